@@ -1,0 +1,3 @@
+#include "app/advertisement.h"
+
+void RunExitSequence() {}

@@ -1,0 +1,111 @@
+// quorvale-capture: the advertisement on the virtual PC, headless and in fast-forward, with a key
+// script in and text pages, PNG pictures and the event timeline out.
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+
+#include "app/advertisement.h"
+#include "host/capture/capture_options.h"
+#include "host/common/page_raster.h"
+#include "host/common/page_text.h"
+#include "host/common/png_writer.h"
+#include "pc/virtual/virtual_pc.h"
+
+namespace {
+
+const int StoppedStatus = 124;
+
+bool WriteTextFile(const std::string& path, const std::string& text, std::string& error) {
+  if (path == "-") {
+    std::cout << text << std::flush;
+    return true;
+  }
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+  out.close();
+  if (!out) error = path + ": could not be written";
+  return bool(out);
+}
+
+class CaptureHost : public MachineHost {
+ public:
+  CaptureHost(const CaptureOptions& options) : options_(options), taken_(options.shots.size(), false) {}
+
+  void OnSync(VirtualPc& machine) override {
+    for (size_t i = 0; i < options_.shots.size(); ++i)
+      if (!taken_[i] && options_.shots[i].atUs && *options_.shots[i].atUs <= machine.NowUs()) Take(i, machine);
+    if (machine.NowUs() >= options_.untilUs) machine.Stop();
+  }
+
+  // What is left: the exit shots, and any moment after the end, which shows the page as it was left.
+  void TakeRemaining(VirtualPc& machine) {
+    for (size_t i = 0; i < options_.shots.size(); ++i)
+      if (!taken_[i]) Take(i, machine);
+  }
+
+  bool Failed() const { return failed_; }
+
+ private:
+  void Take(size_t i, VirtualPc& machine) {
+    taken_[i] = true;
+    const CaptureShot& shot = options_.shots[i];
+    DisplayState display = machine.Display();
+    std::string error;
+    bool written = shot.kind == CaptureShot::Kind::Text
+                       ? WriteTextFile(shot.path, FormatPageText(display), error)
+                       : WritePng(shot.path, DrawDisplay(display, options_.adapter, machine.NowNs()), error);
+    if (!written) {
+      std::fprintf(stderr, "quorvale-capture: %s\n", error.c_str());
+      failed_ = true;
+    }
+  }
+
+  const CaptureOptions& options_;
+  std::vector<bool> taken_;
+  bool failed_ = false;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string error;
+  auto options = ParseCaptureOptions(std::vector<std::string>(argv + 1, argv + argc), error);
+  if (!options) {
+    std::fprintf(stderr, "quorvale-capture: %s\n", error.c_str());
+    return 2;
+  }
+  if (options->help) {
+    std::fputs(CaptureUsage, stdout);
+    return 0;
+  }
+
+  MachineOptions machineOptions;
+  machineOptions.adapter = options->adapter;
+  machineOptions.pacing = Pacing::FastForward;
+  machineOptions.startCentiseconds = options->startCentiseconds;
+  VirtualPc machine(machineOptions);
+  for (const ScriptedKey& key : options->keys) machine.ScheduleKey(key.atUs, key.key);
+  for (const CaptureShot& shot : options->shots)
+    if (shot.atUs) machine.RequestSync(*shot.atUs);
+  machine.RequestSync(options->untilUs);
+
+  CaptureHost host(*options);
+  RunResult result = machine.Run(ProgramEntry, &host);
+  host.TakeRemaining(machine);
+
+  if (!options->eventsPath.empty()) {
+    std::string events;
+    for (const TimelineEvent& event : machine.Events().Events()) events += FormatEvent(event) + "\n";
+    if (!WriteTextFile(options->eventsPath, events, error)) {
+      std::fprintf(stderr, "quorvale-capture: %s\n", error.c_str());
+      return 2;
+    }
+  }
+  if (host.Failed()) return 2;
+  if (!result.ended) {
+    std::fprintf(stderr, "quorvale-capture: stopped at %.3fs with the program still running\n",
+                 double(machine.NowUs()) / 1e6);
+    return StoppedStatus;
+  }
+  return result.exitCode;
+}

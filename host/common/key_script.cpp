@@ -1,0 +1,24 @@
+#include "host/common/key_script.h"
+
+#include <sstream>
+
+#include "host/common/durations.h"
+#include "host/common/key_names.h"
+
+std::optional<std::vector<ScriptedKey>> ParseKeyScript(const std::string& script, std::string& error) {
+  std::vector<ScriptedKey> keys;
+  uint64_t atUs = 0;
+  std::istringstream items(script);
+  std::string item;
+  while (items >> item) {
+    if (auto wait = ParseDurationUs(item)) {
+      atUs += *wait;
+    } else if (auto key = KeyByName(item)) {
+      keys.push_back({atUs, *key});
+    } else {
+      error = "'" + item + "' is neither a duration (250ms, 4s, 1.5s) nor a key name";
+      return std::nullopt;
+    }
+  }
+  return keys;
+}

@@ -1,0 +1,17 @@
+// A key script: items separated by spaces. A duration (250ms, 4s, 1.5s) waits that long in virtual
+// time; any other item is one key press by name (see key_names.h), at the time reached so far.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pc/virtual/virtual_pc.h"
+
+struct ScriptedKey {
+  uint64_t atUs;
+  KeyStroke key;
+};
+
+// The keys in time order, or nothing with error naming the item that is neither a duration nor a key.
+std::optional<std::vector<ScriptedKey>> ParseKeyScript(const std::string& script, std::string& error);

@@ -1,0 +1,41 @@
+// Timer channel 2 and the speaker gate at port 61h. The square wave's state is computed from the
+// clock that is passed in; every change of what the speaker plays is kept, with its virtual time,
+// for the recorders and the live audio to render alike.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "pc/virtual/timeline.h"
+
+class SpeakerChannel {
+ public:
+  static constexpr uint32_t InputHz = 1193182;
+
+  // What the speaker plays from atNs on: a square wave of InputHz / divisor when audible.
+  struct Change {
+    uint64_t atNs;
+    uint32_t divisor;
+    bool audible;
+  };
+
+  void WriteControl(uint8_t value, uint64_t nowNs);             // port 43h
+  void WriteCounter(uint8_t value, uint64_t nowNs, Timeline& timeline);  // port 42h
+  void WriteGate(uint8_t value, uint64_t nowNs, Timeline& timeline);     // port 61h
+  uint8_t ReadGate(uint64_t nowNs) const;                               // port 61h
+
+  bool Audible() const { return (gate_ & 3) == 3; }
+  uint32_t Divisor() const { return divisor_ == 0 ? 65536 : divisor_; }
+  const std::vector<Change>& Changes() const { return changes_; }
+
+ private:
+  void NoteChange(uint64_t nowNs);
+
+  uint8_t gate_ = 0;
+  uint32_t divisor_ = 0;
+  uint8_t accessMode_ = 3;     // 1 low byte, 2 high byte, 3 low then high
+  bool expectHighByte_ = false;
+  uint8_t pendingLow_ = 0;
+  uint64_t loadedAtNs_ = 0;
+  std::vector<Change> changes_;
+};

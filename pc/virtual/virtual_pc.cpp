@@ -1,0 +1,342 @@
+#include "pc/virtual/virtual_pc.h"
+
+#include <time.h>
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+
+#include "pc/virtual/display_timing.h"
+#include "pc/virtual/program_image.h"
+
+namespace {
+
+// What each kind of access through the boundary costs in virtual time. A memory access of about a
+// microsecond makes the console's calibration count about 55,000 loops a tick, 1,000 a millisecond.
+const uint64_t MemoryAccessNs = 1000;
+const uint64_t PortAccessNs = 1000;
+const uint64_t InterruptNs = 10000;
+const uint64_t BlockStartNs = 1000;
+const uint64_t BlockWordNs = 100;
+const uint64_t FlagChangeNs = 100;
+
+const uint64_t TickNumerator = 65536ull * 1000000000ull;  // one tick is 65536 / 1193182 s
+const uint32_t TicksPerDay = 0x1800B0;
+
+// Where the virtual PC puts what has no place of its own in a real one's memory.
+const uint16_t BiosSegment = 0xF000;
+const uint16_t BiosIretOffset = 0xFF53;
+const uint16_t DosSegment = 0x0070;
+const uint16_t DosBreakOffset = 0x0100;
+const uint16_t HandlerSegment = 0x1000;  // the program's code
+const uint16_t TableSegment = 0x2000;    // tables handed to services
+
+struct ProgramEnded {
+  uint8_t code;
+};
+struct MachineStopped {};
+
+VirtualPc* activeMachine = nullptr;
+
+uint64_t HostMonotonicNs() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return uint64_t(now.tv_sec) * 1000000000ull + uint64_t(now.tv_nsec);
+}
+
+uint32_t LocalCentiseconds() {
+  timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  std::tm local;
+  localtime_r(&now.tv_sec, &local);
+  return uint32_t(((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * 100 + now.tv_nsec / 10000000);
+}
+
+uint64_t TickTimeNs(uint64_t tick) { return (tick * TickNumerator + SpeakerChannel::InputHz - 1) / SpeakerChannel::InputHz; }
+
+}  // namespace
+
+VirtualPc* ActiveMachine() { return activeMachine; }
+
+VirtualPc::VirtualPc(const MachineOptions& options)
+    : options_(options), memory_(0x100000, 0), userGlyphs_(256 * 32, 0) {
+  // Interrupt vectors: the BIOS's iret everywhere, DOS's own break handler, no mouse driver unless
+  // one is installed.
+  for (int vector = 0; vector < 256; ++vector) {
+    uint8_t* entry = &memory_[vector * 4];
+    entry[0] = uint8_t(BiosIretOffset);
+    entry[1] = uint8_t(BiosIretOffset >> 8);
+    entry[2] = uint8_t(BiosSegment);
+    entry[3] = uint8_t(BiosSegment >> 8);
+  }
+  memory_[0x23 * 4 + 0] = uint8_t(DosBreakOffset);
+  memory_[0x23 * 4 + 1] = uint8_t(DosBreakOffset >> 8);
+  memory_[0x23 * 4 + 2] = uint8_t(DosSegment);
+  memory_[0x23 * 4 + 3] = 0;
+  std::memset(&memory_[0x33 * 4], 0, 4);
+  if (options_.mouseInstalled) {
+    memory_[0x33 * 4 + 0] = 0x00;
+    memory_[0x33 * 4 + 1] = 0xE0;
+    memory_[0x33 * 4 + 2] = 0x00;
+    memory_[0x33 * 4 + 3] = 0xC8;
+  }
+
+  BiosDataArea area = Bda();
+  area.SetWord(bda::KeyBufferHead, bda::KeyBufferStart);
+  area.SetWord(bda::KeyBufferTail, bda::KeyBufferStart);
+  area.SetWord(0x80, bda::KeyBufferStart);
+  area.SetWord(0x82, bda::KeyBufferEnd);
+  uint16_t equipment = options_.adapter == Adapter::Mda ? 0x0030 : options_.adapter == Adapter::Cga ? 0x0020 : 0x0000;
+  area.SetWord(0x10, uint16_t(equipment | 0x0001));
+  if (IsEgaOrVga()) {
+    area.SetByte(bda::EgaInfo, 0x60);
+    area.SetByte(bda::EgaSwitches, 0x09);
+  }
+
+  uint32_t centiseconds = options_.startCentiseconds.value_or(LocalCentiseconds()) % 8640000;
+  ticksAtPowerOn_ = uint32_t(uint64_t(centiseconds) * SpeakerChannel::InputHz / 6553600);
+  area.SetDword(bda::TickCount, ticksAtPowerOn_);
+
+  // The machine comes up at the DOS prompt: the adapter's text mode, the screen in the prompt's colour.
+  SetVideoMode(options_.adapter == Adapter::Mda ? 7 : 3);
+  timeline_ = Timeline();
+  uint16_t segment = TextSegment();
+  for (int cell = 0; cell < 80 * 25; ++cell) *At(segment, uint16_t(cell * 2 + 1)) = options_.startAttribute;
+
+  nextTickNs_ = TickTimeNs(1);
+  nextFrameNs_ = FramePeriodNs();
+  PlanNextService();
+}
+
+uint64_t VirtualPc::FramePeriodNs() const { return TimingOf(options_.adapter).framePeriodNs; }
+
+// ---- running -------------------------------------------------------------------------------------
+
+RunResult VirtualPc::Run(void (*programEntry)(), MachineHost* host) {
+  host_ = host;
+  stopRequested_ = false;
+  activeMachine = this;
+  RestoreProgramImage();
+  paceStartHostNs_ = HostMonotonicNs() - nowNs_;
+  RunResult result;
+  try {
+    programEntry();
+    EndProcess(0);  // returning from a .COM's entry ends it with code 0
+  } catch (const ProgramEnded& ended) {
+    result.ended = true;
+    result.exitCode = ended.code;
+  } catch (const MachineStopped&) {
+    result.ended = false;
+  }
+  inService_ = false;
+  activeMachine = nullptr;
+  host_ = nullptr;
+  return result;
+}
+
+void VirtualPc::ScheduleKey(uint64_t atUs, KeyStroke key) {
+  scheduledKeys_.push_back({atUs * 1000, key});
+  PlanNextService();
+}
+
+void VirtualPc::PressKey(KeyStroke key) {
+  pressedKeys_.push_back(key);
+  nextServiceNs_ = nowNs_;
+}
+
+void VirtualPc::RequestSync(uint64_t atUs) {
+  requestedSyncs_.insert(std::upper_bound(requestedSyncs_.begin(), requestedSyncs_.end(), atUs * 1000), atUs * 1000);
+  PlanNextService();
+}
+
+void VirtualPc::Stop() { stopRequested_ = true; }
+
+void VirtualPc::PlanNextService() {
+  uint64_t next = std::min(nextTickNs_, nextFrameNs_);
+  if (nextScheduledKey_ < scheduledKeys_.size()) next = std::min(next, scheduledKeys_[nextScheduledKey_].atNs);
+  if (!requestedSyncs_.empty()) next = std::min(next, requestedSyncs_.front());
+  if (!pressedKeys_.empty()) next = nowNs_;
+  nextServiceNs_ = next;
+}
+
+void VirtualPc::UpdateTickCount() {
+  uint64_t ticks = nowNs_ * SpeakerChannel::InputHz / TickNumerator;
+  if (ticks == ticksCounted_) return;
+  BiosDataArea area = Bda();
+  uint32_t count = area.Ticks();
+  for (; ticksCounted_ < ticks; ++ticksCounted_) {
+    if (++count >= TicksPerDay) {
+      count = 0;
+      area.SetByte(bda::MidnightFlag, 1);
+    }
+  }
+  area.SetDword(bda::TickCount, count);
+  nextTickNs_ = TickTimeNs(ticks + 1);
+}
+
+// Everything that falls due at or before the present: the timer tick, keys, the host's frame.
+void VirtualPc::Service() {
+  if (inService_) return;
+  inService_ = true;
+  struct Leave {
+    bool& flag;
+    ~Leave() { flag = false; }
+  } leave{inService_};
+
+  if (nowNs_ >= nextTickNs_) UpdateTickCount();
+  if (interruptsEnabled_) {
+    while (nextScheduledKey_ < scheduledKeys_.size() && scheduledKeys_[nextScheduledKey_].atNs <= nowNs_)
+      DeliverKey(scheduledKeys_[nextScheduledKey_++].key);
+    std::vector<KeyStroke> pressed;
+    pressed.swap(pressedKeys_);
+    for (KeyStroke key : pressed) DeliverKey(key);
+  }
+  bool frameDue = nowNs_ >= nextFrameNs_;
+  bool syncDue = !requestedSyncs_.empty() && requestedSyncs_.front() <= nowNs_;
+  if (frameDue || syncDue) {
+    while (!requestedSyncs_.empty() && requestedSyncs_.front() <= nowNs_) requestedSyncs_.erase(requestedSyncs_.begin());
+    if (frameDue) nextFrameNs_ = (nowNs_ / FramePeriodNs() + 1) * FramePeriodNs();
+    if (host_) host_->OnSync(*this);
+    Pace();
+    if (stopRequested_) {
+      PlanNextService();
+      throw MachineStopped{};
+    }
+  }
+  PlanNextService();
+}
+
+// Real time: the virtual clock may run ahead of the host's only until the next frame; then the host
+// sleeps to an absolute deadline, so a busy-waiting program costs it almost nothing.
+void VirtualPc::Pace() {
+  if (options_.pacing != Pacing::RealTime) return;
+  uint64_t deadline = paceStartHostNs_ + nowNs_;
+  uint64_t hostNow = HostMonotonicNs();
+  if (hostNow > deadline + 250000000ull) {
+    paceStartHostNs_ = hostNow - nowNs_;  // the host was away (stopped, swapped): carry on from now
+    return;
+  }
+  if (deadline < hostNow + 1000000) return;
+  timespec until;
+  until.tv_sec = time_t(deadline / 1000000000ull);
+  until.tv_nsec = long(deadline % 1000000000ull);
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+  }
+}
+
+// ---- the boundary ---------------------------------------------------------------------------------
+
+uint8_t VirtualPc::MemoryByte(uint16_t segment, uint16_t offset) const { return *At(segment, offset); }
+uint16_t VirtualPc::MemoryWord(uint16_t segment, uint16_t offset) const {
+  return uint16_t(*At(segment, offset) | (*At(segment, uint16_t(offset + 1)) << 8));
+}
+void VirtualPc::SetMemoryByte(uint16_t segment, uint16_t offset, uint8_t value) { *At(segment, offset) = value; }
+
+uint8_t VirtualPc::PeekByte(uint16_t segment, uint16_t offset) {
+  Spend(MemoryAccessNs);
+  return *At(segment, offset);
+}
+
+uint16_t VirtualPc::PeekWord(uint16_t segment, uint16_t offset) {
+  Spend(MemoryAccessNs);
+  return MemoryWord(segment, offset);
+}
+
+void VirtualPc::PokeByte(uint16_t segment, uint16_t offset, uint8_t value) {
+  Spend(MemoryAccessNs);
+  *At(segment, offset) = value;
+}
+
+void VirtualPc::PokeWord(uint16_t segment, uint16_t offset, uint16_t value) {
+  Spend(MemoryAccessNs);
+  *At(segment, offset) = uint8_t(value);
+  *At(segment, uint16_t(offset + 1)) = uint8_t(value >> 8);
+}
+
+void VirtualPc::FillWords(uint16_t segment, uint16_t offset, uint16_t value, uint16_t count) {
+  Spend(BlockStartNs + BlockWordNs * count);
+  for (uint16_t i = 0; i < count; ++i) {
+    *At(segment, uint16_t(offset + 2 * i)) = uint8_t(value);
+    *At(segment, uint16_t(offset + 2 * i + 1)) = uint8_t(value >> 8);
+  }
+}
+
+void VirtualPc::CopyWords(uint16_t targetSegment, uint16_t targetOffset, uint16_t sourceSegment,
+                          uint16_t sourceOffset, uint16_t count) {
+  Spend(BlockStartNs + BlockWordNs * count);
+  std::vector<uint8_t> block(size_t(count) * 2);
+  for (size_t i = 0; i < block.size(); ++i) block[i] = *At(sourceSegment, uint16_t(sourceOffset + i));
+  for (size_t i = 0; i < block.size(); ++i) *At(targetSegment, uint16_t(targetOffset + i)) = block[i];
+}
+
+uint8_t VirtualPc::PortIn(uint16_t port) {
+  Spend(PortAccessNs);
+  switch (port) {
+    case 0x61: return speaker_.ReadGate(nowNs_);
+    case 0x3DA: return options_.adapter == Adapter::Mda ? 0xFF : CrtStatus(options_.adapter, nowNs_);
+    case 0x3BA: return options_.adapter == Adapter::Mda ? CrtStatus(options_.adapter, nowNs_) : 0xFF;
+    default: return 0xFF;  // nothing answers
+  }
+}
+
+void VirtualPc::PortOut(uint16_t port, uint8_t value) {
+  Spend(PortAccessNs);
+  switch (port) {
+    case 0x42: speaker_.WriteCounter(value, nowNs_, timeline_); break;
+    case 0x43: speaker_.WriteControl(value, nowNs_); break;
+    case 0x61: speaker_.WriteGate(value, nowNs_, timeline_); break;
+    default: break;  // a port no device of this machine decodes
+  }
+}
+
+void VirtualPc::DisableInterrupts() {
+  Spend(FlagChangeNs);
+  interruptsEnabled_ = false;
+}
+
+void VirtualPc::EnableInterrupts() {
+  interruptsEnabled_ = true;
+  nextServiceNs_ = nowNs_;  // what arrived meanwhile is taken now
+  Spend(FlagChangeNs);
+}
+
+void VirtualPc::CallInterrupt(uint8_t number, Registers& registers) {
+  Spend(InterruptNs);
+  switch (number) {
+    case 0x10: VideoBios(registers); break;     // video BIOS
+    case 0x16: KeyboardBios(registers); break;  // keyboard BIOS
+    case 0x21: DosServices(registers); break;   // DOS
+    case 0x33: MouseDriver(registers); break;   // mouse driver, where one is installed
+    default: RunInterruptVector(number); break;
+  }
+}
+
+// An interrupt through its vector: a handler of the program's, or the BIOS's bare iret.
+void VirtualPc::RunInterruptVector(uint8_t number) {
+  uint16_t offset = MemoryWord(0, uint16_t(number * 4));
+  uint16_t segment = MemoryWord(0, uint16_t(number * 4 + 2));
+  if (segment != HandlerSegment || offset < 0x100 || (offset - 0x100) % 16 != 0) return;
+  size_t index = (offset - 0x100) / 16;
+  if (index >= handlers_.size()) return;
+  bool wereEnabled = interruptsEnabled_;
+  interruptsEnabled_ = false;
+  handlers_[index]();
+  interruptsEnabled_ = wereEnabled;
+}
+
+FarPointer VirtualPc::HandlerAddress(InterruptHandler handler) {
+  auto found = std::find(handlers_.begin(), handlers_.end(), handler);
+  size_t index = size_t(found - handlers_.begin());
+  if (found == handlers_.end()) handlers_.push_back(handler);
+  return FarPointer{HandlerSegment, uint16_t(0x100 + 16 * index)};
+}
+
+FarPointer VirtualPc::TableAddress(const void* table, uint16_t length) {
+  std::memcpy(At(TableSegment, 0), table, length);
+  return FarPointer{TableSegment, 0};
+}
+
+void VirtualPc::EndProcess(uint8_t exitCode) {
+  timeline_.Record(nowNs_, TimelineEvent::Kind::Exit, exitCode);
+  throw ProgramEnded{exitCode};
+}

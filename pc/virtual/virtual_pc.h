@@ -1,0 +1,197 @@
+// The virtual PC: a real-mode memory image with the BIOS and DOS services the program calls, a
+// display adapter, the timer's speaker channel and the keyboard, all on one virtual clock.
+//
+// Time passes only when the program touches the machine: every access through the boundary costs a
+// fixed small amount of virtual time, as instructions cost cycles on a real CPU, so busy loops make
+// time pass. Devices are computed from that clock; nothing inside reads the wall clock except the
+// real-time pacer, which holds the virtual clock to the host's.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pc/machine.h"
+#include "pc/virtual/bios_data_area.h"
+#include "pc/virtual/rom_fonts.h"
+#include "pc/virtual/speaker.h"
+#include "pc/virtual/timeline.h"
+
+enum class Adapter { Vga, Ega, Cga, Mda };
+enum class Pacing { FastForward, RealTime };
+enum class CharacterSet { Rom8x16, Rom8x14, Rom8x8, User };
+
+struct MachineOptions {
+  Adapter adapter = Adapter::Vga;
+  Pacing pacing = Pacing::FastForward;
+  // Time of day at power-on in hundredths of a second since midnight; empty: the host's local time.
+  std::optional<uint32_t> startCentiseconds;
+  uint8_t startAttribute = 0x07;  // the attribute the screen holds at the DOS prompt
+  bool mouseInstalled = false;
+};
+
+// One key as the keyboard BIOS stores it: scan code in the high byte, character in the low byte.
+// Ctrl-Break is not a stored key: it runs the break interrupt and leaves a zero word.
+struct KeyStroke {
+  uint16_t biosCode = 0;
+  bool ctrlBreak = false;
+};
+
+// What a front end needs to draw the display as it stands.
+struct DisplayState {
+  uint8_t mode = 3;
+  int columns = 80;
+  int rows = 25;
+  const uint8_t* page = nullptr;  // rows * 160 bytes of character, attribute pairs
+  int cursorColumn = 1, cursorRow = 1;  // from 1
+  bool cursorShown = true;
+  uint8_t cursorStart = 6, cursorEnd = 7;
+  CharacterSet characterSet = CharacterSet::Rom8x16;
+  const uint8_t* glyphs = nullptr;  // 256 glyphs, glyphStride bytes apart, top line first
+  int glyphHeight = 16;
+  int glyphStride = 16;
+  int cellWidth = 9;             // 9 on VGA and MDA, 8 on EGA and CGA
+  int scanLines = 400;           // of the whole display
+};
+
+// The host's side of a run: called at every display refresh and at the times it asked for.
+class MachineHost {
+ public:
+  virtual ~MachineHost() = default;
+  virtual void OnSync(class VirtualPc& machine) = 0;
+};
+
+struct RunResult {
+  bool ended = false;  // the program ended itself; otherwise the host stopped the machine
+  uint8_t exitCode = 0;
+};
+
+class VirtualPc {
+ public:
+  explicit VirtualPc(const MachineOptions& options);
+  VirtualPc(const VirtualPc&) = delete;
+  VirtualPc& operator=(const VirtualPc&) = delete;
+
+  // Runs the program on this machine until it ends or the host stops it. Every run starts with the
+  // program's own values as a freshly loaded image holds them.
+  RunResult Run(void (*programEntry)(), MachineHost* host);
+
+  // For the host, between syncs.
+  void ScheduleKey(uint64_t atUs, KeyStroke key);  // keys of a script, in time order
+  void PressKey(KeyStroke key);                     // a key now (from a person)
+  void RequestSync(uint64_t atUs);                  // an extra OnSync at that virtual time
+  void Stop();                                      // ends the run after this OnSync
+  uint64_t NowUs() const { return nowNs_ / 1000; }
+  uint64_t NowNs() const { return nowNs_; }
+  uint64_t FramePeriodNs() const;
+  DisplayState Display() const;
+  const Timeline& Events() const { return timeline_; }
+  const SpeakerChannel& Speaker() const { return speaker_; }
+  const MachineOptions& Options() const { return options_; }
+  const std::string& StandardOutput() const { return standardOutput_; }
+  int MouseResets() const { return mouseResets_; }
+
+  // Direct looks into memory, for front ends and tests; they cost no time.
+  uint8_t MemoryByte(uint16_t segment, uint16_t offset) const;
+  uint16_t MemoryWord(uint16_t segment, uint16_t offset) const;
+  void SetMemoryByte(uint16_t segment, uint16_t offset, uint8_t value);
+
+  // The boundary, as the program sees it (pc/machine.h forwards here).
+  uint8_t PeekByte(uint16_t segment, uint16_t offset);
+  uint16_t PeekWord(uint16_t segment, uint16_t offset);
+  void PokeByte(uint16_t segment, uint16_t offset, uint8_t value);
+  void PokeWord(uint16_t segment, uint16_t offset, uint16_t value);
+  void FillWords(uint16_t segment, uint16_t offset, uint16_t value, uint16_t count);
+  void CopyWords(uint16_t targetSegment, uint16_t targetOffset, uint16_t sourceSegment,
+                 uint16_t sourceOffset, uint16_t count);
+  uint8_t PortIn(uint16_t port);
+  void PortOut(uint16_t port, uint8_t value);
+  void DisableInterrupts();
+  void EnableInterrupts();
+  void CallInterrupt(uint8_t number, Registers& registers);
+  FarPointer HandlerAddress(InterruptHandler handler);
+  FarPointer TableAddress(const void* table, uint16_t length);
+  [[noreturn]] void EndProcess(uint8_t exitCode);
+
+ private:
+  // Services, one file each.
+  void VideoBios(Registers& r);
+  void KeyboardBios(Registers& r);
+  void DosServices(Registers& r);
+  void MouseDriver(Registers& r);
+
+  // Video BIOS helpers (video_bios.cpp).
+  void SetVideoMode(uint8_t mode);
+  void LoadCharacterSet(Registers& r);
+  void ScrollWindow(int lines, uint8_t attribute, int top, int left, int bottom, int right, bool up);
+  void TeletypeOutput(uint8_t character);
+  void RecalculateRows(int glyphHeight);
+  bool IsEgaOrVga() const { return options_.adapter == Adapter::Vga || options_.adapter == Adapter::Ega; }
+  uint16_t TextSegment() const;
+  void Beep(uint16_t divisor, uint64_t durationNs);
+
+  // Keyboard (keyboard_bios.cpp).
+  void DeliverKey(KeyStroke key);
+  bool StoreKey(uint16_t biosCode);
+  bool KeyBufferEmpty() const;
+  uint16_t RemoveKey();
+  void WaitForKey();
+
+  // Clock and scheduling.
+  void Spend(uint64_t costNs) {
+    nowNs_ += costNs;
+    if (nowNs_ >= nextServiceNs_) Service();
+  }
+  void Service();
+  void UpdateTickCount();
+  void PlanNextService();
+  void RunInterruptVector(uint8_t number);
+  void Pace();
+
+  uint8_t* At(uint16_t segment, uint16_t offset) {
+    return &memory_[((uint32_t(segment) << 4) + offset) & 0xFFFFF];
+  }
+  const uint8_t* At(uint16_t segment, uint16_t offset) const {
+    return &memory_[((uint32_t(segment) << 4) + offset) & 0xFFFFF];
+  }
+  BiosDataArea Bda() { return BiosDataArea(&memory_[0x400]); }
+  ConstBiosDataArea Bda() const { return ConstBiosDataArea(&memory_[0x400]); }
+
+  MachineOptions options_;
+  std::vector<uint8_t> memory_;
+  uint64_t nowNs_ = 0;
+  uint64_t nextServiceNs_ = 0;
+  uint64_t nextFrameNs_ = 0;
+  uint64_t nextTickNs_ = 0;
+  uint32_t ticksAtPowerOn_ = 0;
+  uint64_t ticksCounted_ = 0;
+  std::vector<uint64_t> requestedSyncs_;  // sorted
+  struct ScheduledKey {
+    uint64_t atNs;
+    KeyStroke key;
+  };
+  std::vector<ScheduledKey> scheduledKeys_;  // in time order
+  size_t nextScheduledKey_ = 0;
+  std::vector<KeyStroke> pressedKeys_;
+  bool interruptsEnabled_ = true;
+  bool breakPending_ = false;  // a Ctrl-Break that arrived while interrupts were off
+  bool inService_ = false;
+  bool stopRequested_ = false;
+  MachineHost* host_ = nullptr;
+
+  CharacterSet characterSet_ = CharacterSet::Rom8x16;
+  int glyphHeight_ = 16;
+  std::vector<uint8_t> userGlyphs_;  // character-generator RAM: 256 glyphs of 32 bytes
+
+  SpeakerChannel speaker_;
+  Timeline timeline_;
+  std::vector<InterruptHandler> handlers_;
+  std::string standardOutput_;
+  int mouseResets_ = 0;
+
+  uint64_t paceStartHostNs_ = 0;
+};
+
+// The machine the boundary functions of pc/machine.h act on while a run is under way.
+VirtualPc* ActiveMachine();
