@@ -281,6 +281,7 @@ uint8_t VirtualPc::PortIn(uint16_t port) {
 
 void VirtualPc::PortOut(uint16_t port, uint8_t value) {
   Spend(PortAccessNs);
+  if (tracePorts_) portWrites_.push_back({nowNs_, port, value});
   switch (port) {
     case 0x42: speaker_.WriteCounter(value, nowNs_, timeline_); break;
     case 0x43: speaker_.WriteControl(value, nowNs_); break;

@@ -62,6 +62,13 @@ class MachineHost {
   virtual void OnSync(class VirtualPc& machine) = 0;
 };
 
+// A write to an I/O port, kept when the host asks for them (tests of exact port sequences).
+struct PortWrite {
+  uint64_t atNs;
+  uint16_t port;
+  uint8_t value;
+};
+
 struct RunResult {
   bool ended = false;  // the program ended itself; otherwise the host stopped the machine
   uint8_t exitCode = 0;
@@ -91,6 +98,8 @@ class VirtualPc {
   const MachineOptions& Options() const { return options_; }
   const std::string& StandardOutput() const { return standardOutput_; }
   int MouseResets() const { return mouseResets_; }
+  void TracePortWrites(bool on) { tracePorts_ = on; }
+  const std::vector<PortWrite>& PortWrites() const { return portWrites_; }
 
   // Direct looks into memory, for front ends and tests; they cost no time.
   uint8_t MemoryByte(uint16_t segment, uint16_t offset) const;
@@ -189,6 +198,8 @@ class VirtualPc {
   std::vector<InterruptHandler> handlers_;
   std::string standardOutput_;
   int mouseResets_ = 0;
+  bool tracePorts_ = false;
+  std::vector<PortWrite> portWrites_;
 
   uint64_t paceStartHostNs_ = 0;
 };

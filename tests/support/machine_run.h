@@ -1,0 +1,18 @@
+// Running a piece of the program on a fresh virtual PC, and reading the page back as text.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "pc/virtual/virtual_pc.h"
+
+// Runs body as the program, on machine, until it ends (or waits for a key that cannot come).
+RunResult RunAsProgram(VirtualPc& machine, const std::function<void()>& body, MachineHost* host = nullptr);
+
+MachineOptions OptionsFor(Adapter adapter, uint32_t startCentiseconds = 12 * 360000);
+
+// Row (from 1) of the displayed page: its characters as raw code page 437 bytes, or its attributes.
+std::string PageRow(const VirtualPc& machine, int row);
+std::string AttributeRow(const VirtualPc& machine, int row);  // two hex digits a cell
+// The same of any text page in memory at segment, 160 bytes a row.
+std::string MemoryRow(const VirtualPc& machine, uint16_t segment, int row);

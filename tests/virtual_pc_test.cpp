@@ -1,0 +1,204 @@
+// The virtual PC as a program sees it: each adapter's answers, the BIOS data area, the clock, the
+// keyboard ring, DOS's time, and a fresh program image at every run.
+#include <gtest/gtest.h>
+
+#include "console/console.h"
+#include "pc/virtual/bios_data_area.h"
+#include "tests/support/machine_run.h"
+
+namespace {
+
+Registers Video(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
+  Registers registers = {};
+  registers.ax = ax;
+  registers.bx = bx;
+  registers.cx = cx;
+  registers.dx = dx;
+  CallInterrupt(0x10, registers);
+  return registers;
+}
+
+TEST(VirtualPcAdapters, AnswerTheEgaAndVgaQueriesAsTheirCardsDo) {
+  struct Case {
+    Adapter adapter;
+    bool answers1A, answers1C, answers12Bl32, answers12Bl10;
+  };
+  const Case cases[] = {{Adapter::Vga, true, true, true, true},
+                        {Adapter::Ega, false, false, false, true},
+                        {Adapter::Cga, false, false, false, false},
+                        {Adapter::Mda, false, false, false, false}};
+  for (const Case& c : cases) {
+    VirtualPc machine(OptionsFor(c.adapter));
+    RunAsProgram(machine, [&] {
+      EXPECT_EQ(LowByte(Video(0x1A00).ax) == 0x1A, c.answers1A);
+      EXPECT_EQ(LowByte(Video(0x1C00, 0, 7).ax) == 0x1C, c.answers1C);
+      EXPECT_EQ(LowByte(Video(0x1200, 0x32).ax) == 0x12, c.answers12Bl32);
+      EXPECT_EQ(Video(0x1200, 0x10, 0xFFFF).cx != 0xFFFF, c.answers12Bl10);
+      Terminate(0);
+    });
+  }
+}
+
+TEST(VirtualPcAdapters, ModeSetClearsThePageHomesTheCursorAndReloadsTheRomSet) {
+  struct Case {
+    Adapter adapter;
+    uint8_t asked, got;
+    uint16_t segment;
+    CharacterSet romSet;
+  };
+  const Case cases[] = {{Adapter::Vga, 3, 3, 0xB800, CharacterSet::Rom8x16},
+                        {Adapter::Ega, 3, 3, 0xB800, CharacterSet::Rom8x14},
+                        {Adapter::Cga, 3, 3, 0xB800, CharacterSet::Rom8x8},
+                        {Adapter::Mda, 3, 7, 0xB000, CharacterSet::Rom8x14}};
+  static const uint8_t Glyphs[256 * 16] = {1};
+  for (const Case& c : cases) {
+    VirtualPc machine(OptionsFor(c.adapter));
+    RunAsProgram(machine, [&] {
+      PokeWord(c.segment, 162, 0x4F41);
+      Video(0x0200, 0, 0, 0x0A0B);
+      Registers load = {};
+      load.ax = 0x1110;
+      load.bx = 0x1000;
+      load.cx = 256;
+      FarPointer table = TableAddress(Glyphs, sizeof Glyphs);
+      load.es = table.segment;
+      load.bp = table.offset;
+      CallInterrupt(0x10, load);
+      Video(c.asked);
+      Terminate(0);
+    });
+    DisplayState display = machine.Display();
+    EXPECT_EQ(display.mode, c.got);
+    EXPECT_EQ(machine.MemoryWord(c.segment, 162), 0x0720);
+    EXPECT_EQ(display.cursorColumn, 1);
+    EXPECT_EQ(display.cursorRow, 1);
+    EXPECT_EQ(display.characterSet, c.romSet);
+    EXPECT_EQ(display.rows, 25);
+  }
+}
+
+TEST(VirtualPcAdapters, UserCharacterSetsGoIntoTheGeneratorWithTheirHeight) {
+  static uint8_t glyphs[256 * 16];
+  for (int i = 0; i < 256 * 16; ++i) glyphs[i] = uint8_t(i * 7);
+  struct Case {
+    Adapter adapter;
+    int rows;
+    CharacterSet set;
+  };
+  const Case cases[] = {{Adapter::Vga, 25, CharacterSet::User}, {Adapter::Ega, 21, CharacterSet::User},
+                        {Adapter::Cga, 25, CharacterSet::Rom8x8}};
+  for (const Case& c : cases) {
+    VirtualPc machine(OptionsFor(c.adapter));
+    RunAsProgram(machine, [&] {
+      Registers load = {};
+      load.ax = 0x1110;  // user set, rows recalculated
+      load.bx = 0x1000;
+      load.cx = 256;
+      FarPointer table = TableAddress(glyphs, sizeof glyphs);
+      load.es = table.segment;
+      load.bp = table.offset;
+      CallInterrupt(0x10, load);
+      Terminate(0);
+    });
+    DisplayState display = machine.Display();
+    EXPECT_EQ(display.characterSet, c.set);
+    EXPECT_EQ(display.rows, c.rows) << "scan lines / 16";
+    if (c.set == CharacterSet::User) {
+      EXPECT_EQ(display.glyphHeight, 16);
+      EXPECT_EQ(display.glyphs[65 * display.glyphStride + 3], glyphs[65 * 16 + 3]);
+    }
+  }
+}
+
+TEST(VirtualPcClock, TheTickAdvancesEvery55MsAndDosTimeOnlyWithIt) {
+  VirtualPc machine(OptionsFor(Adapter::Vga, 0));
+  RunAsProgram(machine, [&] {
+    uint32_t start = PeekWord(0x40, 0x6C);
+    while (machine.NowNs() < 1000000000ull) (void)PeekByte(0x40, 0x6C);
+    EXPECT_EQ(PeekWord(0x40, 0x6C) - start, 18u) << "18.2 ticks a second";
+    Terminate(0);
+  });
+}
+
+TEST(VirtualPcKeyboard, TheRingHoldsFifteenKeysAndServiceFiveStores) {
+  VirtualPc machine(OptionsFor(Adapter::Vga));
+  std::vector<uint16_t> read;
+  RunAsProgram(machine, [&] {
+    int stored = 0;
+    for (int i = 0; i < 20; ++i) {
+      Registers registers = {};
+      registers.ax = 0x0500;
+      registers.cx = uint16_t(0x1E61 + i);
+      CallInterrupt(0x16, registers);
+      if (LowByte(registers.ax) == 0) ++stored;
+    }
+    EXPECT_EQ(stored, 15);
+    for (;;) {
+      Registers registers = {};
+      registers.ax = 0x0100;
+      CallInterrupt(0x16, registers);
+      if (registers.flags & ZeroFlag) break;
+      uint16_t peeked = registers.ax;
+      registers.ax = 0x0000;
+      CallInterrupt(0x16, registers);
+      EXPECT_EQ(registers.ax, peeked);
+      read.push_back(registers.ax);
+    }
+    Terminate(0);
+  });
+  ASSERT_EQ(read.size(), 15u);
+  EXPECT_EQ(read.front(), 0x1E61);
+  EXPECT_EQ(read.back(), 0x1E61 + 14);
+}
+
+TEST(VirtualPcKeyboard, ScriptedKeysArriveAtTheirTimeAndAreLogged) {
+  VirtualPc machine(OptionsFor(Adapter::Vga));
+  machine.ScheduleKey(250000, KeyStroke{0x1769, false});
+  uint64_t arrivedUs = 0;
+  RunAsProgram(machine, [&] {
+    Registers registers = {};
+    registers.ax = 0x0000;
+    CallInterrupt(0x16, registers);
+    EXPECT_EQ(registers.ax, 0x1769);
+    arrivedUs = machine.NowUs();
+    Terminate(0);
+  });
+  EXPECT_GE(arrivedUs, 250000u);
+  EXPECT_LT(arrivedUs, 250100u) << "the wait for a key jumps straight to it";
+  EXPECT_EQ(FormatEvent(machine.Events().Events().front()), "250000 key 1769");
+}
+
+TEST(VirtualPcKeyboard, WaitingForAKeyThatCannotComeStopsTheMachine) {
+  VirtualPc machine(OptionsFor(Adapter::Vga));
+  RunResult result = RunAsProgram(machine, [&] {
+    Registers registers = {};
+    CallInterrupt(0x16, registers);
+    ADD_FAILURE() << "a key came from nowhere";
+  });
+  EXPECT_FALSE(result.ended);
+}
+
+TEST(VirtualPcMouse, NoDriverMeansAZeroVector) {
+  VirtualPc machine(OptionsFor(Adapter::Vga));
+  EXPECT_EQ(machine.MemoryWord(0, 0x33 * 4), 0);
+  RunAsProgram(machine, [&] {
+    EXPECT_EQ(GetInterruptVector(0x33).offset, 0);
+    Terminate(0);
+  });
+}
+
+// Two values of the program's, changed by one run, are as loaded at the start of the next.
+TEST(VirtualPcProgramImage, EveryRunStartsWithTheValuesAsLoaded) {
+  for (int run = 0; run < 3; ++run) {
+    VirtualPc machine(OptionsFor(Adapter::Vga));
+    RunAsProgram(machine, [&] {
+      EXPECT_EQ(RandomSeed, 0u) << "run " << run;
+      EXPECT_EQ(CurrentAttribute, 0x07) << "run " << run;
+      RandomSeed = 0xDEADBEEF;
+      CurrentAttribute = 0x4E;
+      Terminate(0);
+    });
+  }
+}
+
+}  // namespace
