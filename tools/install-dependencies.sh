@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Installs from Debian what quorvale needs to build, run and test, if it is not there yet.
+set -euo pipefail
+packages=(build-essential cmake g++ g++-multilib binutils pkg-config zlib1g-dev libgtest-dev libgmock-dev
+          libbenchmark-dev vgabios)
+missing=()
+for package in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
