@@ -472,6 +472,7 @@ std::array<uint8_t, 4096> ReadFontSheet(const std::string& path) {
   std::string raw;
   while (std::getline(in, raw)) {
     ++lineNumber;
+    if (lineNumber == 1 && raw.compare(0, 3, "\xEF\xBB\xBF") == 0) raw.erase(0, 3);  // an editor's byte order mark
     std::string line = Trimmed(raw);
     if (line.empty() || line[0] == ';') continue;
     if (line.compare(0, 5, "code ") == 0) {
