@@ -1,4 +1,4 @@
-#include "tools/image_compiler/font_sheet.h"
+#include "font_sheet.h"
 
 #include <cstdio>
 #include <fstream>
@@ -93,13 +93,15 @@ int LastLine(const Font& font, int code) {
   return -1;
 }
 
+// The pixel columns that any scan line of the glyph uses.
 uint8_t Columns(const Font& font, int code) {
   uint8_t used = 0;
   for (int line = 0; line < ScanLines; ++line) used |= Row(font, code, line);
   return used;
 }
 
-// The pixel columns (bit 7 leftmost = column 0) of a column mask, for messages: "columns 3-4".
+// The leftmost and rightmost set pixel of a scan line, as a column from 0 (bit 7) to 7 (bit 0); -1
+// when none is set.
 int LeftColumn(uint8_t bits) {
   for (int column = 0; column < 8; ++column)
     if (bits & (0x80 >> column)) return column;
@@ -135,8 +137,8 @@ bool IsDiamond(const Font& font, int code, int first, int last) {
   if (last - first < 2 || !OneRun(Row(font, code, first))) return false;
   int line = first;
   auto contains = [&](int outer, int inner) {
-    uint8_t o = Row(font, code, outer), i = Row(font, code, inner);
-    return OneRun(o) && (i & ~o) == 0;
+    uint8_t wider = Row(font, code, outer), narrower = Row(font, code, inner);
+    return OneRun(wider) && (narrower & ~wider) == 0;
   };
   while (line < last && contains(line + 1, line)) ++line;
   int widest = PixelCount(Row(font, code, line));
