@@ -18,4 +18,4 @@ mkdir -p "$work/corpus"
 limit=()
 [ "$seconds" -gt 0 ] && limit=(-max_total_time="$seconds")
 [ "$runs" -eq 0 ] && runs=-1
-"$work/screen_decoder_fuzz" -runs="$runs" "${limit[@]}" -timeout=5 -max_len=4096 -seed=1 "$work/corpus"
+"$work/screen_decoder_fuzz" -artifact_prefix="$work/" -runs="$runs" "${limit[@]}" -timeout=5 -max_len=4096 -seed=1 "$work/corpus"
