@@ -255,7 +255,7 @@ std::vector<std::string> CheckTitleImage(const std::string& name, const std::vec
               2, 22, 74, "rows 2-22"});
   Page page(decoded);
 
-  const int LogoFirstRow = 2, LogoLastRow = 18;
+  const int LogoLastRow = 18;
   const int TagRow = 18, TagFirstColumn = 57, TagLastColumn = 59;
   const int HeartFirstRow = 19, HeartLastRow = 22, HeartFirstColumn = 22, HeartLastColumn = 30;
   const std::set<int> HighlightRows = {6, 16, 17};
