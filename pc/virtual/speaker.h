@@ -29,7 +29,7 @@ class SpeakerChannel {
   const std::vector<Change>& Changes() const { return changes_; }
 
  private:
-  void NoteChange(uint64_t nowNs);
+  void NoteChange(uint64_t nowNs, const Timeline& timeline);
 
   uint8_t gate_ = 0;
   uint32_t divisor_ = 0;

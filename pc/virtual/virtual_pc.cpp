@@ -100,6 +100,7 @@ VirtualPc::VirtualPc(const MachineOptions& options)
   // The machine comes up at the DOS prompt: the adapter's text mode, the screen in the prompt's colour.
   SetVideoMode(options_.adapter == Adapter::Mda ? 7 : 3);
   timeline_ = Timeline();
+  timeline_.SetRecording(options_.recordTimeline);
   uint16_t segment = TextSegment();
   for (int cell = 0; cell < 80 * 25; ++cell) *At(segment, uint16_t(cell * 2 + 1)) = options_.startAttribute;
 

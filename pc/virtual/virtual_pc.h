@@ -29,6 +29,9 @@ struct MachineOptions {
   std::optional<uint32_t> startCentiseconds;
   uint8_t startAttribute = 0x07;  // the attribute the screen holds at the DOS prompt
   bool mouseInstalled = false;
+  // Keep the timeline of events and the speaker's changes (the recorders and the audio need them;
+  // a long unattended run need not).
+  bool recordTimeline = true;
 };
 
 // One key as the keyboard BIOS stores it: scan code in the high byte, character in the low byte.
