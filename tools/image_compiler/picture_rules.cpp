@@ -88,7 +88,12 @@ class Page {
   std::vector<std::array<std::optional<WrittenCell>, Columns>> rows_;
 };
 
-std::string Quoted(uint8_t character) { return "'" + CodePage437ToUtf8(character) + "'"; }
+std::string Quoted(uint8_t character) {
+  std::string text = "'";
+  text += CodePage437ToUtf8(character);
+  text += '\'';
+  return text;
+}
 
 std::string ColourName(int colour) {
   static const char* const names[16] = {
@@ -100,7 +105,10 @@ std::string ColourName(int colour) {
 
 std::string Bytes(const std::vector<uint8_t>& bytes) {
   std::string text;
-  for (uint8_t b : bytes) text += (text.empty() ? "" : " ") + std::to_string(b);
+  for (uint8_t b : bytes) {
+    if (!text.empty()) text += ' ';
+    text += std::to_string(b);
+  }
   return text;
 }
 

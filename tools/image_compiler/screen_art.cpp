@@ -199,9 +199,13 @@ ScreenArt ParseScreenArt(const std::string& name, const std::string& text,
       if (digit == ' ') {
         if (!blank) fault(CellPlace(row, column), "no colour under '" + CodePage437ToUtf8(cells[i].character) + "'");
       } else if (HexDigit(digit) < 0) {
-        fault(CellPlace(row, column), "'" + std::string(1, digit) + "' in the colour layer; colours are hex digits 0-f");
+        std::string what = "'";
+        what += digit;
+        fault(CellPlace(row, column), what + "' in the colour layer; colours are hex digits 0-f");
       } else if (blank) {
-        fault(CellPlace(row, column), "colour " + std::string(1, digit) + " under a blank cell");
+        std::string what = "colour ";
+        what += digit;
+        fault(CellPlace(row, column), what + " under a blank cell");
       } else {
         cells[i].colour = (uint8_t)HexDigit(digit);
       }
