@@ -9,6 +9,7 @@
 #include "app/status_cycle.h"
 #include "app/status_row.h"
 #include "app/title_screen.h"
+#include "images/screen_tables.h"
 #include "console/console.h"
 #include "host/common/page_text.h"
 #include "tests/support/machine_run.h"
@@ -458,6 +459,52 @@ TEST(AdvertisementLoop, ManyVisitsToTheInfoScreenDoNotNest) {
   // Every visit is seen from the same few depths; a nesting loop would add a new one each visit.
   std::set<uintptr_t> distinct(watcher.depths.begin(), watcher.depths.end());
   EXPECT_LT(distinct.size(), 5u);
+}
+
+}  // namespace
+
+namespace {
+
+// The title screen's own video BIOS calls, in their order and with exactly their registers, and the
+// exit's mode reset.
+TEST(AdvertisementVideoCalls, PageFontAndModeCallsCarryTheirRegisters) {
+  VirtualPc machine(OptionsFor(Adapter::Vga));
+  machine.ScheduleKey(AfterTitleUs, KeyStroke{0x2D78, false});
+  machine.TraceInterrupts(true);
+  std::vector<uint8_t> fontSeen;
+  class FontReader : public MachineHost {
+   public:
+    void OnSync(VirtualPc& m) override {
+      if (!seen && m.Display().characterSet == CharacterSet::User) {
+        seen = true;
+        for (int i = 0; i < 4096; ++i) font.push_back(m.Display().glyphs[(i / 16) * 32 + i % 16]);
+      }
+    }
+    bool seen = false;
+    std::vector<uint8_t> font;
+  } reader;
+  machine.Run(ProgramEntry, &reader);
+
+  std::vector<Registers> video;
+  for (const InterruptCall& call : machine.InterruptCalls())
+    if (call.number == 0x10) video.push_back(call.registers);
+  size_t clear = 0;
+  while (clear < video.size() && !(video[clear].ax == 0x0600)) ++clear;  // ClearScreen starts the title
+  ASSERT_LT(clear + 4, video.size());
+  EXPECT_EQ(video[clear + 1].ax, 0x0200) << "cursor to the top left";
+  EXPECT_EQ(video[clear + 2].ax, 0x0500) << "page 0";
+  const Registers& load = video[clear + 3];
+  EXPECT_EQ(load.ax, 0x1110);
+  EXPECT_EQ(load.bx, 0x1000) << "16 bytes a glyph, block 0";
+  EXPECT_EQ(load.cx, 256);
+  EXPECT_EQ(load.dx, 0);
+  EXPECT_EQ(video[clear + 4].ax, 0x0100);
+  EXPECT_EQ(video[clear + 4].cx, 0x0E00) << "the cursor hidden";
+  EXPECT_EQ(reader.font, std::vector<uint8_t>(ScreenFont, ScreenFont + ScreenFontLength)) << "ES:BP pointed at ScreenFont";
+
+  int resets = 0;
+  for (const Registers& call : video) resets += call.ax == 0x0003;
+  EXPECT_EQ(resets, 1) << "one mode reset, at the exit";
 }
 
 }  // namespace

@@ -304,6 +304,7 @@ void VirtualPc::EnableInterrupts() {
 
 void VirtualPc::CallInterrupt(uint8_t number, Registers& registers) {
   Spend(InterruptNs);
+  if (traceInterrupts_) interruptCalls_.push_back({nowNs_, number, registers});
   switch (number) {
     case 0x10: VideoBios(registers); break;     // video BIOS
     case 0x16: KeyboardBios(registers); break;  // keyboard BIOS

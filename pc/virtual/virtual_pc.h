@@ -72,6 +72,13 @@ struct PortWrite {
   uint8_t value;
 };
 
+// A software interrupt as the program called it, kept when the host asks for them.
+struct InterruptCall {
+  uint64_t atNs;
+  uint8_t number;
+  Registers registers;  // as they went in
+};
+
 struct RunResult {
   bool ended = false;  // the program ended itself; otherwise the host stopped the machine
   uint8_t exitCode = 0;
@@ -103,6 +110,8 @@ class VirtualPc {
   int MouseResets() const { return mouseResets_; }
   void TracePortWrites(bool on) { tracePorts_ = on; }
   const std::vector<PortWrite>& PortWrites() const { return portWrites_; }
+  void TraceInterrupts(bool on) { traceInterrupts_ = on; }
+  const std::vector<InterruptCall>& InterruptCalls() const { return interruptCalls_; }
 
   // Direct looks into memory, for front ends and tests; they cost no time.
   uint8_t MemoryByte(uint16_t segment, uint16_t offset) const;
@@ -203,6 +212,8 @@ class VirtualPc {
   int mouseResets_ = 0;
   bool tracePorts_ = false;
   std::vector<PortWrite> portWrites_;
+  bool traceInterrupts_ = false;
+  std::vector<InterruptCall> interruptCalls_;
 
   uint64_t paceStartHostNs_ = 0;
 };
