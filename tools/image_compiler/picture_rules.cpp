@@ -112,6 +112,27 @@ std::string Bytes(const std::vector<uint8_t>& bytes) {
   return text;
 }
 
+// The first and last column that the stream writes in each row, blanks included, leaving out what
+// spills over from the row above.
+std::map<int, std::pair<int, int>> WrittenSpans(const DecodedStream& decoded) {
+  std::map<int, std::pair<int, int>> spans;
+  for (const WrittenCell& cell : decoded.cells) {
+    if (cell.spilled) continue;
+    auto [entry, fresh] = spans.try_emplace(cell.row, cell.column, cell.column);
+    if (!fresh) {
+      entry->second.first = std::min(entry->second.first, cell.column);
+      entry->second.second = std::max(entry->second.second, cell.column);
+    }
+  }
+  return spans;
+}
+
+std::string Place(int row, std::pair<int, int> columns) {
+  std::string text = "row " + std::to_string(row) + ", column";
+  if (columns.first == columns.second) return text + " " + std::to_string(columns.first);
+  return text + "s " + std::to_string(columns.first) + "-" + std::to_string(columns.second);
+}
+
 // What both pictures share: their length, the shape of the stream, where it writes.
 struct StreamShape {
   size_t length;
@@ -182,15 +203,17 @@ void CheckShape(Findings& findings, const std::vector<uint8_t>& stream, const De
                  std::to_string(shape.trailingNextRows));
   }
 
+  std::set<int> spilledRows;
   for (const WrittenCell& cell : decoded.cells) {
-    if (cell.spilled) {
-      findings.AddAt("rows past column 80", cell.row, cell.column, "a row runs on past column 80 into this cell");
-    } else if (cell.row < shape.firstRow || cell.row > shape.lastRow) {
-      findings.AddAt("rows written", cell.row, cell.column,
-                     std::string("written; the picture writes ") + shape.rowsText + " only");
-    } else if (cell.column > shape.lastColumn) {
-      findings.AddAt("last column", cell.row, cell.column,
-                     "written; no cell right of column " + std::to_string(shape.lastColumn));
+    if (cell.spilled) spilledRows.insert(cell.row - 1);
+  }
+  for (int row : spilledRows) findings.Add("row " + std::to_string(row) + ": runs on past column 80");
+  for (const auto& [row, span] : WrittenSpans(decoded)) {
+    if (row < shape.firstRow || row > shape.lastRow) {
+      findings.Add(Place(row, span) + ": written; the picture writes " + shape.rowsText + " only");
+    } else if (span.second > shape.lastColumn) {
+      findings.Add(Place(row, {span.second, span.second}) + ": written; no cell right of column " +
+                   std::to_string(shape.lastColumn));
     }
   }
 }
@@ -457,11 +480,10 @@ std::vector<std::string> CheckInfoImage(const std::string& name, const std::vect
     findings.Add("'│' (179) stands " + std::to_string(verticalLines) + " times, must stand once, in the upper banner");
   }
 
+  std::map<int, std::pair<int, int>> spans = WrittenSpans(decoded);
   for (int row : BlankRows) {
-    for (int column = 1; column <= Columns; ++column) {
-      if (page.At(row, column)) {
-        findings.AddAt("blank rows", row, column, "written; rows 13, 21, 25, 29, 34 and 37 stay blank");
-      }
+    if (spans.count(row)) {
+      findings.Add(Place(row, spans[row]) + ": written; rows 13, 21, 25, 29, 34 and 37 stay blank");
     }
   }
 
