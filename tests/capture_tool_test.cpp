@@ -1,6 +1,7 @@
 // The capture tool as a person runs it: options, errors, the text page and the event log.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -14,7 +15,9 @@ struct Outcome {
 };
 
 Outcome Capture(const std::string& arguments) {
-  std::string errorsPath = testing::TempDir() + "capture_errors.txt";
+  // Each test runs as a process of its own, side by side with the others: a file of its own.
+  static int calls = 0;
+  std::string errorsPath = testing::TempDir() + "capture_errors_" + std::to_string(getpid()) + "_" + std::to_string(++calls) + ".txt";
   std::string command = std::string(CAPTURE_TOOL) + " " + arguments + " 2>" + errorsPath;
   Outcome outcome;
   std::FILE* pipe = popen(command.c_str(), "r");
@@ -59,7 +62,7 @@ TEST(CaptureTool, BadOptionsGetOneLineNamingThemAndStatusTwo) {
 }
 
 TEST(CaptureTool, WritesThePageAsTextWithItsHeaderAndTheEventLog) {
-  std::string page = testing::TempDir() + "capture_page.txt";
+  std::string page = testing::TempDir() + "capture_page_" + std::to_string(getpid()) + ".txt";
   Outcome outcome = Capture("--time 12:00:00.00 --keys \"9s x\" --text exit=" + page + " --events -");
   EXPECT_EQ(outcome.status, 0) << outcome.errors;
   std::string text = ReadFile(page);
