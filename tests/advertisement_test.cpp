@@ -19,16 +19,6 @@ namespace {
 
 const uint64_t AfterTitleUs = 6000000;  // the reveal is over by then
 
-std::string Hex(uint8_t attribute, int cells) {
-  static const char Digits[] = "0123456789ABCDEF";
-  std::string text;
-  for (int i = 0; i < cells; ++i) {
-    text.push_back(Digits[attribute >> 4]);
-    text.push_back(Digits[attribute & 15]);
-  }
-  return text;
-}
-
 std::string Str(CountedText text) { return std::string(text.characters, text.length); }
 
 // Looks at the machine every few milliseconds of virtual time and keeps what it saw.
@@ -119,16 +109,16 @@ TEST(AdvertisementEnd, TheFinalPageHoldsTheCreditsAndTheStatusRowInTheStandardSe
       std::string characters = lines[size_t(row)], attributes = lines[size_t(25 + row)];
       if (row == 2) {
         EXPECT_EQ(characters, "%% coded by ombrastelle/halcyrex." + std::string(47, ' '));
-        EXPECT_EQ(attributes, Hex(uint8_t(background | 7), 33) + Hex(0x07, 47));
+        EXPECT_EQ(attributes, AttributeHex(uint8_t(background | 7), 33) + AttributeHex(0x07, 47));
       } else if (row == 25) {
         EXPECT_EQ(characters, Str(StatusLineText) + " ");
-        std::string expected = Hex(uint8_t(background | 10), 79) + Hex(0x07, 1);
+        std::string expected = AttributeHex(uint8_t(background | 10), 79) + AttributeHex(0x07, 1);
         for (const PlacedText& separator : StatusSeparators)
-          expected.replace(size_t(separator.column - 1) * 2, size_t(separator.text.length) * 2, Hex(0x07, separator.text.length));
+          expected.replace(size_t(separator.column - 1) * 2, size_t(separator.text.length) * 2, AttributeHex(0x07, separator.text.length));
         EXPECT_EQ(attributes, expected);
       } else {
         EXPECT_EQ(characters, std::string(80, ' ')) << "row " << row;
-        EXPECT_EQ(attributes, Hex(0x07, 80)) << "row " << row;
+        EXPECT_EQ(attributes, AttributeHex(0x07, 80)) << "row " << row;
       }
     }
   }
@@ -146,11 +136,11 @@ TEST(AdvertisementTitle, TheTitlePageAfterTheReveal) {
   std::vector<std::string> lines = Lines(FormatPageText(machine.Display()));
   EXPECT_EQ(lines[0], "mode=3 rows=25 cursor=80,25 hidden font=user");
   EXPECT_EQ(lines[1], std::string(17, ' ') + Str(TitleHeadline2) + std::string(18, ' '));
-  EXPECT_EQ(lines[26], Hex(0x07, 80));
+  EXPECT_EQ(lines[26], AttributeHex(0x07, 80));
   EXPECT_EQ(lines[25], Str(StatusLineText) + " ");
-  std::string expected = Hex(0x0F, 79) + Hex(0x07, 1);
+  std::string expected = AttributeHex(0x0F, 79) + AttributeHex(0x07, 1);
   for (const PlacedText& separator : StatusSeparators)
-    expected.replace(size_t(separator.column - 1) * 2, size_t(separator.text.length) * 2, Hex(0x07, separator.text.length));
+    expected.replace(size_t(separator.column - 1) * 2, size_t(separator.text.length) * 2, AttributeHex(0x07, separator.text.length));
   EXPECT_EQ(lines[50], expected);
   for (int row : {23, 24}) EXPECT_EQ(lines[size_t(row)], std::string(80, ' ')) << "row " << row;
 }

@@ -12,16 +12,6 @@ void StartUp() {
   ToolkitStartUp();
 }
 
-std::string Hex(uint8_t attribute, int cells) {
-  static const char Digits[] = "0123456789ABCDEF";
-  std::string text;
-  for (int i = 0; i < cells; ++i) {
-    text.push_back(Digits[attribute >> 4]);
-    text.push_back(Digits[attribute & 15]);
-  }
-  return text;
-}
-
 TEST(ToolkitWrites, PutTextGoesOnAtColumnOneOfTheNextRowAndLeavesTheCursor) {
   VirtualPc machine(OptionsFor(Adapter::Vga));
   RunAsProgram(machine, [&] {
@@ -46,7 +36,7 @@ TEST(ToolkitWrites, PutCharsKeepsTheAttributes) {
     Terminate(0);
   });
   EXPECT_EQ(PageRow(machine, 5).substr(9, 5), ".xyz.");
-  EXPECT_EQ(AttributeRow(machine, 5).substr(18, 10), Hex(0x4F, 5));
+  EXPECT_EQ(AttributeRow(machine, 5).substr(18, 10), AttributeHex(0x4F, 5));
 }
 
 TEST(ToolkitWrites, MakeAttributeKeepsTheLowEightBits) {
@@ -208,7 +198,7 @@ TEST(ToolkitScrollRegion, TheExitWipesCallsBlankOneRowsCharactersOnly) {
       for (int row = 1; row <= 25; ++row) {
         bool blanked = row >= 25 - i && row <= 24;
         EXPECT_EQ(PageRow(machine, row), std::string(80, blanked ? ' ' : char('A' + row - 1))) << "step " << int(i) << " row " << row;
-        EXPECT_EQ(AttributeRow(machine, row), Hex(uint8_t(0x10 + row), 80)) << "step " << int(i) << " row " << row;
+        EXPECT_EQ(AttributeRow(machine, row), AttributeHex(uint8_t(0x10 + row), 80)) << "step " << int(i) << " row " << row;
       }
     }
     Terminate(0);
@@ -231,7 +221,7 @@ TEST(ToolkitScrollRegion, WithABufferTheBlockMovesUpAndItsLastRowIsBlanked) {
   EXPECT_EQ(PageRow(machine, 3), std::string(10, 'C') + std::string(10, 'D') + std::string(60, 'C'));
   EXPECT_EQ(PageRow(machine, 5), std::string(10, 'E') + std::string(10, 'F') + std::string(60, 'E'));
   EXPECT_EQ(PageRow(machine, 6), std::string(10, 'F') + std::string(10, ' ') + std::string(60, 'F'));
-  EXPECT_EQ(AttributeRow(machine, 3).substr(20, 20), Hex(0x14, 10)) << "attributes move with the characters";
+  EXPECT_EQ(AttributeRow(machine, 3).substr(20, 20), AttributeHex(0x14, 10)) << "attributes move with the characters";
   EXPECT_EQ(PageRow(machine, 21), std::string(80, 'U')) << "nothing moved without a buffer";
   EXPECT_EQ(PageRow(machine, 22), std::string(80, ' '));
 }

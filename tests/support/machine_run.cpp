@@ -48,3 +48,11 @@ std::string MemoryRow(const VirtualPc& machine, uint16_t segment, int row) {
     text.push_back(char(machine.MemoryByte(segment, uint16_t((row - 1) * 160 + column * 2))));
   return text;
 }
+
+std::string AttributeHex(uint8_t attribute, int cells) {
+  char hex[3];
+  std::snprintf(hex, sizeof hex, "%02X", attribute);
+  std::string text;
+  for (int i = 0; i < cells; ++i) text += hex;
+  return text;
+}
