@@ -1,0 +1,167 @@
+#include "host/audio/speaker_audio.h"
+
+#include <SDL.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// The few SDL2 functions used, looked up in the library once it is loaded.
+struct SdlFunctions {
+  decltype(&SDL_SetHint) setHint = nullptr;
+  decltype(&SDL_InitSubSystem) initSubSystem = nullptr;
+  decltype(&SDL_OpenAudioDevice) openAudioDevice = nullptr;
+  decltype(&SDL_PauseAudioDevice) pauseAudioDevice = nullptr;
+  decltype(&SDL_CloseAudioDevice) closeAudioDevice = nullptr;
+  decltype(&SDL_Quit) quit = nullptr;
+  decltype(&SDL_CreateThread) createThread = nullptr;
+  decltype(&SDL_WaitThread) waitThread = nullptr;
+};
+
+SdlFunctions sdl;
+
+template <typename Function>
+bool Find(void* library, const char* name, Function& function) {
+  function = reinterpret_cast<Function>(dlsym(library, name));
+  return function != nullptr;
+}
+
+// Audio libraries write their complaints (no card, no server) to standard error, which is the
+// terminal the page is drawn on: while they run, standard error goes nowhere.
+class StandardErrorMuted {
+ public:
+  StandardErrorMuted() {
+    saved_ = dup(STDERR_FILENO);
+    int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+    if (null >= 0) close(null);
+  }
+  ~StandardErrorMuted() {
+    if (saved_ >= 0) {
+      dup2(saved_, STDERR_FILENO);
+      close(saved_);
+    }
+  }
+
+ private:
+  int saved_ = -1;
+};
+
+const int WantedRate = 48000;
+const int BufferSamples = 512;
+
+}  // namespace
+
+void SpeakerAudio::Start() {
+  if (opener_.joinable() || ready_) return;
+  opener_ = std::thread([this] { Open(); });
+}
+
+void SpeakerAudio::Open() {
+  // Signals are the main thread's business; SDL's threads, started from here, keep this mask.
+  sigset_t all;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, nullptr);
+
+  StandardErrorMuted quiet;
+  library_ = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+  if (!library_) return;
+  if (!Find(library_, "SDL_SetHint", sdl.setHint) || !Find(library_, "SDL_InitSubSystem", sdl.initSubSystem) ||
+      !Find(library_, "SDL_OpenAudioDevice", sdl.openAudioDevice) ||
+      !Find(library_, "SDL_PauseAudioDevice", sdl.pauseAudioDevice) ||
+      !Find(library_, "SDL_CloseAudioDevice", sdl.closeAudioDevice) || !Find(library_, "SDL_Quit", sdl.quit) ||
+      !Find(library_, "SDL_CreateThread", sdl.createThread) || !Find(library_, "SDL_WaitThread", sdl.waitThread))
+    return;
+  // SDL keeps per-thread data (its error texts) that only its own threads give back when they end:
+  // the device is opened on one of them.
+  SDL_Thread* thread = sdl.createThread(
+      [](void* self) {
+        static_cast<SpeakerAudio*>(self)->OpenDevice();
+        return 0;
+      },
+      "quorvale-audio", this);
+  if (thread) sdl.waitThread(thread, nullptr);
+}
+
+void SpeakerAudio::OpenDevice() {
+  sdl.setHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  sdl.setHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "quorvale");
+  if (sdl.initSubSystem(SDL_INIT_AUDIO) != 0) {
+    sdl.quit();  // what SDL keeps (hints and the like) goes too
+    return;
+  }
+
+  SDL_AudioSpec wanted, obtained;
+  std::memset(&wanted, 0, sizeof wanted);
+  wanted.freq = WantedRate;
+  wanted.format = AUDIO_S16SYS;
+  wanted.channels = 1;
+  wanted.samples = BufferSamples;
+  wanted.callback = &SpeakerAudio::Callback;
+  wanted.userdata = this;
+  SDL_AudioDeviceID device = sdl.openAudioDevice(nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+  if (device == 0) {
+    sdl.quit();
+    return;
+  }
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    wave_.emplace(obtained.freq);
+  }
+  device_ = device;
+  ready_ = true;
+  sdl.pauseAudioDevice(device, 0);
+}
+
+void SpeakerAudio::Callback(void* self, uint8_t* stream, int length) {
+  SpeakerAudio& audio = *static_cast<SpeakerAudio*>(self);
+  int16_t* samples = reinterpret_cast<int16_t*>(stream);
+  size_t count = size_t(length) / sizeof(int16_t);
+  std::lock_guard<std::mutex> lock(audio.mutex_);
+  if (audio.wave_) audio.wave_->Render(samples, count);
+  else std::memset(stream, 0, size_t(length));
+}
+
+void SpeakerAudio::Feed(const std::vector<SpeakerChannel::Change>& changes, uint64_t nowNs) {
+  if (!ready_) {
+    next_ = changes.size();
+    return;
+  }
+  if (next_ >= changes.size()) return;
+  std::lock_guard<std::mutex> lock(mutex_);
+  SpeakerWave& wave = *wave_;
+  const int rate = wave.SampleRate();
+  // After a silence the sound is placed anew, so that drift between the device's clock and the
+  // host's never adds up; within a sound, edges keep their virtual spacing exactly.
+  uint64_t silenceSamples = SilenceNs * uint64_t(rate) / 1000000000ull;
+  if (placed_ && !wave.Pending() && !wave.Audible() && wave.Position() >= wave.LastChangeAt() + silenceSamples)
+    placed_ = false;
+  for (; next_ < changes.size(); ++next_) {
+    const SpeakerChannel::Change& change = changes[next_];
+    if (!placed_) {
+      placed_ = true;
+      placedNs_ = nowNs;
+      placedSample_ = wave.Position() + LatencyNs * uint64_t(rate) / 1000000000ull;
+    }
+    int64_t offsetNs = int64_t(change.atNs) - int64_t(placedNs_);
+    int64_t sample = int64_t(placedSample_) + offsetNs * rate / 1000000000ll;
+    sample = std::max({sample, int64_t(wave.Position()), int64_t(lastQueued_)});
+    lastQueued_ = uint64_t(sample);
+    wave.Add(SpeakerWave::Edge{uint64_t(sample), change.divisor, change.audible});
+  }
+}
+
+void SpeakerAudio::Stop() {
+  if (opener_.joinable()) opener_.join();
+  if (!ready_) return;
+  ready_ = false;
+  StandardErrorMuted quiet;
+  sdl.closeAudioDevice(device_);
+  sdl.quit();
+  device_ = 0;
+}

@@ -1,0 +1,29 @@
+#include "host/audio/speaker_wave.h"
+
+#include "pc/virtual/speaker.h"
+
+void SpeakerWave::Apply(const Edge& edge) {
+  double hertz = double(SpeakerChannel::InputHz) / double(edge.divisor == 0 ? 65536 : edge.divisor);
+  bool wasAudible = audible_;
+  // A tone above half the sample rate cannot be rendered; the ear would not hear it either.
+  audible_ = edge.audible && hertz < rate_ / 2.0;
+  step_ = hertz / rate_;
+  if (audible_ && !wasAudible) phase_ = 0;
+  lastChangeAt_ = position_;
+}
+
+void SpeakerWave::Render(int16_t* samples, size_t count) {
+  for (size_t i = 0; i < count; ++i, ++position_) {
+    while (!edges_.empty() && edges_.front().atSample <= position_) {
+      Apply(edges_.front());
+      edges_.pop_front();
+    }
+    if (!audible_) {
+      samples[i] = 0;
+      continue;
+    }
+    samples[i] = phase_ < 0.5 ? amplitude_ : int16_t(-amplitude_);
+    phase_ += step_;
+    if (phase_ >= 1.0) phase_ -= 1.0;
+  }
+}

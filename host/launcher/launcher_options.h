@@ -1,0 +1,29 @@
+// The launcher's command line and the environment's testing aids.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/terminal/terminal_front_end.h"
+
+struct LauncherOptions {
+  bool help = false;
+  bool version = false;
+  FrontEndOptions frontEnd;
+};
+
+// The launcher's own options (--help, --version, --adapter vga|ega|cga|mda, --mute); any other
+// argument is ignored, as the advertisement takes none. Nothing, with error saying why, for an
+// option of ours given a wrong value.
+std::optional<LauncherOptions> ParseLauncherOptions(const std::vector<std::string>& arguments, std::string& error);
+
+// Testing aids for repeatable runs, read from the environment (a null pointer: not set):
+// QUORVALE_TIME=HH:MM:SS.hh the time of day at power-on, QUORVALE_KEYS a key script in the capture
+// tool's form, QUORVALE_UNTIL=T a virtual time at which to stop the machine.
+bool ApplyTestingAids(const char* time, const char* keys, const char* until, FrontEndOptions& options,
+                      std::string& error);
+
+std::optional<uint32_t> ParseTimeOfDay(const std::string& text);
+
+extern const char LauncherUsage[];

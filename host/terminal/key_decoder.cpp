@@ -1,0 +1,342 @@
+#include "host/terminal/key_decoder.h"
+
+#include <optional>
+
+#include "host/common/cp437.h"
+#include "host/common/key_names.h"
+
+namespace {
+
+const uint8_t Esc = 0x1B;
+const size_t LongestSequence = 64;  // anything longer is noise, not a key
+
+// A key of the cursor and editing block or a function key, and what the BIOS stores for it alone
+// and with Shift, Ctrl and Alt held (0: the keyboard has no code for that combination).
+struct ModifiedKey {
+  uint16_t plain, shifted, control, alt;
+};
+
+const ModifiedKey Up{0x4800, 0x4800, 0x8D00, 0x9800};
+const ModifiedKey Down{0x5000, 0x5000, 0x9100, 0xA000};
+const ModifiedKey Right{0x4D00, 0x4D00, 0x7400, 0x9D00};
+const ModifiedKey Left{0x4B00, 0x4B00, 0x7300, 0x9B00};
+const ModifiedKey Home{0x4700, 0x4700, 0x7700, 0x9700};
+const ModifiedKey End{0x4F00, 0x4F00, 0x7500, 0x9F00};
+const ModifiedKey PageUp{0x4900, 0x4900, 0x8400, 0x9900};
+const ModifiedKey PageDown{0x5100, 0x5100, 0x7600, 0xA100};
+const ModifiedKey Insert{0x5200, 0x5200, 0x9200, 0xA200};
+const ModifiedKey Delete{0x5300, 0x5300, 0x9300, 0xA300};
+
+// F1-F10 are scan codes 3Bh-44h; with Shift 54h-5Dh, Ctrl 5Eh-67h, Alt 68h-71h. F11 and F12 have
+// codes of their own.
+ModifiedKey FunctionKey(int n) {
+  if (n == 11) return {0x8500, 0x8700, 0x8900, 0x8B00};
+  if (n == 12) return {0x8600, 0x8800, 0x8A00, 0x8C00};
+  return {uint16_t((0x3A + n) << 8), uint16_t((0x53 + n) << 8), uint16_t((0x5D + n) << 8),
+          uint16_t((0x67 + n) << 8)};
+}
+
+// The xterm modifier parameter: 1 + (1 Shift, 2 Alt, 4 Ctrl, 8 Meta). Meta counts as Alt; Ctrl and
+// Alt together name no key of a PC.
+std::optional<uint16_t> WithModifier(const ModifiedKey& key, int modifier) {
+  if (modifier < 1 || modifier > 16) return std::nullopt;
+  int bits = modifier - 1;
+  bool shift = bits & 1, alt = bits & (2 | 8), control = bits & 4;
+  uint16_t code = (control && alt) ? 0 : control ? key.control : alt ? key.alt : shift ? key.shifted : key.plain;
+  if (code == 0) return std::nullopt;
+  return code;
+}
+
+TerminalInput KeyInput(uint16_t code) {
+  TerminalInput input;
+  input.key = KeyStroke{code, false};
+  return input;
+}
+
+// Alt with a character key: the scan code alone; Alt with the top row's digits, minus and equals
+// has codes of its own (78h-83h).
+std::optional<uint16_t> AltKey(uint8_t character) {
+  if (character >= 'A' && character <= 'Z') character = uint8_t(character - 'A' + 'a');
+  if (character >= 'a' && character <= 'z') return uint16_t(PrintableKey(char(character)) & 0xFF00);
+  if (character >= '1' && character <= '9') return uint16_t((0x78 + character - '1') << 8);
+  if (character == '0') return uint16_t(0x8100);
+  if (character == '-') return uint16_t(0x8200);
+  if (character == '=') return uint16_t(0x8300);
+  return std::nullopt;
+}
+
+// A control character typed alone: what the BIOS stores for that Ctrl combination.
+std::optional<TerminalInput> ControlKey(uint8_t byte) {
+  switch (byte) {
+    case 0x00: return KeyInput(0x0300);  // Ctrl-2 (Ctrl-@)
+    case 0x03: {                         // Ctrl-C: the break key
+      TerminalInput input;
+      input.key = KeyStroke{0, true};
+      return input;
+    }
+    case 0x08: return KeyInput(0x0E08);  // Backspace as some terminals send it
+    case 0x09: return KeyInput(0x0F09);  // Tab
+    case 0x0A: return KeyInput(0x1C0A);  // Ctrl-Enter
+    case 0x0D: return KeyInput(0x1C0D);  // Enter
+    case 0x1C: return KeyInput(0x2B1C);  // Ctrl-backslash
+    case 0x1D: return KeyInput(0x1B1D);  // Ctrl-]
+    case 0x1E: return KeyInput(0x071E);  // Ctrl-6
+    case 0x1F: return KeyInput(0x0C1F);  // Ctrl-minus
+    case 0x7F: return KeyInput(0x0E08);  // Backspace
+    default: break;
+  }
+  if (byte >= 0x01 && byte <= 0x1A)  // Ctrl with a letter: the letter's scan code, 01h-1Ah
+    return KeyInput(uint16_t((PrintableKey(char('a' + byte - 1)) & 0xFF00) | byte));
+  return std::nullopt;
+}
+
+struct Parameters {
+  char privateMarker = 0;  // '?', '<', '=' or '>' before the numbers
+  int values[4] = {0, 0, 0, 0};
+  int count = 0;
+  bool bad = false;
+};
+
+Parameters ReadParameters(const uint8_t* first, const uint8_t* last) {
+  Parameters p;
+  const uint8_t* at = first;
+  if (at < last && (*at == '?' || *at == '<' || *at == '=' || *at == '>')) p.privateMarker = char(*at++);
+  if (at == last) return p;
+  p.count = 1;
+  for (; at < last; ++at) {
+    if (*at >= '0' && *at <= '9') {
+      int& value = p.values[p.count - 1];
+      if (value < 100000) value = value * 10 + (*at - '0');
+    } else if (*at == ';') {
+      if (p.count == 4) {
+        p.bad = true;
+        return p;
+      }
+      ++p.count;
+    } else {
+      p.bad = true;  // ':' sub-parameters and the like: nothing a key of ours sends
+      return p;
+    }
+  }
+  return p;
+}
+
+int ModifierOf(const Parameters& p) { return p.count >= 2 ? (p.values[1] == 0 ? 1 : p.values[1]) : 1; }
+
+// A complete control sequence ESC [ parameters intermediates final.
+std::optional<TerminalInput> ControlSequence(const Parameters& p, std::string_view intermediates, uint8_t final) {
+  if (p.bad) return std::nullopt;
+  if (p.privateMarker == '?') {
+    if (intermediates == "$" && final == 'y' && p.count == 2) {  // the answer to a mode query
+      TerminalInput input;
+      input.kind = TerminalInput::Kind::ModeReport;
+      input.mode = p.values[0];
+      input.modeState = p.values[1];
+      return input;
+    }
+    if (intermediates.empty() && final == 'c') {  // the answer to the device attributes query
+      TerminalInput input;
+      input.kind = TerminalInput::Kind::DeviceAttributes;
+      return input;
+    }
+    return std::nullopt;
+  }
+  if (p.privateMarker != 0 || !intermediates.empty()) return std::nullopt;  // mouse reports and the like
+  int modifier = ModifierOf(p);
+  const ModifiedKey* key = nullptr;
+  ModifiedKey function;
+  switch (final) {
+    case 'A': key = &Up; break;
+    case 'B': key = &Down; break;
+    case 'C': key = &Right; break;
+    case 'D': key = &Left; break;
+    case 'H': key = &Home; break;
+    case 'F': key = &End; break;
+    case 'P': case 'Q': case 'R': case 'S':  // F1-F4 with a modifier: CSI 1 ; m P
+      function = FunctionKey(final - 'P' + 1);
+      key = &function;
+      break;
+    case 'Z':  // Shift-Tab
+      if (p.count > 1) return std::nullopt;
+      return KeyInput(0x0F00);
+    case '~': {
+      if (p.count == 0) return std::nullopt;
+      int number = p.values[0];
+      switch (number) {
+        case 1: case 7: key = &Home; break;
+        case 2: key = &Insert; break;
+        case 3: key = &Delete; break;
+        case 4: case 8: key = &End; break;
+        case 5: key = &PageUp; break;
+        case 6: key = &PageDown; break;
+        case 11: case 12: case 13: case 14: case 15: function = FunctionKey(number - 10); key = &function; break;
+        case 17: case 18: case 19: case 20: case 21: function = FunctionKey(number - 11); key = &function; break;
+        case 23: case 24: function = FunctionKey(number - 12); key = &function; break;
+        default: return std::nullopt;  // F13 and beyond, paste brackets, ...
+      }
+      break;
+    }
+    default: return std::nullopt;
+  }
+  // Arrows, Home and End carry the modifier as CSI 1 ; m X; a first parameter other than 1 is not a key.
+  if (final != '~' && p.count >= 1 && p.values[0] > 1) return std::nullopt;
+  auto code = WithModifier(*key, modifier);
+  if (!code) return std::nullopt;
+  return KeyInput(*code);
+}
+
+// ESC O x, as terminals send the cursor keys in application mode and F1-F4; some put a modifier
+// digit before the final byte.
+std::optional<TerminalInput> SingleShift(int modifier, uint8_t final) {
+  const ModifiedKey* key = nullptr;
+  ModifiedKey function;
+  switch (final) {
+    case 'A': key = &Up; break;
+    case 'B': key = &Down; break;
+    case 'C': key = &Right; break;
+    case 'D': key = &Left; break;
+    case 'H': key = &Home; break;
+    case 'F': key = &End; break;
+    case 'P': case 'Q': case 'R': case 'S': function = FunctionKey(final - 'P' + 1); key = &function; break;
+    case 'M': return modifier == 1 ? std::optional<TerminalInput>(KeyInput(0x1C0D)) : std::nullopt;  // keypad Enter
+    default: return std::nullopt;
+  }
+  auto code = WithModifier(*key, modifier);
+  if (!code) return std::nullopt;
+  return KeyInput(*code);
+}
+
+// A character beyond ASCII, typed as UTF-8: the code page 437 character it is, entered as Alt with
+// the keypad digits enters one (scan code 0). Characters the code page lacks are dropped.
+std::optional<TerminalInput> TypedCharacter(char32_t character) {
+  for (int code = 0x80; code <= 0xFF; ++code)
+    if (Cp437ToUnicode(uint8_t(code)) == character) return KeyInput(uint16_t(code));
+  return std::nullopt;
+}
+
+enum class Step { Consumed, NeedMore };
+
+}  // namespace
+
+void KeyDecoder::Feed(std::string_view bytes, uint64_t atUs, std::vector<TerminalInput>& out) {
+  if (bytes.empty()) return;
+  size_t before = pending_.size();
+  pending_.insert(pending_.end(), bytes.begin(), bytes.end());
+  // What is left unfinished started in these bytes unless it is older: its age counts from its start.
+  if (Decode(out, false) >= before) pendingSinceUs_ = atUs;
+}
+
+void KeyDecoder::Settle(uint64_t nowUs, std::vector<TerminalInput>& out) {
+  if (!pending_.empty() && nowUs >= pendingSinceUs_ + escTimeoutUs_) Decode(out, true);
+}
+
+// Takes complete keys and reports off the front of what is pending. An unfinished sequence stays
+// until more bytes come, or is settled when final is set.
+size_t KeyDecoder::Decode(std::vector<TerminalInput>& out, bool final) {
+  size_t at = 0;
+  const size_t size = pending_.size();
+  auto emit = [&out](std::optional<TerminalInput> input) {
+    if (input) out.push_back(*input);
+  };
+  while (at < size) {
+    const uint8_t* b = pending_.data() + at;
+    const size_t left = size - at;
+    size_t used = 0;
+    Step step = Step::Consumed;
+
+    if (b[0] == Esc) {
+      if (left == 1) {
+        if (final) {
+          emit(KeyInput(0x011B));  // nothing followed: the Esc key
+          used = 1;
+        } else {
+          step = Step::NeedMore;
+        }
+      } else if (b[1] == '[') {
+        // ESC [ parameters (30h-3Fh) intermediates (20h-2Fh) final (40h-7Eh)
+        size_t i = 2;
+        if (left >= 3 && b[2] == '[') {  // the Linux console's F1-F5: ESC [ [ A..E
+          if (left == 3) {
+            step = final ? Step::Consumed : Step::NeedMore;
+            used = 3;
+          } else {
+            if (b[3] >= 'A' && b[3] <= 'E') emit(KeyInput(FunctionKey(b[3] - 'A' + 1).plain));
+            used = 4;
+          }
+        } else {
+          while (i < left && b[i] >= 0x30 && b[i] <= 0x3F) ++i;
+          size_t parametersEnd = i;
+          while (i < left && b[i] >= 0x20 && b[i] <= 0x2F) ++i;
+          if (i < left && b[i] >= 0x40 && b[i] <= 0x7E) {
+            Parameters p = ReadParameters(b + 2, b + parametersEnd);
+            std::string_view intermediates(reinterpret_cast<const char*>(b + parametersEnd), i - parametersEnd);
+            emit(ControlSequence(p, intermediates, b[i]));
+            used = i + 1;
+          } else if (i < left || i >= LongestSequence) {
+            used = i;  // broken by a byte that has no place in a sequence: drop what came so far
+          } else if (final) {
+            used = left;  // never finished
+          } else {
+            step = Step::NeedMore;
+          }
+        }
+      } else if (b[1] == 'O') {
+        size_t i = 2;
+        while (i < left && b[i] >= '0' && b[i] <= '9') ++i;
+        if (i < left && b[i] >= 0x40 && b[i] <= 0x7E) {
+          int modifier = 1;
+          if (i > 2) {
+            modifier = 0;
+            for (size_t d = 2; d < i && modifier < 100; ++d) modifier = modifier * 10 + (b[d] - '0');
+          }
+          emit(SingleShift(modifier, b[i]));
+          used = i + 1;
+        } else if (i < left || i >= 8) {
+          used = i;
+        } else if (final) {
+          if (left == 2) emit(KeyInput(0x1800));  // ESC O and nothing more: Alt-O
+          used = left;
+        } else {
+          step = Step::NeedMore;
+        }
+      } else if (b[1] >= 0x20 && b[1] < 0x7F) {
+        auto alt = AltKey(b[1]);  // ESC with a character: that key with Alt
+        if (alt) emit(KeyInput(*alt));
+        used = 2;
+      } else {
+        emit(KeyInput(0x011B));  // Esc, then whatever follows on its own
+        used = 1;
+      }
+    } else if (b[0] < 0x20 || b[0] == 0x7F) {
+      emit(ControlKey(b[0]));
+      used = 1;
+    } else if (b[0] < 0x80) {
+      emit(KeyInput(PrintableKey(char(b[0]))));
+      used = 1;
+    } else {
+      // UTF-8: the lead byte tells the length.
+      size_t length = (b[0] & 0xE0) == 0xC0 ? 2 : (b[0] & 0xF0) == 0xE0 ? 3 : (b[0] & 0xF8) == 0xF0 ? 4 : 0;
+      if (length == 0) {
+        used = 1;  // a stray continuation byte or no UTF-8 at all
+      } else {
+        size_t valid = 1;
+        while (valid < length && valid < left && (b[valid] & 0xC0) == 0x80) ++valid;
+        if (valid == length) {
+          char32_t character = b[0] & (0x7F >> length);
+          for (size_t i = 1; i < length; ++i) character = (character << 6) | (b[i] & 0x3F);
+          emit(TypedCharacter(character));
+          used = length;
+        } else if (valid < left || final) {
+          used = valid;  // cut short: drop it
+        } else {
+          step = Step::NeedMore;
+        }
+      }
+    }
+
+    if (step == Step::NeedMore) break;
+    at += used;
+  }
+  pending_.erase(pending_.begin(), pending_.begin() + long(at));
+  return at;
+}

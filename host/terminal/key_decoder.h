@@ -1,0 +1,43 @@
+// What a terminal sends for keys, turned into key strokes as a standard PC keyboard's BIOS stores
+// them: the character in the low byte and the scan code in the high byte, extended keys with a
+// character of 0. Ctrl-C becomes Ctrl-Break. A lone Esc is told from the start of an escape
+// sequence by a short timeout; sequences that name no PC key are dropped, never passed on.
+//
+// The terminal's answers to the front end's queries come through the same bytes and are returned as
+// reports, so that they never reach the program as keys.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "pc/virtual/virtual_pc.h"
+
+struct TerminalInput {
+  enum class Kind { Key, ModeReport, DeviceAttributes };
+  Kind kind = Kind::Key;
+  KeyStroke key;       // Kind::Key
+  int mode = 0;        // Kind::ModeReport: CSI ? mode ; state $ y
+  int modeState = 0;   // 0 not recognised, 1 set, 2 reset, 3 permanently set, 4 permanently reset
+};
+
+class KeyDecoder {
+ public:
+  static constexpr uint64_t DefaultEscTimeoutUs = 50000;
+
+  explicit KeyDecoder(uint64_t escTimeoutUs = DefaultEscTimeoutUs) : escTimeoutUs_(escTimeoutUs) {}
+
+  // Bytes that arrived at atUs; what they complete is appended to out.
+  void Feed(std::string_view bytes, uint64_t atUs, std::vector<TerminalInput>& out);
+  // Time has passed: an Esc, or a sequence left unfinished, older than the timeout is settled now
+  // (a lone Esc is the Esc key; an unfinished sequence is dropped).
+  void Settle(uint64_t nowUs, std::vector<TerminalInput>& out);
+  bool Waiting() const { return !pending_.empty(); }
+
+ private:
+  size_t Decode(std::vector<TerminalInput>& out, bool final);  // the bytes it took
+
+  uint64_t escTimeoutUs_;
+  std::vector<uint8_t> pending_;
+  uint64_t pendingSinceUs_ = 0;
+};

@@ -1,0 +1,246 @@
+#include "host/terminal/screen_renderer.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "host/common/cp437.h"
+
+namespace {
+
+const int NormalRows = 25;
+const int MaxGap = 3;  // unchanged cells between two changes that are cheaper to send than a new position
+
+const CellLook TerminalDefault{U' ', -1, -1, false, false};
+
+void AppendPosition(std::string& out, int row, int column) {  // both from 1
+  char text[32];
+  std::snprintf(text, sizeof text, "\x1b[%d;%dH", row, column);
+  out += text;
+}
+
+void AppendColumn(std::string& out, int column) {
+  char text[16];
+  std::snprintf(text, sizeof text, "\x1b[%dG", column);
+  out += text;
+}
+
+bool BlankLook(const CellLook& look) {
+  return (look.glyph == U' ' || look.glyph == 0xA0) && look.background <= 0 && !look.underline;
+}
+
+// The last row (from 0) of the page with anything to see on it; -1 if none.
+int LastRowWithContent(const DisplayState& display, Adapter adapter) {
+  for (int row = display.rows - 1; row >= 0; --row)
+    for (int column = 0; column < display.columns; ++column) {
+      const uint8_t* cell = display.page + (row * display.columns + column) * 2;
+      if (!BlankLook(LookOf(cell[0], cell[1], adapter, true))) return row;
+    }
+  return -1;
+}
+
+// Code points of a UTF-8 line of the front end's own texts.
+std::u32string Decode(const std::string& text) {
+  std::u32string out;
+  for (size_t i = 0; i < text.size();) {
+    uint8_t lead = uint8_t(text[i]);
+    int length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : 4;
+    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+    for (int k = 1; k < length && i + k < text.size(); ++k) c = (c << 6) | (uint8_t(text[i + k]) & 0x3F);
+    out.push_back(c);
+    i += length;
+  }
+  return out;
+}
+
+}  // namespace
+
+int ScrolledTop(uint64_t elapsedNs, int lastTop, const ScrollTiming& timing) {
+  if (lastTop <= 0) return 0;
+  uint64_t travel = uint64_t(lastTop) * timing.rowNs;
+  uint64_t t = elapsedNs % (2 * timing.holdNs + 2 * travel);
+  if (t < timing.holdNs) return 0;
+  t -= timing.holdNs;
+  if (t < travel) return int(t / timing.rowNs);
+  t -= travel;
+  if (t < timing.holdNs) return lastTop;
+  t -= timing.holdNs;
+  return std::max(0, lastTop - int(t / timing.rowNs));
+}
+
+void ScreenRenderer::ComposeNotice(const DisplayState& display, TerminalSize size) {
+  std::fill(grid_.begin(), grid_.end(), TerminalDefault);
+  char needed[96], there[96];
+  std::snprintf(needed, sizeof needed, "quorvale needs a terminal of %d×%d characters;", display.columns,
+                std::max(display.rows, NormalRows));
+  std::snprintf(there, sizeof there, "this one has %d×%d.", size.columns, size.rows);
+  const std::string lines[] = {needed, there, "", "Make the window larger:", "the advertisement goes on meanwhile."};
+  const int count = int(sizeof lines / sizeof lines[0]);
+  int first = std::max(0, (gridRows_ - count) / 2);
+  for (int i = 0; i < count && first + i < gridRows_; ++i) {
+    std::u32string line = Decode(lines[i]);
+    int width = std::min(int(line.size()), gridColumns_);
+    int left = (gridColumns_ - width) / 2;
+    for (int k = 0; k < width; ++k) grid_[(first + i) * gridColumns_ + left + k].glyph = line[k];
+  }
+}
+
+void ScreenRenderer::Compose(const DisplayState& display, TerminalSize size, bool blinkVisible) {
+  std::fill(grid_.begin(), grid_.end(), TerminalDefault);
+  int visibleRows = view_ == View::Scrolling ? gridRows_ - 1 : std::min(display.rows, gridRows_);
+  int columns = std::min(display.columns, gridColumns_);
+  for (int row = 0; row < visibleRows; ++row) {
+    int pageRow = last_.top + row;
+    if (pageRow >= display.rows) break;
+    for (int column = 0; column < columns; ++column) {
+      const uint8_t* cell = display.page + (pageRow * display.columns + column) * 2;
+      grid_[row * gridColumns_ + column] = LookOf(cell[0], cell[1], adapter_, blinkVisible);
+    }
+  }
+  if (view_ != View::Scrolling) return;
+  // The hint bar, in the terminal's own colours reversed.
+  char hint[160];
+  std::snprintf(hint, sizeof hint,
+                " rows %d–%d of %d, scrolling · a window of %d×%d shows all of it ",
+                last_.top + 1, last_.top + visibleRows, display.rows, display.columns, display.rows);
+  std::u32string text = Decode(hint);
+  int bar = (gridRows_ - 1) * gridColumns_;
+  for (int column = 0; column < gridColumns_; ++column) {
+    CellLook& look = grid_[bar + column];
+    look.reverse = true;
+    if (column < int(text.size())) look.glyph = text[column];
+  }
+  (void)size;
+}
+
+std::string ScreenRenderer::Frame(const DisplayState& display, TerminalSize size, uint64_t nowNs,
+                                  uint64_t framePeriodNs) {
+  TerminalSize grid = size;
+  if (grid.columns <= 0 || grid.rows <= 0) grid = TerminalSize{display.columns, std::max(display.rows, NormalRows)};
+
+  // Which view this size allows.
+  View view = View::Notice;
+  if (grid.columns >= display.columns && grid.rows >= display.rows) view = View::Page;
+  else if (grid.columns >= display.columns && display.rows > NormalRows && grid.rows >= NormalRows) view = View::Scrolling;
+  if (view == View::Scrolling && (view_ != View::Scrolling || scrollingRows_ != display.rows)) {
+    scrollStartNs_ = nowNs;
+    scrollingRows_ = display.rows;
+  }
+  if (view != View::Scrolling) scrollingRows_ = 0;
+  bool viewChanged = view != view_;
+  view_ = view;
+
+  Inputs inputs;
+  inputs.page.assign(display.page, display.page + display.rows * display.columns * 2);
+  inputs.pageRows = display.rows;
+  inputs.pageColumns = display.columns;
+  inputs.cursorColumn = display.cursorColumn;
+  inputs.cursorRow = display.cursorRow;
+  inputs.cursorShown = display.cursorShown;
+  inputs.size = grid;
+  uint64_t frame = framePeriodNs ? nowNs / framePeriodNs : 0;
+  inputs.blinkVisible = (frame / 16) % 2 == 0;
+  if (view == View::Scrolling) {
+    int visibleRows = grid.rows - 1;
+    int lastTop = std::max(0, LastRowWithContent(display, adapter_) + 1 - visibleRows);
+    inputs.top = ScrolledTop(nowNs - scrollStartNs_, lastTop);
+  }
+  if (!repaint_ && !viewChanged && inputs == last_) return std::string();
+  last_ = std::move(inputs);
+
+  std::string out;
+  if (synchronized_) out += "\x1b[?2026h";
+  size_t bodyStart = out.size();
+  if (grid.columns != gridColumns_ || grid.rows != gridRows_) {
+    gridColumns_ = grid.columns;
+    gridRows_ = grid.rows;
+    grid_.assign(size_t(gridColumns_) * gridRows_, TerminalDefault);
+    repaint_ = true;
+  }
+  if (repaint_) {
+    out += "\x1b[0m\x1b[2J";
+    shown_.assign(grid_.size(), TerminalDefault);
+    pen_ = TerminalDefault;
+    cursorKnown_ = false;
+    repaint_ = false;
+  }
+
+  if (view == View::Notice) ComposeNotice(display, size);
+  else Compose(display, size, last_.blinkVisible);
+
+  bool wrote = false;
+  for (int row = 0; row < gridRows_; ++row) {
+    const CellLook* want = &grid_[size_t(row) * gridColumns_];
+    CellLook* have = &shown_[size_t(row) * gridColumns_];
+    int column = 0;
+    while (column < gridColumns_) {
+      if (want[column] == have[column]) {
+        ++column;
+        continue;
+      }
+      AppendPosition(out, row + 1, column + 1);
+      wrote = true;
+      bool placeNext = false;
+      while (column < gridColumns_) {
+        if (want[column] == have[column]) {
+          // Carry on over a short gap of unchanged plain cells if another change follows it.
+          int next = column;
+          while (next < gridColumns_ && next - column < MaxGap && want[next] == have[next] && want[next].glyph < 0x80) ++next;
+          if (next >= gridColumns_ || want[next] == have[next]) break;
+        }
+        if (placeNext) AppendColumn(out, column + 1);
+        AppendPenChange(out, pen_, want[column], depth_);
+        pen_ = want[column];
+        AppendUtf8(out, want[column].glyph);
+        placeNext = want[column].glyph >= 0x80;  // a glyph the terminal might draw wide
+        have[column] = want[column];
+        ++column;
+      }
+    }
+  }
+
+  // The cursor, shown where the machine has it, when the page is on screen.
+  int cursorColumn = display.cursorColumn, cursorRow = display.cursorRow - last_.top;
+  bool showCursor = view == View::Page && display.cursorShown && cursorColumn >= 1 && cursorColumn <= display.columns &&
+                    cursorRow >= 1 && cursorRow <= std::min(display.rows, gridRows_) && cursorColumn <= gridColumns_;
+  if (showCursor) {
+    if (wrote || !cursorKnown_ || !cursorVisible_ || cursorColumn != cursorColumn_ || cursorRow != cursorRow_)
+      AppendPosition(out, cursorRow, cursorColumn);
+    if (!cursorKnown_ || !cursorVisible_) out += "\x1b[?25h";
+    cursorColumn_ = cursorColumn;
+    cursorRow_ = cursorRow;
+  } else if (!cursorKnown_ || cursorVisible_) {
+    out += "\x1b[?25l";
+  }
+  cursorVisible_ = showCursor;
+  cursorKnown_ = true;
+
+  if (out.size() == bodyStart) return std::string();
+  if (synchronized_) out += "\x1b[?2026l";
+  return out;
+}
+
+std::string ScreenRenderer::FinalPage(const DisplayState& display, TerminalSize size, uint64_t nowNs,
+                                      uint64_t framePeriodNs) const {
+  uint64_t frame = framePeriodNs ? nowNs / framePeriodNs : 0;
+  bool blinkVisible = (frame / 16) % 2 == 0;
+  int rows = LastRowWithContent(display, adapter_) + 1;
+  if (display.cursorRow >= 1 && display.cursorRow <= display.rows) rows = std::max(rows, display.cursorRow);
+  int columns = size.columns > 0 ? std::min(size.columns, display.columns) : display.columns;
+  std::string out;
+  for (int row = 0; row < rows; ++row) {
+    CellLook pen = TerminalDefault;
+    bool placeNext = false;
+    for (int column = 0; column < columns; ++column) {
+      const uint8_t* cell = display.page + (row * display.columns + column) * 2;
+      CellLook look = LookOf(cell[0], cell[1], adapter_, blinkVisible);
+      if (placeNext) AppendColumn(out, column + 1);
+      AppendPenChange(out, pen, look, depth_);
+      pen = look;
+      AppendUtf8(out, look.glyph);
+      placeNext = look.glyph >= 0x80;
+    }
+    out += "\x1b[0m\r\n";
+  }
+  return out;
+}

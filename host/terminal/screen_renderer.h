@@ -1,0 +1,81 @@
+// The page drawn into a terminal, frame by frame: only the cells that changed since the last frame
+// are sent, each run of them positioned absolutely, since some code page 437 glyphs render wide in
+// some terminals. Everything is repainted at the start, after a resize and after a stop.
+//
+// What is shown depends on the terminal's size:
+// - the page at the top left when it fits;
+// - a page taller than 25 rows (the 50-row mode) in a terminal of at least 80x25 that is too short
+//   for it: as many rows as fit, scrolling slowly down and up again by itself, over a hint bar in
+//   the last row that says which rows are shown and what size shows the whole page;
+// - otherwise a notice of the size needed and the size there is, until the terminal is larger.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/terminal/terminal_colours.h"
+#include "pc/virtual/virtual_pc.h"
+
+struct TerminalSize {
+  int columns = 0, rows = 0;  // 0: not known, taken to fit the page
+  bool operator==(const TerminalSize&) const = default;
+};
+
+// The scrolling view of a tall page: it holds at the top, moves a row at a time to the last rows
+// with something on them, holds there and moves back.
+struct ScrollTiming {
+  uint64_t holdNs = 3000000000ull;
+  uint64_t rowNs = 250000000ull;
+};
+int ScrolledTop(uint64_t elapsedNs, int lastTop, const ScrollTiming& timing = ScrollTiming());
+
+class ScreenRenderer {
+ public:
+  enum class View { Page, Scrolling, Notice };
+
+  ScreenRenderer(ColourDepth depth, Adapter adapter) : depth_(depth), adapter_(adapter) {}
+
+  void UseSynchronizedOutput(bool on) { synchronized_ = on; }
+  void RepaintAll() { repaint_ = true; }
+
+  // The bytes that bring the terminal from the last frame to this one; empty when nothing changed.
+  // Blinking follows the card's rate: 16 frames shown, 16 dark.
+  std::string Frame(const DisplayState& display, TerminalSize size, uint64_t nowNs, uint64_t framePeriodNs);
+  View LastView() const { return view_; }
+
+  // The page as lines of text for the terminal's normal screen once the program has ended, as a PC
+  // leaves its last page standing: its rows down to the cursor's or the last one with something on
+  // it, cut to the terminal's width, each ending with the colours reset and a line break.
+  std::string FinalPage(const DisplayState& display, TerminalSize size, uint64_t nowNs, uint64_t framePeriodNs) const;
+
+ private:
+  struct Inputs {
+    std::vector<uint8_t> page;
+    int pageRows = 0, pageColumns = 0;
+    int cursorColumn = 0, cursorRow = 0;
+    bool cursorShown = false;
+    TerminalSize size;
+    bool blinkVisible = true;
+    int top = 0;
+    bool operator==(const Inputs&) const = default;
+  };
+
+  void Compose(const DisplayState& display, TerminalSize size, bool blinkVisible);
+  void ComposeNotice(const DisplayState& display, TerminalSize size);
+
+  ColourDepth depth_;
+  Adapter adapter_;
+  bool synchronized_ = false;
+  bool repaint_ = true;
+
+  View view_ = View::Page;
+  int scrollingRows_ = 0;        // the page height the scrolling view was started for
+  uint64_t scrollStartNs_ = 0;
+  Inputs last_;
+  int gridColumns_ = 0, gridRows_ = 0;
+  std::vector<CellLook> grid_, shown_;  // what this frame wants, what the terminal shows
+  CellLook pen_;
+  bool cursorVisible_ = false, cursorKnown_ = false;
+  int cursorColumn_ = 0, cursorRow_ = 0;
+};

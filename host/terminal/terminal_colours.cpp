@@ -1,0 +1,109 @@
+#include "host/terminal/terminal_colours.h"
+
+#include <cstdio>
+
+#include "host/common/cp437.h"
+#include "host/common/page_raster.h"
+
+ColourDepth ColourDepthFrom(const char* colorTerm, const char* term) {
+  std::string colour = colorTerm ? colorTerm : "";
+  std::string name = term ? term : "";
+  if (colour == "truecolor" || colour == "24bit" || name.find("direct") != std::string::npos)
+    return ColourDepth::TrueColour;
+  if (name.find("256color") != std::string::npos) return ColourDepth::Indexed256;
+  return ColourDepth::Ansi16;
+}
+
+int Nearest256(int vgaColour) {
+  const Rgb& target = VgaPalette[vgaColour & 15];
+  static const int CubeLevels[6] = {0, 95, 135, 175, 215, 255};
+  int best = 16;
+  long bestDistance = -1;
+  for (int index = 16; index < 256; ++index) {
+    int r, g, b;
+    if (index < 232) {
+      r = CubeLevels[(index - 16) / 36];
+      g = CubeLevels[(index - 16) / 6 % 6];
+      b = CubeLevels[(index - 16) % 6];
+    } else {
+      r = g = b = 8 + 10 * (index - 232);
+    }
+    long distance = long(r - target.red) * (r - target.red) + long(g - target.green) * (g - target.green) +
+                    long(b - target.blue) * (b - target.blue);
+    if (bestDistance < 0 || distance < bestDistance) {
+      best = index;
+      bestDistance = distance;
+    }
+  }
+  return best;
+}
+
+int AnsiOrder(int vgaColour) {
+  int low = vgaColour & 7;
+  return ((low & 1) << 2) | (low & 2) | ((low & 4) >> 2);
+}
+
+CellLook LookOf(uint8_t code, uint8_t attribute, Adapter adapter, bool blinkVisible) {
+  CellLook look;
+  look.glyph = Cp437ToUnicode(code);
+  if (adapter == Adapter::Mda) {
+    // A monochrome display knows dark, normal and bright, reverse video for 70h and underline for x1h.
+    bool reverse = (attribute & 0x77) == 0x70;
+    bool invisible = (attribute & 0x77) == 0x00 || (attribute & 0x77) == 0x77;
+    look.foreground = int8_t(invisible || reverse ? 0 : (attribute & 0x08) ? 15 : 7);
+    look.background = int8_t(reverse ? 7 : 0);
+    look.underline = (attribute & 0x07) == 0x01;
+  } else {
+    look.foreground = int8_t(attribute & 15);
+    look.background = int8_t((attribute >> 4) & 7);
+  }
+  if ((attribute & 0x80) && !blinkVisible) {
+    look.glyph = U' ';
+    look.underline = false;
+  }
+  return look;
+}
+
+namespace {
+
+void AppendColour(std::string& out, int colour, bool background, ColourDepth depth) {
+  char text[32];
+  if (colour < 0) {
+    std::snprintf(text, sizeof text, "%d", background ? 49 : 39);
+  } else if (depth == ColourDepth::TrueColour) {
+    const Rgb& rgb = VgaPalette[colour & 15];
+    std::snprintf(text, sizeof text, "%d;2;%d;%d;%d", background ? 48 : 38, rgb.red, rgb.green, rgb.blue);
+  } else if (depth == ColourDepth::Indexed256) {
+    std::snprintf(text, sizeof text, "%d;5;%d", background ? 48 : 38, Nearest256(colour));
+  } else {
+    int base = background ? (colour >= 8 ? 100 : 40) : (colour >= 8 ? 90 : 30);
+    std::snprintf(text, sizeof text, "%d", base + AnsiOrder(colour));
+  }
+  out += text;
+}
+
+}  // namespace
+
+void AppendPenChange(std::string& out, const CellLook& from, const CellLook& to, ColourDepth depth) {
+  std::string parameters;
+  auto add = [&parameters](const std::string& item) {
+    if (!parameters.empty()) parameters += ';';
+    parameters += item;
+  };
+  if (to.foreground != from.foreground) {
+    std::string item;
+    AppendColour(item, to.foreground, false, depth);
+    add(item);
+  }
+  if (to.background != from.background) {
+    std::string item;
+    AppendColour(item, to.background, true, depth);
+    add(item);
+  }
+  if (to.underline != from.underline) add(to.underline ? "4" : "24");
+  if (to.reverse != from.reverse) add(to.reverse ? "7" : "27");
+  if (parameters.empty()) return;
+  out += "\x1b[";
+  out += parameters;
+  out += 'm';
+}

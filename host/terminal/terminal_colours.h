@@ -1,0 +1,35 @@
+// The text colours of the page as the terminal can show them: the VGA palette exactly in 24-bit
+// colour, else the nearest of the 256 indexed colours, else the 16 ANSI colours.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "pc/virtual/virtual_pc.h"
+
+enum class ColourDepth { TrueColour, Indexed256, Ansi16 };
+
+// From the environment the terminal set: COLORTERM=truecolor or 24bit, or a TERM naming "direct",
+// for 24-bit; a TERM naming "256color" for 256; 16 otherwise.
+ColourDepth ColourDepthFrom(const char* colorTerm, const char* term);
+
+// The xterm 256-colour index (16-255, which terminals do not let themes change) nearest to a VGA colour.
+int Nearest256(int vgaColour);
+
+// The ANSI colour (0-7) of a VGA colour's low three bits: VGA counts blue, green, red; ANSI red, green, blue.
+int AnsiOrder(int vgaColour);
+
+// How one cell looks: its glyph, its colours as VGA colour numbers, and the underline of a
+// monochrome display. A blinking cell in its dark phase shows its background only.
+struct CellLook {
+  char32_t glyph = U' ';
+  int8_t foreground = 7, background = 0;  // -1: the terminal's own colour
+  bool underline = false;
+  bool reverse = false;  // the terminal's own colours swapped (the front end's hint bar)
+  bool operator==(const CellLook&) const = default;
+};
+
+CellLook LookOf(uint8_t code, uint8_t attribute, Adapter adapter, bool blinkVisible);
+
+// The SGR sequence that changes the pen from one look to another (empty when nothing changes).
+void AppendPenChange(std::string& out, const CellLook& from, const CellLook& to, ColourDepth depth);

@@ -1,0 +1,195 @@
+#include "host/terminal/terminal_front_end.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+#include "host/audio/speaker_audio.h"
+#include "host/terminal/key_decoder.h"
+#include "host/terminal/screen_renderer.h"
+#include "host/terminal/terminal_session.h"
+
+namespace {
+
+const int SynchronizedOutputMode = 2026;
+const int AnswerWaitMs = 200;  // at the end, for the answer to the start's queries, if it is still out
+
+std::string ResizeText(TerminalSize size) {
+  char text[32];
+  std::snprintf(text, sizeof text, "\x1b[8;%d;%dt", size.rows, size.columns);
+  return text;
+}
+
+class TerminalHost : public MachineHost {
+ public:
+  TerminalHost(TerminalSession& session, SpeakerAudio& audio, const FrontEndOptions& options)
+      : session_(session),
+        audio_(audio),
+        options_(options),
+        renderer_(ColourDepthFrom(std::getenv("COLORTERM"), std::getenv("TERM")), options.adapter),
+        size_(session.Size()),
+        startSize_(size_) {}
+
+  void OnSync(VirtualPc& machine) override {
+    if (!HandleSignals(machine)) return;
+    ReadKeys(machine);
+    Draw(machine);
+    audio_.Feed(machine.Speaker().Changes(), machine.NowNs());
+    if (options_.untilUs && machine.NowUs() >= *options_.untilUs) {
+      stoppedAtUntil_ = true;
+      machine.Stop();
+    }
+  }
+
+  int EndingSignal() const { return endingSignal_; }
+  bool StoppedAtUntil() const { return stoppedAtUntil_; }
+
+  // The terminal given back, with the page the program left on the normal screen.
+  void Finish(VirtualPc& machine) {
+    // The terminal's answers to the start's queries must not reach the shell as typed text.
+    auto waitUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(AnswerWaitMs);
+    while (answersOutstanding_ && !session_.HungUp() && std::chrono::steady_clock::now() < waitUntil) {
+      char buffer[256];
+      size_t n = session_.Read(buffer, sizeof buffer, 20);
+      std::vector<TerminalInput> inputs;
+      decoder_.Feed(std::string_view(buffer, n), machine.NowUs(), inputs);
+      for (const TerminalInput& input : inputs)
+        if (input.kind == TerminalInput::Kind::DeviceAttributes) answersOutstanding_ = false;
+    }
+    DisplayState display = machine.Display();
+    session_.End(renderer_.FinalPage(display, size_, machine.NowNs(), machine.FramePeriodNs()));
+  }
+
+ private:
+  // False when the run is to end.
+  bool HandleSignals(VirtualPc& machine) {
+    TerminalSession::Signals signals = session_.TakeSignals();
+    if (signals.ending || session_.HungUp()) {
+      endingSignal_ = signals.ending ? signals.ending : SIGHUP;
+      machine.Stop();
+      return false;
+    }
+    if (signals.suspend) {
+      session_.Suspend();
+      // Given back, the terminal went back to its own size too: ask again if the page needs it.
+      askedFor_ = TerminalSize{};
+      signals.resized = true;
+    }
+    if (signals.continued) {
+      session_.ReapplyModes();
+      signals.resized = true;
+    }
+    if (signals.resized) {
+      NoteSize(session_.Size());
+      renderer_.RepaintAll();
+    }
+    return true;
+  }
+
+  void ReadKeys(VirtualPc& machine) {
+    std::vector<TerminalInput> inputs;
+    char buffer[1024];
+    for (int reads = 0; reads < 16; ++reads) {
+      size_t n = session_.Read(buffer, sizeof buffer);
+      if (n == 0) break;
+      decoder_.Feed(std::string_view(buffer, n), machine.NowUs(), inputs);
+    }
+    decoder_.Settle(machine.NowUs(), inputs);
+    for (const TerminalInput& input : inputs) {
+      switch (input.kind) {
+        case TerminalInput::Kind::Key: machine.PressKey(input.key); break;
+        case TerminalInput::Kind::ModeReport:
+          if (input.mode == SynchronizedOutputMode)
+            renderer_.UseSynchronizedOutput(input.modeState >= 1 && input.modeState <= 3);
+          break;
+        case TerminalInput::Kind::DeviceAttributes: answersOutstanding_ = false; break;
+      }
+    }
+  }
+
+  void Draw(VirtualPc& machine) {
+    DisplayState display = machine.Display();
+    FitTerminal(display);
+    std::string frame = renderer_.Frame(display, size_, machine.NowNs(), machine.FramePeriodNs());
+    if (!frame.empty()) session_.Write(frame);
+  }
+
+  // A page larger than the terminal: ask the terminal to grow (xterm's window operation; terminals
+  // without it ignore the request), once for each size the page needs. Once the page fits the size
+  // the terminal had at the start, it is asked back to that size, and so it is on the way out.
+  void FitTerminal(const DisplayState& display) {
+    if (size_.columns <= 0 || size_.rows <= 0) return;
+    if (size_.columns < display.columns || size_.rows < display.rows) {
+      TerminalSize wanted{std::max(size_.columns, display.columns), std::max(size_.rows, display.rows)};
+      if (wanted == askedFor_) return;
+      askedFor_ = wanted;
+      session_.Write(ResizeText(wanted));
+    } else if (Grown() && display.columns <= startSize_.columns && display.rows <= startSize_.rows) {
+      askedFor_ = startSize_;
+      session_.Write(ResizeText(startSize_));
+    }
+  }
+
+  // The terminal took the size it was asked for, and that is not the size it had.
+  bool Grown() const { return askedFor_.columns > 0 && size_ == askedFor_ && !(size_ == startSize_); }
+
+  void NoteSize(TerminalSize now) {
+    size_ = now;
+    session_.SetRestoreExtra(Grown() ? ResizeText(startSize_) : std::string());
+  }
+
+  TerminalSession& session_;
+  SpeakerAudio& audio_;
+  const FrontEndOptions& options_;
+  ScreenRenderer renderer_;
+  KeyDecoder decoder_;
+  TerminalSize size_;
+  const TerminalSize startSize_;
+  TerminalSize askedFor_;  // the size the terminal was last asked to take
+  bool answersOutstanding_ = true;
+  int endingSignal_ = 0;
+  bool stoppedAtUntil_ = false;
+};
+
+// Keys come from the terminal the page is drawn on: standard input when it is that terminal,
+// otherwise the controlling terminal.
+int KeyboardFd() {
+  if (isatty(STDIN_FILENO)) return STDIN_FILENO;
+  return open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC);
+}
+
+}  // namespace
+
+int RunInTerminal(void (*programEntry)(), const FrontEndOptions& options) {
+  TerminalSession session;
+  std::string error;
+  if (!session.Begin(KeyboardFd(), STDOUT_FILENO, error)) {
+    std::fprintf(stderr, "quorvale: %s\n", error.c_str());
+    return 1;
+  }
+  SpeakerAudio audio;
+  if (!options.mute) audio.Start();
+
+  MachineOptions machineOptions;
+  machineOptions.adapter = options.adapter;
+  machineOptions.pacing = Pacing::RealTime;
+  machineOptions.startCentiseconds = options.startCentiseconds;
+  VirtualPc machine(machineOptions);
+  for (const ScriptedKey& key : options.keys) machine.ScheduleKey(key.atUs, key.key);
+  if (options.untilUs) machine.RequestSync(*options.untilUs);
+
+  TerminalHost host(session, audio, options);
+  RunResult result = machine.Run(programEntry, &host);
+  audio.Stop();
+  if (host.EndingSignal()) {
+    session.End(std::string());
+    TerminalSession::RaiseAgain(host.EndingSignal());
+  }
+  host.Finish(machine);
+  if (!result.ended) return StoppedStatus;
+  return result.exitCode;
+}

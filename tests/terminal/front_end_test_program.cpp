@@ -1,0 +1,135 @@
+// A stand-in for the advertisement, run by the terminal front end as quorvale runs the real one, so
+// that the tests can see each part of the front end at work whatever the advertisement draws yet.
+// QUORVALE_TEST_PROGRAM chooses what it does:
+//   keys    all 256 character codes on rows 3-18 (row 3 + code / 16, column 1 + code % 16), a row
+//           of colours and blinking cells on row 20, then every key's BIOS word in hex on row 22 on;
+//           q ends it with 0, Ctrl-C (Ctrl-Break) with "^C" and 255
+//   clicks  five clicks of 20 ms at 500 Hz, 30 ms apart, then a short wait and the end
+//   tall    the 50-row mode with each row numbered, until a key; then 25 rows again until a key
+//   crash   draws a row, then aborts
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "console/console.h"
+#include "host/launcher/launcher_options.h"
+#include "host/terminal/terminal_front_end.h"
+#include "pc/machine.h"
+
+namespace {
+
+std::string mode;
+
+void PutCell(int column, int row, uint8_t code, uint8_t attribute) {  // from 1
+  PokeWord(0xB800, uint16_t((row - 1) * 160 + (column - 1) * 2), uint16_t(attribute << 8 | code));
+}
+
+void PutText(int column, int row, const char* text, uint8_t attribute) {
+  for (int i = 0; text[i]; ++i) PutCell(column + i, row, uint8_t(text[i]), attribute);
+}
+
+void WriteWord(uint16_t word) {
+  static const char Hex[] = "0123456789ABCDEF";
+  static char text[5];
+  for (int i = 0; i < 4; ++i) text[i] = Hex[(word >> (12 - 4 * i)) & 15];
+  text[4] = ' ';
+  WriteText(CountedText{text, 5});
+}
+
+void HideCursor() {
+  Registers r = {};
+  r.ax = 0x0100;
+  r.cx = 0x2000;
+  CallInterrupt(0x10, r);
+}
+
+uint16_t WaitForKeyWord() {
+  while (!KeyWaiting()) {
+  }
+  Registers r = {};
+  r.ax = 0x0100;  // the word waiting, left in the buffer
+  CallInterrupt(0x16, r);
+  uint16_t word = r.ax;
+  if (ReadKeyCode() == 0) ReadKeyCode();  // Ctrl-Break ends the program here
+  return word;
+}
+
+void KeysProgram() {
+  ClearScreen();
+  PutText(1, 1, "keys:", 0x0F);
+  for (int code = 0; code < 256; ++code) PutCell(1 + code % 16, 3 + code / 16, uint8_t(code), 0x07);
+  for (int colour = 0; colour < 16; ++colour) PutCell(1 + colour, 20, 'A', uint8_t(colour));
+  PutText(20, 20, "blink", 0x8E);
+  MoveCursor(1, 22);
+  for (;;) {
+    uint16_t word = WaitForKeyWord();
+    WriteWord(word);
+    if (word == 0x1071) Terminate(0);
+  }
+}
+
+void ClicksProgram() {
+  ClearScreen();
+  PutText(1, 1, "clicks", 0x07);
+  for (int i = 0; i < 5; ++i) {
+    ToneOn(500);
+    WaitMs(20);
+    ToneOff();
+    WaitMs(30);
+  }
+  WaitMs(400);
+  Terminate(0);
+}
+
+void TallProgram() {
+  ClearScreen();
+  SetTextMode(uint16_t(0x0003 | TallFontFlag));
+  HideCursor();
+  for (int row = 1; row <= 50; ++row) {
+    char text[16];
+    text[0] = 'r';
+    text[1] = 'o';
+    text[2] = 'w';
+    text[3] = ' ';
+    text[4] = char('0' + row / 10);
+    text[5] = char('0' + row % 10);
+    text[6] = 0;
+    PutText(1, row, text, 0x1F);
+  }
+  WaitForKeyWord();
+  SetTextMode(0x0003);
+  HideCursor();
+  PutText(1, 1, "back to 25 rows", 0x07);
+  WaitForKeyWord();
+  Terminate(0);
+}
+
+void CrashProgram() {
+  ClearScreen();
+  PutText(1, 1, "about to crash", 0x07);
+  WaitMs(300);
+  std::abort();
+}
+
+void TestProgramEntry() {
+  ConsoleStartUp();
+  if (mode == "clicks") ClicksProgram();
+  else if (mode == "tall") TallProgram();
+  else if (mode == "crash") CrashProgram();
+  else KeysProgram();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const char* chosen = std::getenv("QUORVALE_TEST_PROGRAM");
+  mode = chosen ? chosen : "keys";
+  std::string error;
+  auto options = ParseLauncherOptions(std::vector<std::string>(argv + 1, argv + argc), error);
+  if (!options || !ApplyTestingAids(std::getenv("QUORVALE_TIME"), std::getenv("QUORVALE_KEYS"),
+                                    std::getenv("QUORVALE_UNTIL"), options->frontEnd, error)) {
+    std::fprintf(stderr, "front_end_test_program: %s\n", error.c_str());
+    return 2;
+  }
+  return RunInTerminal(TestProgramEntry, options->frontEnd);
+}

@@ -1,0 +1,71 @@
+// The launcher's command line and the testing aids of its environment.
+#include "host/launcher/launcher_options.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(LauncherOptions, ItsOwnOptionsAndNothingElse) {
+  struct OptionCase {
+    std::vector<std::string> arguments;
+    bool ok;
+    Adapter adapter;
+    bool mute, help, version;
+  };
+  const OptionCase cases[] = {
+      {{}, true, Adapter::Vga, false, false, false},
+      {{"--mute"}, true, Adapter::Vga, true, false, false},
+      {{"--adapter", "ega"}, true, Adapter::Ega, false, false, false},
+      {{"--adapter=mda", "--mute"}, true, Adapter::Mda, true, false, false},
+      {{"--adapter", "cga"}, true, Adapter::Cga, false, false, false},
+      {{"--help"}, true, Adapter::Vga, false, true, false},
+      {{"--version"}, true, Adapter::Vga, false, false, true},
+      {{"x", "-q", "--colour", "/i"}, true, Adapter::Vga, false, false, false},  // the advertisement's: ignored
+      {{"--adapter", "hercules"}, false, Adapter::Vga, false, false, false},
+      {{"--adapter"}, false, Adapter::Vga, false, false, false},
+  };
+  for (const OptionCase& c : cases) {
+    std::string name;
+    for (const std::string& a : c.arguments) name += a + " ";
+    std::string error;
+    auto options = ParseLauncherOptions(c.arguments, error);
+    ASSERT_EQ(options.has_value(), c.ok) << name;
+    if (!c.ok) {
+      EXPECT_NE(error.find("--adapter"), std::string::npos) << name << ": " << error;
+      continue;
+    }
+    EXPECT_EQ(options->frontEnd.adapter, c.adapter) << name;
+    EXPECT_EQ(options->frontEnd.mute, c.mute) << name;
+    EXPECT_EQ(options->help, c.help) << name;
+    EXPECT_EQ(options->version, c.version) << name;
+  }
+}
+
+TEST(LauncherOptions, TestingAidsFromTheEnvironment) {
+  FrontEndOptions options;
+  std::string error;
+  ASSERT_TRUE(ApplyTestingAids("21:30:05.50", "5s x 1s esc", "7.5s", options, error)) << error;
+  EXPECT_EQ(options.startCentiseconds, uint32_t((21 * 3600 + 30 * 60 + 5) * 100 + 50));
+  ASSERT_EQ(options.keys.size(), 2u);
+  EXPECT_EQ(options.keys[0].atUs, 5000000u);
+  EXPECT_EQ(options.keys[0].key.biosCode, 0x2D78);
+  EXPECT_EQ(options.keys[1].atUs, 6000000u);
+  EXPECT_EQ(options.untilUs, 7500000u);
+
+  FrontEndOptions untouched;
+  EXPECT_TRUE(ApplyTestingAids(nullptr, nullptr, nullptr, untouched, error));
+  EXPECT_FALSE(untouched.startCentiseconds);
+  EXPECT_FALSE(untouched.untilUs);
+
+  const char* badTimes[] = {"24:00:00.00", "12:00", "12:00:00.0", "12:60:00.00", "noon"};
+  for (const char* time : badTimes) {
+    EXPECT_FALSE(ApplyTestingAids(time, nullptr, nullptr, options, error)) << time;
+    EXPECT_NE(error.find("QUORVALE_TIME"), std::string::npos) << error;
+  }
+  EXPECT_FALSE(ApplyTestingAids(nullptr, "5s nosuchkey", nullptr, options, error));
+  EXPECT_NE(error.find("QUORVALE_KEYS"), std::string::npos) << error;
+  EXPECT_FALSE(ApplyTestingAids(nullptr, nullptr, "soon", options, error));
+  EXPECT_NE(error.find("QUORVALE_UNTIL"), std::string::npos) << error;
+}
+
+}  // namespace

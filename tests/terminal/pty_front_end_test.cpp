@@ -1,0 +1,399 @@
+// Whole runs of the front end under a pseudo-terminal, read back through a terminal emulator: what
+// it draws, the keys it takes, and the terminal as it is left on every way out.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/common/cp437.h"
+#include "host/common/page_raster.h"
+#include "pty_run.h"
+
+namespace {
+
+const char* const Quorvale = QUORVALE_PROGRAM;
+const char* const TestProgram = FRONT_END_TEST_PROGRAM;
+const char* const CaptureTool = CAPTURE_TOOL;
+const int WaitMs = 20000;  // generous: the sanitizers slow the machine down
+
+bool RowStartsWith(PtyRun& run, int row, const std::string& text) {
+  return run.Terminal().RowText(row).rfind(text, 0) == 0;
+}
+
+bool ScreenHas(PtyRun& run, const std::string& text) {
+  for (const std::string& row : run.Terminal().ScreenText())
+    if (row.find(text) != std::string::npos) return true;
+  return false;
+}
+
+// Where the output asks the terminal to take a size (CSI 8 ; rows ; columns t) from a point on.
+size_t FindResize(const std::string& output, size_t from) {
+  for (size_t at = output.find("\x1b[8;", from); at != std::string::npos; at = output.find("\x1b[8;", at + 1)) {
+    size_t end = output.find_first_not_of("0123456789;", at + 4);
+    if (end != std::string::npos && output[end] == 't') return at;
+  }
+  return std::string::npos;
+}
+
+std::string Screen(PtyRun& run) {
+  std::string text;
+  for (const std::string& row : run.Terminal().ScreenText()) text += row + "\n";
+  return text;
+}
+
+void ExpectRestored(PtyRun& run, const std::string& name) {
+  EXPECT_EQ(DescribeModes(run.ModesNow()), DescribeModes(run.ModesAtStart())) << name;
+  EXPECT_FALSE(run.Terminal().AltScreen()) << name;
+  EXPECT_TRUE(run.Terminal().CursorVisible()) << name;
+  const std::string& out = run.Output();
+  EXPECT_NE(out.rfind("\x1b[?7l"), std::string::npos) << name;
+  EXPECT_GT(out.rfind("\x1b[?7h"), out.rfind("\x1b[?7l")) << name << ": wrapping on again";
+  EXPECT_GT(out.rfind("\x1b[0m"), out.rfind("\x1b[38;2")) << name << ": colours reset";
+}
+
+PtyRunOptions Options(std::vector<std::string> environment, std::vector<std::string> arguments = {"--mute"}) {
+  PtyRunOptions options;
+  options.environment = std::move(environment);
+  options.arguments = std::move(arguments);
+  return options;
+}
+
+TEST(TerminalFrontEnd, EveryWayOutLeavesTheTerminalAsItWas) {
+  struct ExitCase {
+    const char* name;
+    const char* program;  // QUORVALE_TEST_PROGRAM
+    std::function<void(PtyRun&)> act;
+    int exitCode;  // -1: ended by the signal
+    int signal;
+  };
+  const ExitCase cases[] = {
+      {"q: the program ends with 0", "keys", [](PtyRun& run) { run.Type("q"); }, 0, 0},
+      {"Ctrl-C is Ctrl-Break: ^C and 255", "keys", [](PtyRun& run) { run.Type("\x03"); }, 255, 0},
+      {"SIGINT", "keys", [](PtyRun& run) { run.Signal(SIGINT); }, -1, SIGINT},
+      {"SIGTERM", "keys", [](PtyRun& run) { run.Signal(SIGTERM); }, -1, SIGTERM},
+      {"SIGHUP", "keys", [](PtyRun& run) { run.Signal(SIGHUP); }, -1, SIGHUP},
+      {"SIGQUIT from Ctrl-\\", "keys", [](PtyRun& run) { run.Type("\x1c"); }, -1, SIGQUIT},
+      {"a crash", "crash", [](PtyRun&) {}, -1, SIGABRT},
+  };
+  for (const ExitCase& c : cases) {
+    PtyRun run(TestProgram, Options({std::string("QUORVALE_TEST_PROGRAM=") + c.program}));
+    ASSERT_TRUE(run.PumpUntil([&] { return run.Terminal().AltScreen() && run.Terminal().RowText(1) != std::string(80, ' '); }, WaitMs))
+        << c.name << "\n" << Screen(run);
+    EXPECT_NE(DescribeModes(run.ModesNow()), DescribeModes(run.ModesAtStart())) << c.name << ": raw while running";
+    c.act(run);
+    ASSERT_TRUE(run.WaitForExit(WaitMs)) << c.name;
+    int status = run.WaitStatus();
+    if (c.exitCode >= 0) {
+      ASSERT_TRUE(WIFEXITED(status)) << c.name << " status " << status;
+      EXPECT_EQ(WEXITSTATUS(status), c.exitCode) << c.name;
+      EXPECT_TRUE(RowStartsWith(run, 1, "keys:")) << c.name << ": the last page stays\n" << Screen(run);
+    } else {
+      ASSERT_TRUE(WIFSIGNALED(status)) << c.name << " status " << status;
+      EXPECT_EQ(WTERMSIG(status), c.signal) << c.name;
+      EXPECT_EQ(run.Terminal().RowText(1), std::string(80, ' ')) << c.name << ": nothing left behind";
+    }
+    if (c.exitCode == 255) {
+      EXPECT_TRUE(ScreenHas(run, "^C")) << Screen(run);
+    }
+    ExpectRestored(run, c.name);
+  }
+}
+
+TEST(TerminalFrontEnd, StopAndContinueGiveTheTerminalBackAndTakeItAgain) {
+  PtyRun run(TestProgram, Options({"QUORVALE_TEST_PROGRAM=keys"}));
+  ASSERT_TRUE(run.PumpUntil([&] { return RowStartsWith(run, 1, "keys:"); }, WaitMs));
+  run.Type("\x1a");  // Ctrl-Z
+  ASSERT_TRUE(run.PumpUntil([&] { return run.Stopped(); }, WaitMs));
+  run.Pump(100);
+  ExpectRestored(run, "stopped");
+
+  run.Signal(SIGCONT);
+  ASSERT_TRUE(run.PumpUntil([&] { return run.Terminal().AltScreen() && RowStartsWith(run, 1, "keys:"); }, WaitMs))
+      << Screen(run);
+  EXPECT_NE(DescribeModes(run.ModesNow()), DescribeModes(run.ModesAtStart())) << "raw again";
+  run.Type("a");
+  ASSERT_TRUE(run.PumpUntil([&] { return RowStartsWith(run, 22, "1E61"); }, WaitMs)) << Screen(run);
+
+  // A stop that is not its own (SIGSTOP) is followed by a repaint too.
+  run.Signal(SIGSTOP);
+  ASSERT_TRUE(run.PumpUntil([&] { return run.Stopped(); }, WaitMs));
+  run.Terminal().Write("\x1b[2J");  // as if something else had drawn over it meanwhile
+  size_t before = run.Output().size();
+  run.Signal(SIGCONT);
+  ASSERT_TRUE(run.PumpUntil([&] { return RowStartsWith(run, 1, "keys:") && run.Output().size() > before; }, WaitMs));
+  run.Type("q");
+  ASSERT_TRUE(run.WaitForExit(WaitMs));
+  EXPECT_EQ(WEXITSTATUS(run.WaitStatus()), 0);
+  ExpectRestored(run, "after stop and continue");
+}
+
+TEST(TerminalFrontEnd, KeysTypedArriveAsBiosCodes) {
+  PtyRun run(TestProgram, Options({"QUORVALE_TEST_PROGRAM=keys"}));
+  ASSERT_TRUE(run.PumpUntil([&] { return RowStartsWith(run, 1, "keys:"); }, WaitMs));
+  struct Typed {
+    std::string bytes;
+    const char* shown;
+  };
+  const Typed typed[] = {
+      {"a", "1E61"},          {"\x1b[A", "4800"},    {"\x1bOP", "3B00"}, {"\x1b", "011B"},
+      {"\x1bx", "2D00"},      {"\x1b[15~", "3F00"},  {"\xc3\xa9", "0082"}, {"\x1b[99~", nullptr},
+      {"\x1b[1;3Q", "6900"},  {"\r", "1C0D"},
+  };
+  std::string expected;
+  for (const Typed& key : typed) {
+    run.Type(key.bytes);
+    run.Pump(150);  // longer than the Esc timeout
+    if (key.shown) expected += std::string(key.shown) + " ";
+  }
+  ASSERT_TRUE(run.PumpUntil([&] { return RowStartsWith(run, 22, expected); }, WaitMs))
+      << "expected " << expected << "\n" << Screen(run);
+  run.Type("q");
+  ASSERT_TRUE(run.WaitForExit(WaitMs));
+}
+
+TEST(TerminalFrontEnd, TheWholeCodePageAndTheColoursAsTheTerminalShowsThem) {
+  PtyRun run(TestProgram, Options({"QUORVALE_TEST_PROGRAM=keys"}));
+  ASSERT_TRUE(run.PumpUntil([&] { return RowStartsWith(run, 20, "AAAA"); }, WaitMs));
+  VirtualTerminal& terminal = run.Terminal();
+  for (int code = 0; code < 256; ++code) {
+    std::string expected = code == 0 ? " " : Cp437ToUtf8(uint8_t(code));
+    EXPECT_EQ(terminal.CellAt(1 + code % 16, 3 + code / 16).text, expected) << "code " << code;
+  }
+  for (int colour = 0; colour < 16; ++colour) {
+    VirtualTerminal::Colour c = terminal.CellAt(1 + colour, 20).foreground;
+    EXPECT_EQ(c.red, VgaPalette[colour].red) << colour;
+    EXPECT_EQ(c.green, VgaPalette[colour].green) << colour;
+    EXPECT_EQ(c.blue, VgaPalette[colour].blue) << colour;
+  }
+  // The blinking word is seen in both phases.
+  bool seenOn = false, seenOff = false;
+  run.PumpUntil([&] {
+    std::string cell = terminal.CellAt(20, 20).text;
+    seenOn |= cell == "b";
+    seenOff |= cell == " ";
+    return seenOn && seenOff;
+  }, WaitMs);
+  EXPECT_TRUE(seenOn && seenOff);
+  run.Type("q");
+  ASSERT_TRUE(run.WaitForExit(WaitMs));
+}
+
+TEST(TerminalFrontEnd, ATooSmallTerminalShowsTheNoticeAndThePageComesBack) {
+  PtyRun run(TestProgram, Options({"QUORVALE_TEST_PROGRAM=keys"}));
+  ASSERT_TRUE(run.PumpUntil([&] { return RowStartsWith(run, 1, "keys:"); }, WaitMs));
+  size_t before = run.Output().size();
+  run.Resize(60, 20);
+  ASSERT_TRUE(run.PumpUntil([&] { return ScreenHas(run, "80×25") && ScreenHas(run, "60×20"); }, WaitMs)) << Screen(run);
+  EXPECT_FALSE(ScreenHas(run, "keys:"));
+  EXPECT_NE(run.Output().find("\x1b[8;25;80t", before), std::string::npos) << "asks the terminal to grow";
+  run.Type("a");  // the program runs on meanwhile
+  run.Pump(200);
+  run.Resize(80, 25);
+  ASSERT_TRUE(run.PumpUntil([&] { return RowStartsWith(run, 1, "keys:") && RowStartsWith(run, 22, "1E61"); }, WaitMs))
+      << Screen(run);
+  EXPECT_FALSE(ScreenHas(run, "80×25"));
+  run.Type("q");
+  ASSERT_TRUE(run.WaitForExit(WaitMs));
+  ExpectRestored(run, "after the resizes");
+}
+
+TEST(TerminalFrontEnd, TheTallModeAsksForRoomAndScrollsWithoutIt) {
+  PtyRun run(TestProgram, Options({"QUORVALE_TEST_PROGRAM=tall"}));
+  ASSERT_TRUE(run.PumpUntil([&] { return RowStartsWith(run, 1, "row 01"); }, WaitMs)) << Screen(run);
+  EXPECT_NE(run.Output().find("\x1b[8;50;80t"), std::string::npos);
+  EXPECT_TRUE(run.Terminal().RowText(25).find("rows 1–24 of 50") != std::string::npos) << Screen(run);
+
+  // The terminal grows as asked: the whole page.
+  run.Resize(80, 50);
+  ASSERT_TRUE(run.PumpUntil([&] { return RowStartsWith(run, 50, "row 50"); }, WaitMs)) << Screen(run);
+  EXPECT_TRUE(RowStartsWith(run, 1, "row 01"));
+
+  // Back in 25 rows, it asks for the size it found.
+  size_t before = run.Output().size();
+  run.Type(" ");
+  ASSERT_TRUE(run.PumpUntil([&] { return run.Output().find("\x1b[8;25;80t", before) != std::string::npos; }, WaitMs));
+  run.Resize(80, 25);
+  ASSERT_TRUE(run.PumpUntil([&] { return RowStartsWith(run, 1, "back to 25 rows"); }, WaitMs)) << Screen(run);
+  before = run.Output().size();
+  run.Type(" ");
+  ASSERT_TRUE(run.WaitForExit(WaitMs));
+  EXPECT_EQ(FindResize(run.Output(), before), std::string::npos) << "already its own size again";
+  ExpectRestored(run, "tall mode");
+}
+
+TEST(TerminalFrontEnd, AGrownTerminalIsAskedBackToItsSizeOnEveryWayOut) {
+  PtyRun run(TestProgram, Options({"QUORVALE_TEST_PROGRAM=tall"}));
+  ASSERT_TRUE(run.PumpUntil([&] { return run.Output().find("\x1b[8;50;80t") != std::string::npos; }, WaitMs));
+  run.Resize(80, 50);
+  ASSERT_TRUE(run.PumpUntil([&] { return RowStartsWith(run, 50, "row 50"); }, WaitMs));
+  size_t before = run.Output().size();
+  run.Signal(SIGTERM);
+  ASSERT_TRUE(run.WaitForExit(WaitMs));
+  EXPECT_NE(run.Output().find("\x1b[8;25;80t", before), std::string::npos);
+  ExpectRestored(run, "grown, then SIGTERM");
+}
+
+// ---- the advertisement itself -------------------------------------------------------------------
+
+struct CapturedPage {
+  int rows = 0;
+  std::vector<std::string> characters;  // one UTF-8 line a row
+  std::vector<std::string> attributes;  // two hex digits a cell
+};
+
+CapturedPage Capture(const std::string& arguments) {
+  std::string command = std::string(CaptureTool) + " --until 20s " + arguments + " 2>/dev/null";
+  FILE* pipe = popen(command.c_str(), "r");
+  std::string text;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
+  pclose(pipe);
+  std::istringstream lines(text);
+  std::string header, line;
+  std::getline(lines, header);
+  CapturedPage page;
+  std::sscanf(header.c_str(), "mode=%*d rows=%d", &page.rows);
+  for (int row = 0; row < page.rows && std::getline(lines, line); ++row) page.characters.push_back(line);
+  for (int row = 0; row < page.rows && std::getline(lines, line); ++row) page.attributes.push_back(line);
+  return page;
+}
+
+void ExpectSamePage(VirtualTerminal& terminal, const CapturedPage& page, const std::string& name) {
+  ASSERT_GT(page.rows, 0) << name;
+  for (int row = 1; row <= page.rows; ++row) {
+    EXPECT_EQ(terminal.RowText(row), page.characters[row - 1]) << name << ", row " << row;
+    for (int column = 1; column <= 80; ++column) {
+      int attribute = std::stoi(page.attributes[row - 1].substr(size_t(column - 1) * 2, 2), nullptr, 16);
+      VirtualTerminal::Cell cell = terminal.CellAt(column, row);
+      const Rgb& background = VgaPalette[(attribute >> 4) & 7];
+      const Rgb& foreground = VgaPalette[attribute & 15];
+      ASSERT_EQ(cell.background.red * 65536 + cell.background.green * 256 + cell.background.blue,
+                background.red * 65536 + background.green * 256 + background.blue)
+          << name << ", background at " << column << "," << row;
+      if (cell.text != " " && !(attribute & 0x80)) {
+        ASSERT_EQ(cell.foreground.red * 65536 + cell.foreground.green * 256 + cell.foreground.blue,
+                  foreground.red * 65536 + foreground.green * 256 + foreground.blue)
+            << name << ", foreground at " << column << "," << row;
+      }
+    }
+  }
+}
+
+TEST(TerminalFrontEnd, TheTitleScreenAndTheLastPageAreTheCaptureToolsPages) {
+  const std::string time = "21:30:00.00";
+  {
+    // Stopped at 5 s: the alternate screen just before it is left, and the normal screen after.
+    PtyRun run(Quorvale, Options({"QUORVALE_TIME=" + time, "QUORVALE_UNTIL=5s"}));
+    ASSERT_TRUE(run.WaitForExit(WaitMs * 2));
+    EXPECT_EQ(WEXITSTATUS(run.WaitStatus()), 124);
+    CapturedPage page = Capture("--time " + time + " --text 5s=-");
+    size_t leave = run.Output().rfind("\x1b[?1049l");
+    ASSERT_NE(leave, std::string::npos);
+    VirtualTerminal shown(80, 25);
+    shown.Write(run.Output().substr(0, leave));
+    ASSERT_TRUE(shown.AltScreen());
+    ExpectSamePage(shown, page, "the title screen at 5 s");
+    ExpectRestored(run, "stopped at 5 s");
+  }
+  {
+    // In a taller terminal, so that the prompt's line does not scroll the page.
+    PtyRunOptions options = Options({"QUORVALE_TIME=" + time, "QUORVALE_KEYS=5s x"}, {"--mute", "ignored", "-z"});
+    options.rows = 30;
+    PtyRun run(Quorvale, options);
+    ASSERT_TRUE(run.WaitForExit(WaitMs * 2));
+    EXPECT_EQ(WEXITSTATUS(run.WaitStatus()), 0);
+    CapturedPage page = Capture("--time " + time + " --keys '5s x' --text exit=-");
+    ExpectSamePage(run.Terminal(), page, "the last page");
+    EXPECT_EQ(run.Terminal().CursorRow(), 26) << "the prompt goes below the last row";
+    ExpectRestored(run, "the advertisement's end");
+  }
+}
+
+TEST(TerminalFrontEnd, WithoutATerminalItSaysSoAndEndsWithOne) {
+  int out[2], err[2];
+  ASSERT_EQ(pipe(out), 0);
+  ASSERT_EQ(pipe(err), 0);
+  pid_t child = fork();
+  if (child == 0) {
+    dup2(out[1], 1);
+    dup2(err[1], 2);
+    close(out[0]);
+    close(err[0]);
+    execl(Quorvale, Quorvale, nullptr);
+    _exit(127);
+  }
+  close(out[1]);
+  close(err[1]);
+  std::string output, error;
+  char buffer[1024];
+  ssize_t n;
+  while ((n = read(out[0], buffer, sizeof buffer)) > 0) output.append(buffer, size_t(n));
+  while ((n = read(err[0], buffer, sizeof buffer)) > 0) error.append(buffer, size_t(n));
+  int status;
+  waitpid(child, &status, 0);
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(output, "");
+  EXPECT_NE(error.find("needs a terminal"), std::string::npos) << error;
+  EXPECT_EQ(error.find('\n'), error.size() - 1) << "one line: " << error;
+}
+
+// ---- sound ----------------------------------------------------------------------------------------
+
+TEST(TerminalFrontEnd, ClicksReachTheAudioDeviceAsLongAsTheyWerePlayed) {
+  char path[] = "/tmp/quorvale-audio-XXXXXX";
+  int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  // SDL's disk driver: the device writes what it is given to a file, at the device's pace.
+  PtyRun run(TestProgram, Options({"QUORVALE_TEST_PROGRAM=clicks", "SDL_AUDIODRIVER=disk",
+                                   std::string("SDL_DISKAUDIOFILE=") + path}, {}));
+  ASSERT_TRUE(run.WaitForExit(WaitMs));
+  EXPECT_EQ(WEXITSTATUS(run.WaitStatus()), 0);
+  std::ifstream file(path, std::ios::binary);
+  std::vector<int16_t> samples;
+  int16_t sample;
+  while (file.read(reinterpret_cast<char*>(&sample), sizeof sample)) samples.push_back(sample);
+  unlink(path);
+  std::vector<std::pair<size_t, size_t>> runs;  // start, length of each stretch of sound
+  for (size_t i = 0; i < samples.size(); ++i) {
+    if (samples[i] == 0) continue;
+    size_t start = i;
+    while (i < samples.size() && samples[i] != 0) ++i;
+    runs.push_back({start, i - start});
+  }
+  // Whether the first click comes out depends on how soon the device opens; the ones that do come
+  // out are 20 ms long (960 samples at 48 kHz) and 50 ms apart, to within the program's own
+  // calibrated waits (a tenth of a millisecond), where frames would place them 14 ms apart.
+  ASSERT_GE(runs.size(), 3u) << samples.size() << " samples";
+  EXPECT_LE(runs.size(), 5u);
+  for (size_t i = 0; i < runs.size(); ++i) {
+    EXPECT_NEAR(double(runs[i].second), 960.0, 5.0) << "click " << i;
+    if (i > 0) {
+      EXPECT_NEAR(double(runs[i].first - runs[i - 1].first), 2400.0, 5.0) << "click " << i;
+    }
+  }
+  ExpectRestored(run, "with sound");
+}
+
+TEST(TerminalFrontEnd, WithNoAudioDeviceTheSpeakerIsSilentAndNothingIsSaid) {
+  for (const char* driver : {"SDL_AUDIODRIVER=nosuchdriver", "SDL_AUDIODRIVER=alsa"}) {
+    PtyRun run(TestProgram, Options({"QUORVALE_TEST_PROGRAM=clicks", driver}, {}));
+    ASSERT_TRUE(run.WaitForExit(WaitMs)) << driver;
+    EXPECT_EQ(WEXITSTATUS(run.WaitStatus()), 0) << driver;
+    for (const char* word : {"SDL", "ALSA", "audio", "sound", "rror"})
+      EXPECT_EQ(run.Output().find(word), std::string::npos) << driver << ": " << word;
+    ExpectRestored(run, driver);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,215 @@
+#include "pty_run.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace {
+
+struct Event {
+  char kind;  // 'P' the program's pid, 'S' stopped, 'C' continued, 'X' ended with a wait status
+  int value;
+};
+
+void Send(int fd, Event event) {
+  while (write(fd, &event, sizeof event) < 0 && errno == EINTR) {
+  }
+}
+
+std::vector<std::string> EnvironmentFor(const PtyRunOptions& options) {
+  std::vector<std::string> environment;
+  for (char** entry = environ; *entry; ++entry) {
+    std::string item = *entry;
+    if (item.rfind("TERM=", 0) == 0 || item.rfind("COLORTERM=", 0) == 0 || item.rfind("QUORVALE_", 0) == 0 ||
+        item.rfind("TMUX", 0) == 0 || item.rfind("SDL_", 0) == 0)
+      continue;
+    environment.push_back(item);
+  }
+  environment.push_back("TERM=xterm-256color");
+  environment.push_back("COLORTERM=truecolor");
+  for (const std::string& item : options.environment) {
+    std::string name = item.substr(0, item.find('=') + 1);
+    for (auto it = environment.begin(); it != environment.end();)
+      it = it->rfind(name, 0) == 0 ? environment.erase(it) : it + 1;
+    environment.push_back(item);
+  }
+  return environment;
+}
+
+}  // namespace
+
+PtyRun::PtyRun(const std::string& program, const PtyRunOptions& options)
+    : terminal_(options.columns, options.rows) {
+  winsize size{};
+  size.ws_col = uint16_t(options.columns);
+  size.ws_row = uint16_t(options.rows);
+  if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty failed");
+  tcgetattr(slave_, &modesAtStart_);
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) throw std::runtime_error("pipe failed");
+
+  std::vector<std::string> environment = EnvironmentFor(options);
+  std::vector<std::string> arguments = {program};
+  arguments.insert(arguments.end(), options.arguments.begin(), options.arguments.end());
+  std::vector<char*> argv, envp;
+  for (std::string& a : arguments) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  for (std::string& e : environment) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  leader_ = fork();
+  if (leader_ == 0) {
+    // The session leader, doing what a job-control shell does for its job.
+    close(master_);
+    close(pipeFds[0]);
+    setsid();
+    ioctl(slave_, TIOCSCTTY, 0);
+    signal(SIGTTOU, SIG_IGN);
+    pid_t child = fork();
+    if (child == 0) {
+      setpgid(0, 0);
+      tcsetpgrp(slave_, getpid());
+      signal(SIGTTOU, SIG_DFL);
+      rlimit noCore{0, 0};
+      setrlimit(RLIMIT_CORE, &noCore);
+      dup2(slave_, 0);
+      dup2(slave_, 1);
+      dup2(slave_, 2);
+      if (slave_ > 2) close(slave_);
+      close(pipeFds[1]);
+      execve(argv[0], argv.data(), envp.data());
+      std::perror("execve");
+      _exit(127);
+    }
+    setpgid(child, child);
+    tcsetpgrp(slave_, child);
+    Send(pipeFds[1], Event{'P', int(child)});
+    for (;;) {
+      int status;
+      pid_t got = waitpid(child, &status, WUNTRACED | WCONTINUED);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) _exit(1);
+      if (WIFSTOPPED(status)) Send(pipeFds[1], Event{'S', WSTOPSIG(status)});
+      else if (WIFCONTINUED(status)) Send(pipeFds[1], Event{'C', 0});
+      else {
+        Send(pipeFds[1], Event{'X', status});
+        _exit(0);
+      }
+    }
+  }
+  close(pipeFds[1]);
+  events_ = pipeFds[0];
+  // The program's pid comes first.
+  PumpUntil([this] { return program_ > 0; }, 5000);
+}
+
+PtyRun::~PtyRun() {
+  if (!exited_ && program_ > 0) {
+    kill(program_, SIGCONT);
+    kill(program_, SIGKILL);
+    WaitForExit(5000);
+  }
+  if (leader_ > 0) waitpid(leader_, nullptr, 0);
+  close(master_);
+  close(slave_);
+  close(events_);
+}
+
+void PtyRun::ReadEvents() {
+  Event event;
+  while (read(events_, &event, sizeof event) == sizeof event) {
+    switch (event.kind) {
+      case 'P': program_ = event.value; break;
+      case 'S': stopped_ = true; break;
+      case 'C': stopped_ = false; ++continues_; break;
+      case 'X':
+        exited_ = true;
+        status_ = event.value;
+        return;
+    }
+    pollfd more{events_, POLLIN, 0};
+    if (poll(&more, 1, 0) <= 0) return;
+  }
+}
+
+bool PtyRun::PumpUntil(const std::function<bool()>& done, int timeoutMs) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    if (done()) return true;
+    auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) return false;
+    int waitMs = int(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count());
+    pollfd fds[2] = {{master_, POLLIN, 0}, {events_, POLLIN, 0}};
+    int ready = poll(fds, 2, std::min(waitMs, 20));
+    if (ready < 0 && errno != EINTR) return done();
+    if (fds[0].revents & POLLIN) {
+      char buffer[65536];
+      ssize_t n = read(master_, buffer, sizeof buffer);
+      if (n > 0) {
+        output_.append(buffer, size_t(n));
+        terminal_.Write(std::string_view(buffer, size_t(n)));
+        std::string answers = terminal_.TakeAnswers();
+        if (!answers.empty()) Type(answers);
+      }
+    }
+    // What the program wrote before it ended is read before its end is noted.
+    if ((fds[1].revents & (POLLIN | POLLHUP)) && !(fds[0].revents & POLLIN)) ReadEvents();
+  }
+}
+
+void PtyRun::Pump(int ms) {
+  PumpUntil([] { return false; }, ms);
+}
+
+void PtyRun::Type(const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = write(master_, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    done += size_t(n);
+  }
+}
+
+void PtyRun::Signal(int signal) {
+  if (program_ > 0 && !exited_) kill(program_, signal);
+}
+
+void PtyRun::Resize(int columns, int rows) {
+  winsize size{};
+  size.ws_col = uint16_t(columns);
+  size.ws_row = uint16_t(rows);
+  terminal_.Resize(columns, rows);
+  ioctl(master_, TIOCSWINSZ, &size);  // the terminal's foreground gets SIGWINCH
+}
+
+termios PtyRun::ModesNow() const {
+  termios modes;
+  tcgetattr(slave_, &modes);
+  return modes;
+}
+
+std::string DescribeModes(const termios& modes) {
+  char text[256];
+  std::snprintf(text, sizeof text, "iflag=%o oflag=%o lflag=%o cflag=%o cc=", unsigned(modes.c_iflag),
+                unsigned(modes.c_oflag), unsigned(modes.c_lflag), unsigned(modes.c_cflag));
+  std::string out = text;
+  for (int i = 0; i < NCCS; ++i) {
+    std::snprintf(text, sizeof text, "%02x", modes.c_cc[i]);
+    out += text;
+  }
+  return out;
+}

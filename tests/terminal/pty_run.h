@@ -1,0 +1,62 @@
+// A program run under a pseudo-terminal, as a shell with job control runs it: in a process group of
+// its own in the foreground of the terminal's session, its parent waiting for it to stop, continue
+// or end. Everything it writes goes to a VirtualTerminal, whose answers go back to it.
+#pragma once
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "virtual_terminal.h"
+
+struct PtyRunOptions {
+  std::vector<std::string> arguments;
+  std::vector<std::string> environment;  // NAME=VALUE, over TERM=xterm-256color COLORTERM=truecolor
+  int columns = 80, rows = 25;
+};
+
+class PtyRun {
+ public:
+  PtyRun(const std::string& program, const PtyRunOptions& options);
+  ~PtyRun();
+  PtyRun(const PtyRun&) = delete;
+  PtyRun& operator=(const PtyRun&) = delete;
+
+  // Runs the terminal until done() holds (true) or timeoutMs has passed (false).
+  bool PumpUntil(const std::function<bool()>& done, int timeoutMs);
+  void Pump(int ms);
+  bool WaitForExit(int timeoutMs) { return PumpUntil([this] { return exited_; }, timeoutMs); }
+
+  void Type(const std::string& bytes);
+  void Signal(int signal);
+  void Resize(int columns, int rows);
+
+  bool Exited() const { return exited_; }
+  int WaitStatus() const { return status_; }  // as waitpid gives it
+  bool Stopped() const { return stopped_; }
+  int Continues() const { return continues_; }
+
+  VirtualTerminal& Terminal() { return terminal_; }
+  const std::string& Output() const { return output_; }  // every byte the program wrote
+  termios ModesNow() const;
+  const termios& ModesAtStart() const { return modesAtStart_; }
+
+ private:
+  void ReadEvents();
+
+  VirtualTerminal terminal_;
+  int master_ = -1, slave_ = -1, events_ = -1;
+  pid_t leader_ = -1, program_ = -1;
+  bool exited_ = false, stopped_ = false;
+  int continues_ = 0;
+  int status_ = 0;
+  std::string output_;
+  termios modesAtStart_;
+};
+
+// The modes that matter for a person at the terminal: input, output and local flags and the control
+// characters, as text for a readable comparison.
+std::string DescribeModes(const termios& modes);
