@@ -7,7 +7,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -55,10 +58,23 @@ class StandardErrorMuted {
 const int WantedRate = 48000;
 const int BufferSamples = 512;
 
+bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+// Is there anything SDL could play through: a sound card, an OSS device, or a sound server's
+// socket? Without one, SDL2 and the fifty libraries it brings are not loaded at all. A driver
+// chosen in SDL_AUDIODRIVER is always tried.
+bool SoundOutputLikely() {
+  if (std::getenv("SDL_AUDIODRIVER") || std::getenv("PULSE_SERVER")) return true;
+  if (Exists("/dev/snd") || Exists("/dev/dsp") || Exists("/run/pulse/native")) return true;
+  std::string runtime = std::getenv("XDG_RUNTIME_DIR") ? std::getenv("XDG_RUNTIME_DIR")
+                                                       : "/run/user/" + std::to_string(getuid());
+  return Exists(runtime + "/pulse/native") || Exists(runtime + "/pipewire-0");
+}
+
 }  // namespace
 
 void SpeakerAudio::Start() {
-  if (opener_.joinable() || ready_) return;
+  if (opener_.joinable() || ready_ || !SoundOutputLikely()) return;
   opener_ = std::thread([this] { Open(); });
 }
 
@@ -132,15 +148,29 @@ void SpeakerAudio::Feed(const std::vector<SpeakerChannel::Change>& changes, uint
     next_ = changes.size();
     return;
   }
-  if (next_ >= changes.size()) return;
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::unique_lock<std::mutex> lock(mutex_);
   SpeakerWave& wave = *wave_;
   const int rate = wave.SampleRate();
   // After a silence the sound is placed anew, so that drift between the device's clock and the
-  // host's never adds up; within a sound, edges keep their virtual spacing exactly.
+  // host's never adds up; within a sound, edges keep their virtual spacing exactly. Through a long
+  // silence the device rests, and costs nothing.
   uint64_t silenceSamples = SilenceNs * uint64_t(rate) / 1000000000ull;
-  if (placed_ && !wave.Pending() && !wave.Audible() && wave.Position() >= wave.LastChangeAt() + silenceSamples)
-    placed_ = false;
+  bool silent = !wave.Pending() && !wave.Audible() && wave.Position() >= wave.LastChangeAt() + silenceSamples;
+  if (next_ >= changes.size()) {
+    if (silent && !resting_) {
+      lock.unlock();
+      sdl.pauseAudioDevice(device_, 1);
+      resting_ = true;
+    }
+    return;
+  }
+  if (silent) placed_ = false;
+  if (resting_) {
+    lock.unlock();
+    sdl.pauseAudioDevice(device_, 0);
+    resting_ = false;
+    lock.lock();
+  }
   for (; next_ < changes.size(); ++next_) {
     const SpeakerChannel::Change& change = changes[next_];
     if (!placed_) {
@@ -149,7 +179,7 @@ void SpeakerAudio::Feed(const std::vector<SpeakerChannel::Change>& changes, uint
       placedSample_ = wave.Position() + LatencyNs * uint64_t(rate) / 1000000000ull;
     }
     int64_t offsetNs = int64_t(change.atNs) - int64_t(placedNs_);
-    int64_t sample = int64_t(placedSample_) + offsetNs * rate / 1000000000ll;
+    int64_t sample = int64_t(placedSample_) + std::llround(double(offsetNs) * rate / 1e9);
     sample = std::max({sample, int64_t(wave.Position()), int64_t(lastQueued_)});
     lastQueued_ = uint64_t(sample);
     wave.Add(SpeakerWave::Edge{uint64_t(sample), change.divisor, change.audible});

@@ -46,5 +46,6 @@ class SpeakerAudio {
   void* library_ = nullptr;
   size_t next_ = 0;
   bool placed_ = false;
+  bool resting_ = false;  // the device paused through a silence
   uint64_t placedNs_ = 0, placedSample_ = 0, lastQueued_ = 0;
 };

@@ -1,5 +1,7 @@
 #include "host/audio/speaker_wave.h"
 
+#include <cstring>
+
 #include "pc/virtual/speaker.h"
 
 void SpeakerWave::Apply(const Edge& edge) {
@@ -13,6 +15,11 @@ void SpeakerWave::Apply(const Edge& edge) {
 }
 
 void SpeakerWave::Render(int16_t* samples, size_t count) {
+  if (!audible_ && (edges_.empty() || edges_.front().atSample >= position_ + count)) {
+    std::memset(samples, 0, count * sizeof *samples);  // silence, and nothing changes in it
+    position_ += count;
+    return;
+  }
   for (size_t i = 0; i < count; ++i, ++position_) {
     while (!edges_.empty() && edges_.front().atSample <= position_) {
       Apply(edges_.front());

@@ -159,10 +159,12 @@ bool PtyRun::PumpUntil(const std::function<bool()>& done, int timeoutMs) {
       char buffer[65536];
       ssize_t n = read(master_, buffer, sizeof buffer);
       if (n > 0) {
-        output_.append(buffer, size_t(n));
-        terminal_.Write(std::string_view(buffer, size_t(n)));
+        std::string piece(buffer, size_t(n));
+        output_ += piece;
+        terminal_.Write(piece);
         std::string answers = terminal_.TakeAnswers();
         if (!answers.empty()) Type(answers);
+        if (watcher_) watcher_(piece);
       }
     }
     // What the program wrote before it ended is read before its end is noted.

@@ -39,6 +39,10 @@ class PtyRun {
   bool Stopped() const { return stopped_; }
   int Continues() const { return continues_; }
 
+  // Called with each piece of output as it is read, after the terminal has taken it in.
+  void OnOutput(std::function<void(const std::string&)> watcher) { watcher_ = std::move(watcher); }
+  pid_t ProgramPid() const { return program_; }
+
   VirtualTerminal& Terminal() { return terminal_; }
   const std::string& Output() const { return output_; }  // every byte the program wrote
   termios ModesNow() const;
@@ -55,6 +59,7 @@ class PtyRun {
   int status_ = 0;
   std::string output_;
   termios modesAtStart_;
+  std::function<void(const std::string&)> watcher_;
 };
 
 // The modes that matter for a person at the terminal: input, output and local flags and the control

@@ -16,6 +16,12 @@ void OnOutput(const char* bytes, size_t length, void* user) {
   static_cast<VirtualTerminal*>(user)->NoteAnswer(bytes, length);
 }
 
+std::string Utf8Of(uint32_t character) {
+  std::string text;
+  AppendUtf8(text, char32_t(character));
+  return text;
+}
+
 const VTermScreenCallbacks Callbacks = {
     nullptr, nullptr, nullptr, OnSetTermProp, nullptr, nullptr, nullptr, nullptr,
 };
@@ -72,8 +78,8 @@ VirtualTerminal::Cell VirtualTerminal::CellAt(int column, int row) const {
   VTermPos position{row - 1, column - 1};
   Cell out;
   if (!vterm_screen_get_cell(screen_, position, &cell)) return out;
-  if (cell.chars[0] == 0) out.text = " ";
-  for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i]; ++i) AppendUtf8(out.text, cell.chars[i]);
+  for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i]; ++i) out.text += Utf8Of(cell.chars[i]);
+  if (out.text.empty()) out.text.push_back(' ');
   out.foreground = ColourOf(screen_, cell.fg, false);
   out.background = ColourOf(screen_, cell.bg, true);
   out.underline = cell.attrs.underline != 0;

@@ -1,0 +1,191 @@
+// One run of build/quorvale under a pseudo-terminal, read back through a terminal emulator, with
+// the figures of the terminal front end:
+//   - time from start to the first frame (target 50 ms or less);
+//   - the wall duration of the status row's 79-step reveal, against 3.95 s (target within 5 ms),
+//     from a straight line fitted through the moments each step appeared;
+//   - host CPU per wall second during the status cycle (target 1% of one core or less);
+//   - bytes written per change of the status row during the cycle (target 80 or less), and for
+//     the whole run;
+//   - peak memory (target 8 MB or less).
+// The run: a fixed time of day, the key x at 15 s of virtual time, then the wipe and the end.
+// Usage: bench_terminal_run [--mute | --sound-to-file] [path to quorvale]
+//   --sound-to-file plays the sound through SDL's disk driver into /dev/null: the figures of a
+//   machine with a sound device, SDL2 loaded.
+#include <dirent.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/status_row.h"
+#include "pty_run.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsBetween(Clock::time_point from, Clock::time_point to) {
+  return std::chrono::duration<double>(to - from).count();
+}
+
+// CPU time of every thread of a process, in seconds.
+double ProcessCpuSeconds(pid_t pid) {
+  std::string folder = "/proc/" + std::to_string(pid) + "/task";
+  DIR* tasks = opendir(folder.c_str());
+  if (!tasks) return -1;
+  double total = 0;
+  while (dirent* entry = readdir(tasks)) {
+    if (entry->d_name[0] == '.') continue;
+    std::ifstream stat(folder + "/" + entry->d_name + "/schedstat");
+    unsigned long long runNs = 0;
+    if (stat >> runNs) total += double(runNs) / 1e9;
+  }
+  closedir(tasks);
+  return total;
+}
+
+long PeakMemoryKb(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  return -1;
+}
+
+// How many steps of the reveal row 25 shows: its first s cells hold the last s characters of the
+// status line, and the rest is blank.
+int RevealStep(const std::string& row, const std::string& line) {
+  for (int s = int(line.size()); s >= 1; --s) {
+    if (row.compare(0, size_t(s), line, line.size() - size_t(s), size_t(s)) != 0) continue;
+    if (row.find_first_not_of(' ', size_t(s)) == std::string::npos) return s;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool mute = false, soundToFile = false;
+  std::string program = QUORVALE_PROGRAM;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--mute") == 0) mute = true;
+    else if (std::strcmp(argv[i], "--sound-to-file") == 0) soundToFile = true;
+    else program = argv[i];
+  }
+  const std::string statusLine(StatusLineText.characters, StatusLineText.length);
+
+  PtyRunOptions options;
+  options.environment = {"QUORVALE_TIME=21:30:00.00", "QUORVALE_KEYS=15s x"};
+  if (mute) options.arguments = {"--mute"};
+  if (soundToFile) {
+    options.environment.push_back("SDL_AUDIODRIVER=disk");
+    options.environment.push_back("SDL_DISKAUDIOFILE=/dev/null");
+  }
+
+  Clock::time_point start = Clock::now();
+  PtyRun run(program, options);
+
+  Clock::time_point firstFrame{};
+  std::vector<Clock::time_point> stepSeen(statusLine.size() + 1);
+  int lastStep = 0;
+  Clock::time_point revealDone{};
+  size_t totalBytes = 0;
+
+  // The status cycle's window: from 1 s after the reveal to 9 s after it (the key comes at 15 s).
+  bool inWindow = false;
+  size_t windowBytes = 0, windowChanges = 0, largestChange = 0;
+  std::string lastRow25;
+
+  run.OnOutput([&](const std::string& piece) {
+    Clock::time_point now = Clock::now();
+    totalBytes += piece.size();
+    if (firstFrame == Clock::time_point{} && run.Output().find("\x1b[2J") != std::string::npos) firstFrame = now;
+    std::string row25 = run.Terminal().RowText(25);
+    std::string row25Look = row25;  // with the colours: a slot can change colour alone
+    for (int column = 1; column <= 80; ++column) {
+      VirtualTerminal::Colour c = run.Terminal().CellAt(column, 25).foreground;
+      row25Look += char(c.red) + std::string(1, char(c.green)) + char(c.blue);
+    }
+    if (lastStep < int(statusLine.size())) {
+      int step = RevealStep(row25, statusLine);
+      for (int s = lastStep + 1; s <= step; ++s) stepSeen[size_t(s)] = now;
+      if (step > lastStep) lastStep = step;
+      if (lastStep == int(statusLine.size())) revealDone = now;
+    } else if (inWindow) {
+      windowBytes += piece.size();
+      if (row25Look != lastRow25) {
+        ++windowChanges;
+        largestChange = std::max(largestChange, piece.size());
+      }
+    }
+    lastRow25 = row25Look;
+  });
+
+  double cpuAtWindowStart = 0, cpuAtWindowEnd = 0;
+  Clock::time_point windowStart{}, windowEnd{};
+  long peakKb = -1;
+  while (!run.Exited()) {
+    run.Pump(100);
+    if (run.Exited()) break;
+    long peak = PeakMemoryKb(run.ProgramPid());
+    if (peak > 0) peakKb = peak;
+    Clock::time_point now = Clock::now();
+    if (revealDone != Clock::time_point{} && !inWindow && windowEnd == Clock::time_point{} &&
+        SecondsBetween(revealDone, now) >= 1.0) {
+      inWindow = true;
+      windowStart = now;
+      cpuAtWindowStart = ProcessCpuSeconds(run.ProgramPid());
+    } else if (inWindow && SecondsBetween(revealDone, now) >= 9.0) {
+      inWindow = false;
+      windowEnd = now;
+      cpuAtWindowEnd = ProcessCpuSeconds(run.ProgramPid());
+    }
+    if (SecondsBetween(start, now) > 120) {
+      std::fprintf(stderr, "bench_terminal_run: the run did not end within 120 s\n");
+      return 1;
+    }
+  }
+
+  std::printf("quorvale in a pseudo-terminal%s (%s)\n",
+              mute ? ", muted" : soundToFile ? ", sound through SDL into a file" : "", program.c_str());
+  if (firstFrame != Clock::time_point{})
+    std::printf("  start to first frame:        %.1f ms (target <= 50 ms)\n", 1000 * SecondsBetween(start, firstFrame));
+  if (lastStep == int(statusLine.size())) {
+    // A straight line through (step, moment seen): frames come 14 ms apart, the line's slope does not.
+    double n = 0, sumX = 0, sumY = 0, sumXX = 0, sumXY = 0;
+    for (int s = 1; s <= lastStep; ++s) {
+      double x = s, y = SecondsBetween(start, stepSeen[size_t(s)]);
+      n += 1;
+      sumX += x;
+      sumY += y;
+      sumXX += x * x;
+      sumXY += x * y;
+    }
+    double slope = (n * sumXY - sumX * sumY) / (n * sumXX - sumX * sumX);
+    double fitted = slope * lastStep;
+    double firstToLast = SecondsBetween(stepSeen[1], stepSeen[size_t(lastStep)]);
+    std::printf("  79-step reveal:              %.4f s fitted (%+.2f ms against 3.95 s); first to last step %.4f s"
+                " (3.90 s due)\n", fitted, 1000 * (fitted - 3.95), firstToLast);
+  } else {
+    std::printf("  79-step reveal:              not seen (reached step %d)\n", lastStep);
+  }
+  if (windowEnd != Clock::time_point{}) {
+    double wall = SecondsBetween(windowStart, windowEnd);
+    double cpu = cpuAtWindowEnd - cpuAtWindowStart;
+    std::printf("  CPU during the status cycle: %.3f s in %.2f s wall = %.2f%% of one core (target <= 1%%)\n", cpu,
+                wall, 100 * cpu / wall);
+    std::printf("  bytes per status-row change: %.1f on average over %zu changes, %zu at most (target <= 80)\n",
+                windowChanges ? double(windowBytes) / double(windowChanges) : 0.0, windowChanges, largestChange);
+  }
+  std::printf("  bytes for the whole run:     %zu\n", totalBytes);
+  std::printf("  peak memory:                 %.2f MiB (target <= 8 MB)\n", double(peakKb) / 1024.0);
+  int status = run.WaitStatus();
+  std::printf("  exit status:                 %d\n", WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status));
+  return 0;
+}
