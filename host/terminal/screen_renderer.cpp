@@ -85,7 +85,7 @@ void ScreenRenderer::ComposeNotice(const DisplayState& display, TerminalSize siz
   }
 }
 
-void ScreenRenderer::Compose(const DisplayState& display, TerminalSize size, bool blinkVisible) {
+void ScreenRenderer::Compose(const DisplayState& display, bool blinkVisible) {
   std::fill(grid_.begin(), grid_.end(), TerminalDefault);
   int visibleRows = view_ == View::Scrolling ? gridRows_ - 1 : std::min(display.rows, gridRows_);
   int columns = std::min(display.columns, gridColumns_);
@@ -110,7 +110,6 @@ void ScreenRenderer::Compose(const DisplayState& display, TerminalSize size, boo
     look.reverse = true;
     if (column < int(text.size())) look.glyph = text[column];
   }
-  (void)size;
 }
 
 std::string ScreenRenderer::Frame(const DisplayState& display, TerminalSize size, uint64_t nowNs,
@@ -166,7 +165,7 @@ std::string ScreenRenderer::Frame(const DisplayState& display, TerminalSize size
   }
 
   if (view == View::Notice) ComposeNotice(display, size);
-  else Compose(display, size, last_.blinkVisible);
+  else Compose(display, last_.blinkVisible);
 
   bool wrote = false;
   for (int row = 0; row < gridRows_; ++row) {

@@ -61,7 +61,7 @@ class ScreenRenderer {
     bool operator==(const Inputs&) const = default;
   };
 
-  void Compose(const DisplayState& display, TerminalSize size, bool blinkVisible);
+  void Compose(const DisplayState& display, bool blinkVisible);
   void ComposeNotice(const DisplayState& display, TerminalSize size);
 
   ColourDepth depth_;

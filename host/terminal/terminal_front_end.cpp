@@ -18,6 +18,15 @@ namespace {
 const int SynchronizedOutputMode = 2026;
 const int AnswerWaitMs = 200;  // at the end, for the answer to the start's queries, if it is still out
 
+// The Linux console and its kind take a mode query's intermediate byte for its end and print the
+// rest: they are not asked.
+bool AnswersQueries(const char* term) {
+  std::string name = term ? term : "";
+  for (const char* plain : {"linux", "con", "vt", "dumb", "cons"})
+    if (name.rfind(plain, 0) == 0) return false;
+  return !name.empty();
+}
+
 std::string ResizeText(TerminalSize size) {
   char text[32];
   std::snprintf(text, sizeof text, "\x1b[8;%d;%dt", size.rows, size.columns);
@@ -26,13 +35,14 @@ std::string ResizeText(TerminalSize size) {
 
 class TerminalHost : public MachineHost {
  public:
-  TerminalHost(TerminalSession& session, SpeakerAudio& audio, const FrontEndOptions& options)
+  TerminalHost(TerminalSession& session, SpeakerAudio& audio, const FrontEndOptions& options, bool asked)
       : session_(session),
         audio_(audio),
         options_(options),
         renderer_(ColourDepthFrom(std::getenv("COLORTERM"), std::getenv("TERM")), options.adapter),
         size_(session.Size()),
-        startSize_(size_) {}
+        startSize_(size_),
+        answersOutstanding_(asked) {}
 
   void OnSync(VirtualPc& machine) override {
     if (!HandleSignals(machine)) return;
@@ -150,7 +160,7 @@ class TerminalHost : public MachineHost {
   TerminalSize size_;
   const TerminalSize startSize_;
   TerminalSize askedFor_;  // the size the terminal was last asked to take
-  bool answersOutstanding_ = true;
+  bool answersOutstanding_;  // the start's queries, until the device attributes come back
   int endingSignal_ = 0;
   bool stoppedAtUntil_ = false;
 };
@@ -167,7 +177,8 @@ int KeyboardFd() {
 int RunInTerminal(void (*programEntry)(), const FrontEndOptions& options) {
   TerminalSession session;
   std::string error;
-  if (!session.Begin(KeyboardFd(), STDOUT_FILENO, error)) {
+  bool ask = AnswersQueries(std::getenv("TERM"));
+  if (!session.Begin(KeyboardFd(), STDOUT_FILENO, ask, error)) {
     std::fprintf(stderr, "quorvale: %s\n", error.c_str());
     return 1;
   }
@@ -182,7 +193,7 @@ int RunInTerminal(void (*programEntry)(), const FrontEndOptions& options) {
   for (const ScriptedKey& key : options.keys) machine.ScheduleKey(key.atUs, key.key);
   if (options.untilUs) machine.RequestSync(*options.untilUs);
 
-  TerminalHost host(session, audio, options);
+  TerminalHost host(session, audio, options, ask);
   RunResult result = machine.Run(programEntry, &host);
   audio.Stop();
   if (host.EndingSignal()) {

@@ -147,7 +147,7 @@ TerminalSession::~TerminalSession() {
 
 bool TerminalSession::Active() const { return takenOver != 0; }
 
-bool TerminalSession::Begin(int inputFd, int outputFd, std::string& error) {
+bool TerminalSession::Begin(int inputFd, int outputFd, bool withQueries, std::string& error) {
   if (!isatty(outputFd) || tcgetattr(outputFd, &foundModes) != 0) {
     error = "needs a terminal on standard output";
     return false;
@@ -163,7 +163,7 @@ bool TerminalSession::Begin(int inputFd, int outputFd, std::string& error) {
   Install(SIGCONT, OnContinue);
   Install(SIGWINCH, OnResize);
   ::signal(SIGPIPE, SIG_IGN);
-  TakeOver(true);
+  TakeOver(withQueries);
   return true;
 }
 

@@ -23,9 +23,11 @@ class TerminalSession {
   TerminalSession& operator=(const TerminalSession&) = delete;
   ~TerminalSession();
 
-  // Takes over the terminal on outputFd; keys are read from inputFd (-1: none). False, with the
-  // reason, when outputFd is no terminal.
-  bool Begin(int inputFd, int outputFd, std::string& error);
+  // Takes over the terminal on outputFd; keys are read from inputFd (-1: none). With queries, the
+  // terminal is asked whether it offers synchronized output, then for its device attributes (which
+  // every terminal that answers anything answers, last). False, with the reason, when outputFd is
+  // no terminal.
+  bool Begin(int inputFd, int outputFd, bool withQueries, std::string& error);
   // Gives the terminal back as it was found, then writes text on its normal screen.
   void End(const std::string& text);
   bool Active() const;
