@@ -156,6 +156,16 @@ TEST(TerminalFrontEnd, KeysTypedArriveAsBiosCodes) {
   }
   ASSERT_TRUE(run.PumpUntil([&] { return RowStartsWith(run, 22, expected); }, WaitMs))
       << "expected " << expected << "\n" << Screen(run);
+
+  // A terminal's answer that it offers synchronized output is no key; frames are wrapped from then on.
+  run.Type("\x1b[?2026;2$y");
+  run.Pump(100);
+  size_t before = run.Output().size();
+  run.Type("b");
+  ASSERT_TRUE(run.PumpUntil([&] { return RowStartsWith(run, 22, expected + "3062 "); }, WaitMs)) << Screen(run);
+  EXPECT_NE(run.Output().find("\x1b[?2026h", before), std::string::npos);
+  EXPECT_NE(run.Output().find("\x1b[?2026l", before), std::string::npos);
+  EXPECT_EQ(run.Output().find("\x1b[?2026h"), run.Output().find("\x1b[?2026h", before)) << "not before the answer";
   run.Type("q");
   ASSERT_TRUE(run.WaitForExit(WaitMs));
 }
@@ -303,6 +313,9 @@ TEST(TerminalFrontEnd, TheTitleScreenAndTheLastPageAreTheCaptureToolsPages) {
     shown.Write(run.Output().substr(0, leave));
     ASSERT_TRUE(shown.AltScreen());
     ExpectSamePage(shown, page, "the title screen at 5 s");
+    const std::string& out = run.Output();
+    EXPECT_EQ(out.find("\x1b[2J", out.find("\x1b[2J") + 1), std::string::npos)
+        << "one full repaint, at the start: after it only what changed";
     ExpectRestored(run, "stopped at 5 s");
   }
   {
