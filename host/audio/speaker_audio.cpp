@@ -7,6 +7,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -73,93 +77,113 @@ bool SoundOutputLikely() {
 
 }  // namespace
 
-void SpeakerAudio::Start() {
-  if (opener_.joinable() || ready_ || !SoundOutputLikely()) return;
-  opener_ = std::thread([this] { Open(); });
+struct SpeakerAudio::Device {
+  std::mutex mutex;
+  std::condition_variable openerEnded;
+  bool openerDone = false;        // under mutex
+  bool abandoned = false;         // under mutex: nobody waits for the device any more
+  std::optional<SpeakerWave> wave;  // under mutex
+  std::atomic<bool> ready{false};
+  SDL_AudioDeviceID id = 0;
+};
+
+namespace {
+
+void Callback(void* user, uint8_t* stream, int length) {
+  SpeakerAudio::Device& device = *static_cast<SpeakerAudio::Device*>(user);
+  std::lock_guard<std::mutex> lock(device.mutex);
+  if (device.wave) device.wave->Render(reinterpret_cast<int16_t*>(stream), size_t(length) / sizeof(int16_t));
+  else std::memset(stream, 0, size_t(length));
 }
 
-void SpeakerAudio::Open() {
-  // Signals are the main thread's business; SDL's threads, started from here, keep this mask.
-  sigset_t all;
-  sigfillset(&all);
-  pthread_sigmask(SIG_BLOCK, &all, nullptr);
-
-  StandardErrorMuted quiet;
-  library_ = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
-  if (!library_) return;
-  if (!Find(library_, "SDL_SetHint", sdl.setHint) || !Find(library_, "SDL_InitSubSystem", sdl.initSubSystem) ||
-      !Find(library_, "SDL_OpenAudioDevice", sdl.openAudioDevice) ||
-      !Find(library_, "SDL_PauseAudioDevice", sdl.pauseAudioDevice) ||
-      !Find(library_, "SDL_CloseAudioDevice", sdl.closeAudioDevice) || !Find(library_, "SDL_Quit", sdl.quit) ||
-      !Find(library_, "SDL_CreateThread", sdl.createThread) || !Find(library_, "SDL_WaitThread", sdl.waitThread))
-    return;
-  // SDL keeps per-thread data (its error texts) that only its own threads give back when they end:
-  // the device is opened on one of them.
-  SDL_Thread* thread = sdl.createThread(
-      [](void* self) {
-        static_cast<SpeakerAudio*>(self)->OpenDevice();
-        return 0;
-      },
-      "quorvale-audio", this);
-  if (thread) sdl.waitThread(thread, nullptr);
-}
-
-void SpeakerAudio::OpenDevice() {
+// On one of SDL's own threads: SDL keeps per-thread data (its error texts) that only its own
+// threads give back when they end.
+int OpenDevice(void* user) {
+  SpeakerAudio::Device& device = *static_cast<SpeakerAudio::Device*>(user);
   sdl.setHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   sdl.setHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "quorvale");
   if (sdl.initSubSystem(SDL_INIT_AUDIO) != 0) {
     sdl.quit();  // what SDL keeps (hints and the like) goes too
-    return;
+    return 0;
   }
-
   SDL_AudioSpec wanted, obtained;
   std::memset(&wanted, 0, sizeof wanted);
   wanted.freq = WantedRate;
   wanted.format = AUDIO_S16SYS;
   wanted.channels = 1;
   wanted.samples = BufferSamples;
-  wanted.callback = &SpeakerAudio::Callback;
-  wanted.userdata = this;
-  SDL_AudioDeviceID device = sdl.openAudioDevice(nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-  if (device == 0) {
+  wanted.callback = Callback;
+  wanted.userdata = &device;
+  SDL_AudioDeviceID id = sdl.openAudioDevice(nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+  if (id == 0) {
     sdl.quit();
-    return;
+    return 0;
   }
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    wave_.emplace(obtained.freq);
+  std::unique_lock<std::mutex> lock(device.mutex);
+  if (device.abandoned) {  // too late: the run is over
+    lock.unlock();
+    sdl.closeAudioDevice(id);
+    sdl.quit();
+    return 0;
   }
-  device_ = device;
-  ready_ = true;
-  sdl.pauseAudioDevice(device, 0);
+  device.wave.emplace(obtained.freq);
+  device.id = id;
+  device.ready = true;
+  lock.unlock();
+  sdl.pauseAudioDevice(id, 0);
+  return 0;
 }
 
-void SpeakerAudio::Callback(void* self, uint8_t* stream, int length) {
-  SpeakerAudio& audio = *static_cast<SpeakerAudio*>(self);
-  int16_t* samples = reinterpret_cast<int16_t*>(stream);
-  size_t count = size_t(length) / sizeof(int16_t);
-  std::lock_guard<std::mutex> lock(audio.mutex_);
-  if (audio.wave_) audio.wave_->Render(samples, count);
-  else std::memset(stream, 0, size_t(length));
+void Open(const std::shared_ptr<SpeakerAudio::Device>& device) {
+  // Signals are the main thread's business; SDL's threads, started from here, keep this mask.
+  sigset_t all;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, nullptr);
+  StandardErrorMuted quiet;
+  void* library = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+  if (library && Find(library, "SDL_SetHint", sdl.setHint) && Find(library, "SDL_InitSubSystem", sdl.initSubSystem) &&
+      Find(library, "SDL_OpenAudioDevice", sdl.openAudioDevice) &&
+      Find(library, "SDL_PauseAudioDevice", sdl.pauseAudioDevice) &&
+      Find(library, "SDL_CloseAudioDevice", sdl.closeAudioDevice) && Find(library, "SDL_Quit", sdl.quit) &&
+      Find(library, "SDL_CreateThread", sdl.createThread) && Find(library, "SDL_WaitThread", sdl.waitThread)) {
+    if (SDL_Thread* thread = sdl.createThread(OpenDevice, "quorvale-audio", device.get()))
+      sdl.waitThread(thread, nullptr);
+  }
+  std::lock_guard<std::mutex> lock(device->mutex);
+  device->openerDone = true;
+  device->openerEnded.notify_all();
+}
+
+}  // namespace
+
+SpeakerAudio::SpeakerAudio() : device_(std::make_shared<Device>()) {}
+
+bool SpeakerAudio::Playing() const { return device_->ready; }
+
+void SpeakerAudio::Start() {
+  if (opener_.joinable() || device_->ready || !SoundOutputLikely()) return;
+  std::shared_ptr<Device> device = device_;
+  opener_ = std::thread([device] { Open(device); });
 }
 
 void SpeakerAudio::Feed(const std::vector<SpeakerChannel::Change>& changes, uint64_t nowNs) {
-  if (!ready_) {
+  Device& device = *device_;
+  if (!device.ready) {
     next_ = changes.size();
     return;
   }
-  std::unique_lock<std::mutex> lock(mutex_);
-  SpeakerWave& wave = *wave_;
+  std::unique_lock<std::mutex> lock(device.mutex);
+  SpeakerWave& wave = *device.wave;
   const int rate = wave.SampleRate();
   // After a silence the sound is placed anew, so that drift between the device's clock and the
   // host's never adds up; within a sound, edges keep their virtual spacing exactly. Through a long
-  // silence the device rests, and costs nothing.
+  // silence the device rests.
   uint64_t silenceSamples = SilenceNs * uint64_t(rate) / 1000000000ull;
   bool silent = !wave.Pending() && !wave.Audible() && wave.Position() >= wave.LastChangeAt() + silenceSamples;
   if (next_ >= changes.size()) {
     if (silent && !resting_) {
       lock.unlock();
-      sdl.pauseAudioDevice(device_, 1);
+      sdl.pauseAudioDevice(device.id, 1);
       resting_ = true;
     }
     return;
@@ -167,7 +191,7 @@ void SpeakerAudio::Feed(const std::vector<SpeakerChannel::Change>& changes, uint
   if (silent) placed_ = false;
   if (resting_) {
     lock.unlock();
-    sdl.pauseAudioDevice(device_, 0);
+    sdl.pauseAudioDevice(device.id, 0);
     resting_ = false;
     lock.lock();
   }
@@ -187,11 +211,20 @@ void SpeakerAudio::Feed(const std::vector<SpeakerChannel::Change>& changes, uint
 }
 
 void SpeakerAudio::Stop() {
-  if (opener_.joinable()) opener_.join();
-  if (!ready_) return;
-  ready_ = false;
+  if (opener_.joinable()) {
+    std::unique_lock<std::mutex> lock(device_->mutex);
+    if (!device_->openerEnded.wait_for(lock, std::chrono::seconds(2), [this] { return device_->openerDone; })) {
+      device_->abandoned = true;
+      lock.unlock();
+      opener_.detach();
+      return;
+    }
+    lock.unlock();
+    opener_.join();
+  }
+  if (!device_->ready) return;
+  device_->ready = false;
   StandardErrorMuted quiet;
-  sdl.closeAudioDevice(device_);
+  sdl.closeAudioDevice(device_->id);  // waits for the callback to be done
   sdl.quit();
-  device_ = 0;
 }

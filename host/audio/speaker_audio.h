@@ -8,8 +8,6 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
-#include <optional>
 #include <thread>
 #include <vector>
 
@@ -18,7 +16,7 @@
 
 class SpeakerAudio {
  public:
-  SpeakerAudio() = default;
+  SpeakerAudio();
   SpeakerAudio(const SpeakerAudio&) = delete;
   SpeakerAudio& operator=(const SpeakerAudio&) = delete;
   ~SpeakerAudio() { Stop(); }
@@ -27,23 +25,19 @@ class SpeakerAudio {
   // The speaker's changes so far (the machine's whole list) and the virtual time now; the new ones
   // are queued for the device. Before the device is open they are let go.
   void Feed(const std::vector<SpeakerChannel::Change>& changes, uint64_t nowNs);
+  // Closes the device. A device still being opened after a while (a sound server that does not
+  // answer) is left to its helper thread, which closes it if it ever opens: the end never hangs.
   void Stop();
-  bool Playing() const { return ready_; }
+  bool Playing() const;
 
   static constexpr uint64_t LatencyNs = 50000000;   // ahead of the device's position
   static constexpr uint64_t SilenceNs = 500000000;  // after this much silence the next sound is placed anew
 
- private:
-  static void Callback(void* self, uint8_t* stream, int length);
-  void Open();
-  void OpenDevice();
+  struct Device;  // what the helper thread, the device's callback and the front end share
 
-  std::mutex mutex_;
-  std::optional<SpeakerWave> wave_;  // under mutex_
-  std::atomic<bool> ready_{false};
+ private:
+  std::shared_ptr<Device> device_;
   std::thread opener_;
-  uint32_t device_ = 0;
-  void* library_ = nullptr;
   size_t next_ = 0;
   bool placed_ = false;
   bool resting_ = false;  // the device paused through a silence
