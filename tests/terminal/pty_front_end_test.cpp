@@ -2,6 +2,8 @@
 // it draws, the keys it takes, and the terminal as it is left on every way out.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -399,14 +401,35 @@ TEST(TerminalFrontEnd, ClicksReachTheAudioDeviceAsLongAsTheyWerePlayed) {
 }
 
 TEST(TerminalFrontEnd, WithNoAudioDeviceTheSpeakerIsSilentAndNothingIsSaid) {
-  for (const char* driver : {"SDL_AUDIODRIVER=nosuchdriver", "SDL_AUDIODRIVER=alsa"}) {
-    PtyRun run(TestProgram, Options({"QUORVALE_TEST_PROGRAM=clicks", driver}, {}));
-    ASSERT_TRUE(run.WaitForExit(WaitMs)) << driver;
-    EXPECT_EQ(WEXITSTATUS(run.WaitStatus()), 0) << driver;
-    for (const char* word : {"SDL", "ALSA", "audio", "sound", "rror"})
-      EXPECT_EQ(run.Output().find(word), std::string::npos) << driver << ": " << word;
-    ExpectRestored(run, driver);
+  // A sound server that takes the connection and never answers.
+  std::string socketPath = "/tmp/quorvale-silent-server-" + std::to_string(getpid());
+  int server = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
+  unlink(socketPath.c_str());
+  ASSERT_EQ(bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(server, 8), 0);
+
+  const std::vector<std::vector<std::string>> environments = {
+      {"SDL_AUDIODRIVER=nosuchdriver"},
+      {"SDL_AUDIODRIVER=alsa"},
+      {"SDL_AUDIODRIVER=pulseaudio", "PULSE_SERVER=unix:" + socketPath},
+  };
+  for (const std::vector<std::string>& environment : environments) {
+    std::string name = environment.back();
+    std::vector<std::string> all = environment;
+    all.push_back("QUORVALE_TEST_PROGRAM=clicks");
+    PtyRun run(TestProgram, Options(all, {}));
+    ASSERT_TRUE(run.WaitForExit(WaitMs)) << name;
+    EXPECT_EQ(WEXITSTATUS(run.WaitStatus()), 0) << name;
+    for (const char* word : {"SDL", "ALSA", "audio", "sound", "rror"}) {
+      EXPECT_EQ(run.Output().find(word), std::string::npos) << name << ": " << word;
+    }
+    ExpectRestored(run, name);
   }
+  close(server);
+  unlink(socketPath.c_str());
 }
 
 }  // namespace
