@@ -135,10 +135,12 @@ int OpenDevice(void* user) {
 }
 
 void Open(const std::shared_ptr<SpeakerAudio::Device>& device) {
-  // Signals are the main thread's business; SDL's threads, started from here, keep this mask.
-  sigset_t all;
-  sigfillset(&all);
-  pthread_sigmask(SIG_BLOCK, &all, nullptr);
+  // Signals from outside are the main thread's business; SDL's threads, started from here, keep
+  // this mask. A fault stays deliverable here, so that its handler gives the terminal back.
+  sigset_t outside;
+  sigfillset(&outside);
+  for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP}) sigdelset(&outside, fault);
+  pthread_sigmask(SIG_BLOCK, &outside, nullptr);
   StandardErrorMuted quiet;
   void* library = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
   if (library && Find(library, "SDL_SetHint", sdl.setHint) && Find(library, "SDL_InitSubSystem", sdl.initSubSystem) &&

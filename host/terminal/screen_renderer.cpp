@@ -226,7 +226,7 @@ std::string ScreenRenderer::FinalPage(const DisplayState& display, TerminalSize 
   int rows = LastRowWithContent(display, adapter_) + 1;
   if (display.cursorRow >= 1 && display.cursorRow <= display.rows) rows = std::max(rows, display.cursorRow);
   int columns = size.columns > 0 ? std::min(size.columns, display.columns) : display.columns;
-  std::string out;
+  std::string out = "\r";  // the rows' positions are absolute from the left edge
   for (int row = 0; row < rows; ++row) {
     CellLook pen = TerminalDefault;
     bool placeNext = false;
