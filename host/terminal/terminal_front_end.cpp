@@ -49,14 +49,10 @@ class TerminalHost : public MachineHost {
     ReadKeys(machine);
     Draw(machine);
     audio_.Feed(machine.Speaker().Changes(), machine.NowNs());
-    if (options_.untilUs && machine.NowUs() >= *options_.untilUs) {
-      stoppedAtUntil_ = true;
-      machine.Stop();
-    }
+    if (options_.untilUs && machine.NowUs() >= *options_.untilUs) machine.Stop();
   }
 
   int EndingSignal() const { return endingSignal_; }
-  bool StoppedAtUntil() const { return stoppedAtUntil_; }
 
   // The terminal given back, with the page the program left on the normal screen.
   void Finish(VirtualPc& machine) {
@@ -162,7 +158,6 @@ class TerminalHost : public MachineHost {
   TerminalSize askedFor_;  // the size the terminal was last asked to take
   bool answersOutstanding_;  // the start's queries, until the device attributes come back
   int endingSignal_ = 0;
-  bool stoppedAtUntil_ = false;
 };
 
 // Keys come from the terminal the page is drawn on: standard input when it is that terminal,
