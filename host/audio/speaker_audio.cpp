@@ -60,7 +60,7 @@ class StandardErrorMuted {
 };
 
 const int WantedRate = 48000;
-const int BufferSamples = 512;
+const int BufferSamples = 1024;  // 21 ms: well inside the latency, with a frame to spare
 
 bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
