@@ -29,6 +29,7 @@ double RunInfoVisits(int visits, uint8_t& exitCode) {
   MachineOptions options;
   options.startCentiseconds = 0;
   options.recordTimeline = false;
+  options.recordSpeaker = false;
   VirtualPc machine(options);
   uint64_t at = 6 * Second;
   for (int visit = 0; visit < visits; ++visit) {

@@ -170,10 +170,7 @@ void SpeakerAudio::Start() {
 
 void SpeakerAudio::Feed(const std::vector<SpeakerChannel::Change>& changes, uint64_t nowNs) {
   Device& device = *device_;
-  if (!device.ready) {
-    next_ = changes.size();
-    return;
-  }
+  if (!device.ready) return;
   std::unique_lock<std::mutex> lock(device.mutex);
   SpeakerWave& wave = *device.wave;
   const int rate = wave.SampleRate();
@@ -182,7 +179,7 @@ void SpeakerAudio::Feed(const std::vector<SpeakerChannel::Change>& changes, uint
   // silence the device rests.
   uint64_t silenceSamples = SilenceNs * uint64_t(rate) / 1000000000ull;
   bool silent = !wave.Pending() && !wave.Audible() && wave.Position() >= wave.LastChangeAt() + silenceSamples;
-  if (next_ >= changes.size()) {
+  if (changes.empty()) {
     if (silent && !resting_) {
       lock.unlock();
       sdl.pauseAudioDevice(device.id, 1);
@@ -197,8 +194,7 @@ void SpeakerAudio::Feed(const std::vector<SpeakerChannel::Change>& changes, uint
     resting_ = false;
     lock.lock();
   }
-  for (; next_ < changes.size(); ++next_) {
-    const SpeakerChannel::Change& change = changes[next_];
+  for (const SpeakerChannel::Change& change : changes) {
     if (!placed_) {
       placed_ = true;
       placedNs_ = nowNs;

@@ -22,8 +22,8 @@ class SpeakerAudio {
   ~SpeakerAudio() { Stop(); }
 
   void Start();
-  // The speaker's changes so far (the machine's whole list) and the virtual time now; the new ones
-  // are queued for the device. Before the device is open they are let go.
+  // The speaker's changes since the last call and the virtual time now; they are queued for the
+  // device (the caller then lets the machine forget them). Before the device is open they are let go.
   void Feed(const std::vector<SpeakerChannel::Change>& changes, uint64_t nowNs);
   // Closes the device. A device still being opened after a while (a sound server that does not
   // answer) is left to its helper thread, which closes it if it ever opens: the end never hangs.
@@ -38,7 +38,6 @@ class SpeakerAudio {
  private:
   std::shared_ptr<Device> device_;
   std::thread opener_;
-  size_t next_ = 0;
   bool placed_ = false;
   bool resting_ = false;  // the device paused through a silence
   uint64_t placedNs_ = 0, placedSample_ = 0, lastQueued_ = 0;

@@ -49,6 +49,7 @@ class TerminalHost : public MachineHost {
     ReadKeys(machine);
     Draw(machine);
     audio_.Feed(machine.Speaker().Changes(), machine.NowNs());
+    machine.ForgetSpeakerChanges();  // a run left for days keeps no history
     if (options_.untilUs && machine.NowUs() >= *options_.untilUs) machine.Stop();
   }
 
@@ -184,6 +185,7 @@ int RunInTerminal(void (*programEntry)(), const FrontEndOptions& options) {
   machineOptions.adapter = options.adapter;
   machineOptions.pacing = Pacing::RealTime;
   machineOptions.startCentiseconds = options.startCentiseconds;
+  machineOptions.recordTimeline = false;  // nothing here reads it; a live run may last for days
   VirtualPc machine(machineOptions);
   for (const ScriptedKey& key : options.keys) machine.ScheduleKey(key.atUs, key.key);
   if (options.untilUs) machine.RequestSync(*options.untilUs);

@@ -26,7 +26,7 @@ void SpeakerChannel::WriteCounter(uint8_t value, uint64_t nowNs, Timeline& timel
   loadedAtNs_ = nowNs;
   uint32_t effective = Divisor();
   timeline.Record(nowNs, TimelineEvent::Kind::Tone, (InputHz + effective / 2) / effective);
-  NoteChange(nowNs, timeline);
+  NoteChange(nowNs);
 }
 
 void SpeakerChannel::WriteGate(uint8_t value, uint64_t nowNs, Timeline& timeline) {
@@ -35,7 +35,7 @@ void SpeakerChannel::WriteGate(uint8_t value, uint64_t nowNs, Timeline& timeline
   gate_ = value & 0x0F;
   if (Audible() != wasAudible) {
     timeline.Record(nowNs, Audible() ? TimelineEvent::Kind::SpeakerOn : TimelineEvent::Kind::SpeakerOff, 0);
-    NoteChange(nowNs, timeline);
+    NoteChange(nowNs);
   }
 }
 
@@ -50,6 +50,6 @@ uint8_t SpeakerChannel::ReadGate(uint64_t nowNs) const {
   return value;
 }
 
-void SpeakerChannel::NoteChange(uint64_t nowNs, const Timeline& timeline) {
-  if (timeline.Recording()) changes_.push_back({nowNs, Divisor(), Audible()});
+void SpeakerChannel::NoteChange(uint64_t nowNs) {
+  if (keepChanges_) changes_.push_back({nowNs, Divisor(), Audible()});
 }

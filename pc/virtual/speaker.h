@@ -27,9 +27,11 @@ class SpeakerChannel {
   bool Audible() const { return (gate_ & 3) == 3; }
   uint32_t Divisor() const { return divisor_ == 0 ? 65536 : divisor_; }
   const std::vector<Change>& Changes() const { return changes_; }
+  void ForgetChanges() { changes_.clear(); }
+  void KeepChanges(bool on) { keepChanges_ = on; }
 
  private:
-  void NoteChange(uint64_t nowNs, const Timeline& timeline);
+  void NoteChange(uint64_t nowNs);
 
   uint8_t gate_ = 0;
   uint32_t divisor_ = 0;
@@ -38,4 +40,5 @@ class SpeakerChannel {
   uint8_t pendingLow_ = 0;
   uint64_t loadedAtNs_ = 0;
   std::vector<Change> changes_;
+  bool keepChanges_ = true;
 };

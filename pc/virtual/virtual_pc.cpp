@@ -101,6 +101,7 @@ VirtualPc::VirtualPc(const MachineOptions& options)
   SetVideoMode(options_.adapter == Adapter::Mda ? 7 : 3);
   timeline_ = Timeline();
   timeline_.SetRecording(options_.recordTimeline);
+  speaker_.KeepChanges(options_.recordSpeaker);
   uint16_t segment = TextSegment();
   for (int cell = 0; cell < 80 * 25; ++cell) *At(segment, uint16_t(cell * 2 + 1)) = options_.startAttribute;
 

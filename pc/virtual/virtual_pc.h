@@ -29,9 +29,10 @@ struct MachineOptions {
   std::optional<uint32_t> startCentiseconds;
   uint8_t startAttribute = 0x07;  // the attribute the screen holds at the DOS prompt
   bool mouseInstalled = false;
-  // Keep the timeline of events and the speaker's changes (the recorders and the audio need them;
-  // a long unattended run need not).
+  // Keep the timeline of events (the recorders and tests read it), and the speaker's changes (the
+  // recorders and the live sound read them; the live front end lets them go as it plays them).
   bool recordTimeline = true;
+  bool recordSpeaker = true;
 };
 
 // One key as the keyboard BIOS stores it: scan code in the high byte, character in the low byte.
@@ -105,6 +106,7 @@ class VirtualPc {
   DisplayState Display() const;
   const Timeline& Events() const { return timeline_; }
   const SpeakerChannel& Speaker() const { return speaker_; }
+  void ForgetSpeakerChanges() { speaker_.ForgetChanges(); }
   const MachineOptions& Options() const { return options_; }
   const std::string& StandardOutput() const { return standardOutput_; }
   int MouseResets() const { return mouseResets_; }
