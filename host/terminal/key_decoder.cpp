@@ -124,6 +124,23 @@ Parameters ReadParameters(const uint8_t* first, const uint8_t* last) {
 int ModifierOf(const Parameters& p) { return p.count >= 2 ? (p.values[1] == 0 ? 1 : p.values[1]) : 1; }
 
 // A complete control sequence ESC [ parameters intermediates final.
+// The final byte shared by CSI and SS3 forms: the cursor keys, Home, End and F1-F4 (P-S); F1-F4
+// are made in function, which the result then points to.
+const ModifiedKey* CursorOrFunctionKey(uint8_t final, ModifiedKey& function) {
+  switch (final) {
+    case 'A': return &Up;
+    case 'B': return &Down;
+    case 'C': return &Right;
+    case 'D': return &Left;
+    case 'H': return &Home;
+    case 'F': return &End;
+    case 'P': case 'Q': case 'R': case 'S':
+      function = FunctionKey(final - 'P' + 1);
+      return &function;
+    default: return nullptr;
+  }
+}
+
 std::optional<TerminalInput> ControlSequence(const Parameters& p, std::string_view intermediates, uint8_t final) {
   if (p.bad) return std::nullopt;
   if (p.privateMarker == '?') {
@@ -143,19 +160,9 @@ std::optional<TerminalInput> ControlSequence(const Parameters& p, std::string_vi
   }
   if (p.privateMarker != 0 || !intermediates.empty()) return std::nullopt;  // mouse reports and the like
   int modifier = ModifierOf(p);
-  const ModifiedKey* key = nullptr;
   ModifiedKey function;
-  switch (final) {
-    case 'A': key = &Up; break;
-    case 'B': key = &Down; break;
-    case 'C': key = &Right; break;
-    case 'D': key = &Left; break;
-    case 'H': key = &Home; break;
-    case 'F': key = &End; break;
-    case 'P': case 'Q': case 'R': case 'S':  // F1-F4 with a modifier: CSI 1 ; m P
-      function = FunctionKey(final - 'P' + 1);
-      key = &function;
-      break;
+  const ModifiedKey* key = CursorOrFunctionKey(final, function);  // F1-F4 with a modifier: CSI 1 ; m P
+  if (!key) switch (final) {
     case 'Z':  // Shift-Tab
       if (p.count > 1) return std::nullopt;
       return KeyInput(0x0F00);
@@ -188,16 +195,9 @@ std::optional<TerminalInput> ControlSequence(const Parameters& p, std::string_vi
 // ESC O x, as terminals send the cursor keys in application mode and F1-F4; some put a modifier
 // digit before the final byte.
 std::optional<TerminalInput> SingleShift(int modifier, uint8_t final) {
-  const ModifiedKey* key = nullptr;
   ModifiedKey function;
-  switch (final) {
-    case 'A': key = &Up; break;
-    case 'B': key = &Down; break;
-    case 'C': key = &Right; break;
-    case 'D': key = &Left; break;
-    case 'H': key = &Home; break;
-    case 'F': key = &End; break;
-    case 'P': case 'Q': case 'R': case 'S': function = FunctionKey(final - 'P' + 1); key = &function; break;
+  const ModifiedKey* key = CursorOrFunctionKey(final, function);
+  if (!key) switch (final) {
     case 'M': return modifier == 1 ? std::optional<TerminalInput>(KeyInput(0x1C0D)) : std::nullopt;  // keypad Enter
     default: return std::nullopt;
   }
