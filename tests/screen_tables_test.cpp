@@ -207,14 +207,7 @@ TEST(ScreenFont, KeepsTheRulesOfItsFace) {
 TEST(ScreenFont, BlankCodesShowNothingOnTheDisplay) {
   VirtualPc machine(OptionsFor(Adapter::Vga));
   RunAsProgram(machine, [&] {
-    Registers load = {};
-    load.ax = 0x1110;
-    load.bx = 0x1000;
-    load.cx = 256;
-    FarPointer table = TableAddress(ScreenFont, ScreenFontLength);
-    load.es = table.segment;
-    load.bp = table.offset;
-    CallInterrupt(0x10, load);
+    LoadUserCharacterSet(ScreenFont);  // 11h/10h: 256 glyphs of 16 lines, rows recalculated
     const uint8_t codes[] = {0, 32, 255, 'a'};
     for (int i = 0; i < 4; ++i) PokeWord(Colour, uint16_t(i * 2), uint16_t(0x0F00 | codes[i]));
     EndProcess(0);

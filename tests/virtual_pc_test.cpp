@@ -56,14 +56,7 @@ TEST(VirtualPcAdapters, ModeSetClearsThePageHomesTheCursorAndReloadsTheRomSet) {
     RunAsProgram(machine, [&] {
       PokeWord(c.segment, 162, 0x4F41);
       Video(0x0200, 0, 0, 0x0A0B);
-      Registers load = {};
-      load.ax = 0x1110;
-      load.bx = 0x1000;
-      load.cx = 256;
-      FarPointer table = TableAddress(Glyphs, sizeof Glyphs);
-      load.es = table.segment;
-      load.bp = table.offset;
-      CallInterrupt(0x10, load);
+      LoadUserCharacterSet(Glyphs);  // 11h/10h: 256 glyphs of 16 lines, rows recalculated
       Video(c.asked);
       Terminate(0);
     });
@@ -90,14 +83,7 @@ TEST(VirtualPcAdapters, UserCharacterSetsGoIntoTheGeneratorWithTheirHeight) {
   for (const Case& c : cases) {
     VirtualPc machine(OptionsFor(c.adapter));
     RunAsProgram(machine, [&] {
-      Registers load = {};
-      load.ax = 0x1110;  // user set, rows recalculated
-      load.bx = 0x1000;
-      load.cx = 256;
-      FarPointer table = TableAddress(glyphs, sizeof glyphs);
-      load.es = table.segment;
-      load.bp = table.offset;
-      CallInterrupt(0x10, load);
+      LoadUserCharacterSet(glyphs);  // 11h/10h: 256 glyphs of 16 lines, rows recalculated
       Terminate(0);
     });
     DisplayState display = machine.Display();

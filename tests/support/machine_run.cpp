@@ -56,3 +56,14 @@ std::string AttributeHex(uint8_t attribute, int cells) {
   for (int i = 0; i < cells; ++i) text += hex;
   return text;
 }
+
+void LoadUserCharacterSet(const uint8_t* glyphs) {
+  Registers load = {};
+  load.ax = 0x1110;
+  load.bx = 0x1000;  // 16 bytes a glyph, block 0
+  load.cx = 256;
+  FarPointer table = TableAddress(glyphs, 256 * 16);
+  load.es = table.segment;
+  load.bp = table.offset;
+  CallInterrupt(0x10, load);
+}

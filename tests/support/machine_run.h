@@ -14,6 +14,9 @@ MachineOptions OptionsFor(Adapter adapter, uint32_t startCentiseconds = 12 * 360
 // Row (from 1) of the displayed page: its characters as raw code page 437 bytes, or its attributes.
 std::string PageRow(const VirtualPc& machine, int row);
 std::string AttributeRow(const VirtualPc& machine, int row);  // two hex digits a cell
+// From inside a program: the video BIOS loads 256 glyphs of 16 bytes as the user set (AX 1110h).
+void LoadUserCharacterSet(const uint8_t* glyphs);
+
 // cells of one attribute, as AttributeRow writes them.
 std::string AttributeHex(uint8_t attribute, int cells);
 // The same of any text page in memory at segment, 160 bytes a row.
