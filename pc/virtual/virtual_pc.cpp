@@ -15,7 +15,8 @@ namespace {
 // microsecond makes the console's calibration count about 55,000 loops a tick, 1,000 a millisecond.
 const uint64_t MemoryAccessNs = 1000;
 const uint64_t PortAccessNs = 1000;
-const uint64_t InterruptNs = 10000;
+const uint64_t InterruptNs = 10000;     // a BIOS service: the interrupt and a hundred or so instructions
+const uint64_t DosFunctionNs = 40000;   // a DOS function: its dispatcher and the work behind it
 const uint64_t BlockStartNs = 1000;
 const uint64_t BlockWordNs = 100;
 const uint64_t FlagChangeNs = 100;
@@ -309,7 +310,10 @@ void VirtualPc::CallInterrupt(uint8_t number, Registers& registers) {
   switch (number) {
     case 0x10: VideoBios(registers); break;     // video BIOS
     case 0x16: KeyboardBios(registers); break;  // keyboard BIOS
-    case 0x21: DosServices(registers); break;   // DOS
+    case 0x21:                                  // DOS
+      Spend(DosFunctionNs - InterruptNs);
+      DosServices(registers);
+      break;
     case 0x33: MouseDriver(registers); break;   // mouse driver, where one is installed
     default: RunInterruptVector(number); break;
   }
