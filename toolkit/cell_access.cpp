@@ -17,26 +17,27 @@ void WaitForRetrace() {
   }
 }
 
+// With the snow flag on, interrupts go off until the write is done, so the retrace is not missed.
+void AwaitSafeWrite() {
+  if (!SnowFlag) return;
+  DisableInterrupts();
+  WaitForRetrace();
+}
+
+void EndWrite() {
+  if (SnowFlag) EnableInterrupts();
+}
+
 }  // namespace
 
 void WriteCell(uint16_t offset, uint16_t cell) {
-  if (!SnowFlag) {
-    PokeWord(ToolkitSegment, offset, cell);
-    return;
-  }
-  DisableInterrupts();
-  WaitForRetrace();
+  AwaitSafeWrite();
   PokeWord(ToolkitSegment, offset, cell);
-  EnableInterrupts();
+  EndWrite();
 }
 
 void WriteCharacter(uint16_t offset, uint8_t character) {
-  if (!SnowFlag) {
-    PokeByte(ToolkitSegment, offset, character);
-    return;
-  }
-  DisableInterrupts();
-  WaitForRetrace();
+  AwaitSafeWrite();
   PokeByte(ToolkitSegment, offset, character);
-  EnableInterrupts();
+  EndWrite();
 }
