@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "console/console.h"
+#include "host/live/real_time_pacer.h"
 #include "pc/virtual/virtual_pc.h"
 
 namespace {
@@ -59,10 +60,10 @@ class PollingHost : public MachineHost {
 
 int main() {
   MachineOptions options;
-  options.pacing = Pacing::RealTime;
   VirtualPc machine(options);
   PollingHost host;
-  machine.Run(PollingProgram, &host);
+  RealTimePacer pacer;
+  machine.Run(PollingProgram, &host, &pacer);
   std::printf("real-time polling: %.3f s CPU in %.3f s wall (%.3f virtual s) = %.2f%% of one core\n", host.cpu_,
               host.wall_, host.virtualSeconds_, 100.0 * host.cpu_ / host.wall_);
   return 0;

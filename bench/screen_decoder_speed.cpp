@@ -1,29 +1,16 @@
-// Decoded stream bytes per second: the program's pictures (or, before they exist, a stream of the
-// same mix of codes) unpacked over and over into plain memory.
+// Decoded stream bytes per second: the program's pictures unpacked over and over into plain memory.
 #include <chrono>
 #include <cstdio>
 #include <vector>
 
+#include "images/screen_tables.h"
 #include "images/unpack_screen_image.h"
 #include "tests/support/text_memory_only.h"
 
-#if __has_include("images/screen_tables.h") && defined(QUORVALE_HAVE_TABLES)
-#include "images/screen_tables.h"
-#define HAVE_PICTURES 1
-#endif
-
 int main() {
   std::vector<std::pair<const char*, std::vector<uint8_t>>> streams;
-#ifdef HAVE_PICTURES
   streams.push_back({"title picture", std::vector<uint8_t>(TitleImage, TitleImage + TitleImageLength)});
   streams.push_back({"info picture", std::vector<uint8_t>(InfoImage, InfoImage + InfoImageLength)});
-#else
-  std::vector<uint8_t> mixed = {15, 16};
-  for (int row = 0; row < 24; ++row) {
-    mixed.insert(mixed.end(), {24, 25, 20, 7, '_', '$', '$', 13, 26, 6, '$', 8, ',', '.', 25, 3, 15, 'd', 'b'});
-  }
-  streams.push_back({"mixed stream", mixed});
-#endif
   for (const auto& [name, stream] : streams) {
     const int repeats = 20000;
     auto start = std::chrono::steady_clock::now();

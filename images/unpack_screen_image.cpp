@@ -1,5 +1,6 @@
 #include "images/unpack_screen_image.h"
 
+#include "images/screen_codes.h"
 #include "pc/machine.h"
 
 namespace {
@@ -30,29 +31,29 @@ void UnpackScreenImage(const uint8_t* source, ScreenRegion destination, uint16_t
   while (remaining > 0) {
     uint8_t code = *source++;
     --remaining;
-    if (code >= 32) {
+    if (code >= FirstCharacterCode) {
       position = FillCells(destination, position, code, attribute, 1);
-    } else if (code <= 15) {
+    } else if (code <= LastForegroundCode) {
       attribute = (uint8_t)((attribute & 0xF0) | code);
-    } else if (code <= 23) {
-      attribute = (uint8_t)((attribute & 0x8F) | ((code - 16) << 4));
-    } else if (code == 24) {
+    } else if (code <= LastBackgroundCode) {
+      attribute = (uint8_t)((attribute & 0x8F) | ((code - FirstBackgroundCode) << 4));
+    } else if (code == NextRowCode) {
       rowStart += RowBytes;
       position = rowStart;
-    } else if (code == 25) {
+    } else if (code == SpaceRunCode) {
       if (remaining < 1) return;
       uint8_t length = *source++;
       --remaining;
       position = FillCells(destination, position, ' ', attribute, (uint16_t)(length + 1));
-    } else if (code == 26) {
+    } else if (code == CharRunCode) {
       if (remaining < 2) return;
       uint8_t length = *source++;
       uint8_t character = *source++;
       remaining -= 2;
       position = FillCells(destination, position, character, attribute, (uint16_t)(length + 1));
-    } else if (code == 27) {
+    } else if (code == ToggleBlinkCode) {
       attribute ^= 0x80;
     }
-    // 28-31 do nothing.
+    // The codes between do nothing.
   }
 }

@@ -84,7 +84,7 @@ Outcome RunAdvertisement(Adapter adapter, const std::vector<std::pair<uint64_t, 
   for (uint64_t atUs : syncsUs) machine.RequestSync(atUs);
   Outcome run;
   run.result = machine.Run(ProgramEntry, host);
-  run.events = machine.Events().Events();
+  run.events = machine.Events();
   run.finalPage = FormatPageText(machine.Display());
   return run;
 }
@@ -216,9 +216,9 @@ TEST(AdvertisementReveal, PushesInFromTheLeftWithAClickAStep) {
       lastSeen = shown;
     }
     EXPECT_EQ(lastSeen, used == 79 ? 79u : used);
-    std::vector<TimelineEvent> on = OfKind(machine.Events().Events(), TimelineEvent::Kind::SpeakerOn);
-    std::vector<TimelineEvent> off = OfKind(machine.Events().Events(), TimelineEvent::Kind::SpeakerOff);
-    std::vector<TimelineEvent> tones = OfKind(machine.Events().Events(), TimelineEvent::Kind::Tone);
+    std::vector<TimelineEvent> on = OfKind(machine.Events(), TimelineEvent::Kind::SpeakerOn);
+    std::vector<TimelineEvent> off = OfKind(machine.Events(), TimelineEvent::Kind::SpeakerOff);
+    std::vector<TimelineEvent> tones = OfKind(machine.Events(), TimelineEvent::Kind::Tone);
     ASSERT_EQ(on.size(), used);
     ASSERT_EQ(off.size(), used);
     for (size_t i = 0; i < used; ++i) {
@@ -342,7 +342,7 @@ TEST(AdvertisementInfo, ShowsTheInfoPictureInTheTallModeOfEachAdapter) {
     EXPECT_EQ(lines[1], std::string(80, ' '));
     EXPECT_NE(lines[4], std::string(80, ' ')) << "the banner starts on row 4";
     EXPECT_EQ(result.exitCode, 0);
-    std::vector<TimelineEvent> clicks = OfKind(machine.Events().Events(), TimelineEvent::Kind::SpeakerOn);
+    std::vector<TimelineEvent> clicks = OfKind(machine.Events(), TimelineEvent::Kind::SpeakerOn);
     EXPECT_EQ(clicks.size(), 2u * 79) << "the title screen comes back in full, reveal and all";
   }
 }

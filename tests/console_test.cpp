@@ -156,7 +156,7 @@ TEST(ConsoleSpeaker, ToneOnSendsTheTimerSequenceOnceAndIgnoresLowFrequencies) {
       {0x61, 0x00}};
   EXPECT_EQ(writes, expected);
   std::vector<std::string> events;
-  for (const TimelineEvent& event : machine.Events().Events())
+  for (const TimelineEvent& event : machine.Events())
     if (event.kind != TimelineEvent::Kind::Exit) events.push_back(FormatEvent(event).substr(FormatEvent(event).find(' ') + 1));
   EXPECT_EQ(events, (std::vector<std::string>{"speaker on", "tone 500", "tone 1000", "speaker off"}));
 }

@@ -9,7 +9,7 @@ namespace {
 
 std::vector<std::string> EventLines(const VirtualPc& machine) {
   std::vector<std::string> lines;
-  for (const TimelineEvent& event : machine.Events().Events()) lines.push_back(FormatEvent(event));
+  for (const TimelineEvent& event : machine.Events()) lines.push_back(FormatEvent(event));
   return lines;
 }
 

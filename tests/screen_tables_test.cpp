@@ -214,7 +214,7 @@ TEST(ScreenFont, BlankCodesShowNothingOnTheDisplay) {
   });
   DisplayState display = machine.Display();
   display.cursorShown = false;
-  Raster raster = DrawDisplay(display, Adapter::Vga, 0);
+  Raster raster = DrawDisplay(display);
   for (int cell = 0; cell < 4; ++cell) {
     int lit = 0;
     for (int y = 0; y < 16; ++y)

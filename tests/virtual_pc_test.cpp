@@ -151,7 +151,7 @@ TEST(VirtualPcKeyboard, ScriptedKeysArriveAtTheirTimeAndAreLogged) {
   });
   EXPECT_GE(arrivedUs, 250000u);
   EXPECT_LT(arrivedUs, 250100u) << "the wait for a key jumps straight to it";
-  EXPECT_EQ(FormatEvent(machine.Events().Events().front()), "250000 key 1769");
+  EXPECT_EQ(FormatEvent(machine.Events().front()), "250000 key 1769");
 }
 
 TEST(VirtualPcKeyboard, WaitingForAKeyThatCannotComeStopsTheMachine) {

@@ -25,7 +25,7 @@ struct SdlFunctions {
   decltype(&SDL_OpenAudioDevice) openAudioDevice = nullptr;
   decltype(&SDL_PauseAudioDevice) pauseAudioDevice = nullptr;
   decltype(&SDL_CloseAudioDevice) closeAudioDevice = nullptr;
-  decltype(&SDL_Quit) quit = nullptr;
+  decltype(&SDL_QuitSubSystem) quitSubSystem = nullptr;
   decltype(&SDL_CreateThread) createThread = nullptr;
   decltype(&SDL_WaitThread) waitThread = nullptr;
 };
@@ -103,7 +103,7 @@ int OpenDevice(void* user) {
   sdl.setHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   sdl.setHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "quorvale");
   if (sdl.initSubSystem(SDL_INIT_AUDIO) != 0) {
-    sdl.quit();  // what SDL keeps (hints and the like) goes too
+    sdl.quitSubSystem(SDL_INIT_AUDIO);
     return 0;
   }
   SDL_AudioSpec wanted, obtained;
@@ -116,14 +116,14 @@ int OpenDevice(void* user) {
   wanted.userdata = &device;
   SDL_AudioDeviceID id = sdl.openAudioDevice(nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
   if (id == 0) {
-    sdl.quit();
+    sdl.quitSubSystem(SDL_INIT_AUDIO);
     return 0;
   }
   std::unique_lock<std::mutex> lock(device.mutex);
   if (device.abandoned) {  // too late: the run is over
     lock.unlock();
     sdl.closeAudioDevice(id);
-    sdl.quit();
+    sdl.quitSubSystem(SDL_INIT_AUDIO);
     return 0;
   }
   device.wave.emplace(obtained.freq);
@@ -146,7 +146,7 @@ void Open(const std::shared_ptr<SpeakerAudio::Device>& device) {
   if (library && Find(library, "SDL_SetHint", sdl.setHint) && Find(library, "SDL_InitSubSystem", sdl.initSubSystem) &&
       Find(library, "SDL_OpenAudioDevice", sdl.openAudioDevice) &&
       Find(library, "SDL_PauseAudioDevice", sdl.pauseAudioDevice) &&
-      Find(library, "SDL_CloseAudioDevice", sdl.closeAudioDevice) && Find(library, "SDL_Quit", sdl.quit) &&
+      Find(library, "SDL_CloseAudioDevice", sdl.closeAudioDevice) && Find(library, "SDL_QuitSubSystem", sdl.quitSubSystem) &&
       Find(library, "SDL_CreateThread", sdl.createThread) && Find(library, "SDL_WaitThread", sdl.waitThread)) {
     if (SDL_Thread* thread = sdl.createThread(OpenDevice, "quorvale-audio", device.get()))
       sdl.waitThread(thread, nullptr);
@@ -224,5 +224,5 @@ void SpeakerAudio::Stop() {
   device_->ready = false;
   StandardErrorMuted quiet;
   sdl.closeAudioDevice(device_->id);  // waits for the callback to be done
-  sdl.quit();
+  sdl.quitSubSystem(SDL_INIT_AUDIO);  // the audio only: a window of the same process stays
 }

@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "pc/virtual/speaker.h"
+#include "pc/virtual/machine_types.h"
 
 void SpeakerWave::Apply(const Edge& edge) {
-  double hertz = double(SpeakerChannel::InputHz) / double(edge.divisor == 0 ? 65536 : edge.divisor);
+  double hertz = double(TimerInputHz) / double(edge.divisor == 0 ? 65536 : edge.divisor);
   bool wasAudible = audible_;
   // A tone above half the sample rate cannot be rendered; the ear would not hear it either.
   audible_ = edge.audible && hertz < rate_ / 2.0;

@@ -9,11 +9,11 @@
 #include "host/common/page_raster.h"
 #include "host/common/page_text.h"
 #include "host/common/png_writer.h"
+#include "host/common/run_status.h"
+#include "host/common/time_of_day.h"
 #include "pc/virtual/virtual_pc.h"
 
 namespace {
-
-const int StoppedStatus = 124;
 
 bool WriteTextFile(const std::string& path, const std::string& text, std::string& error) {
   if (path == "-") {
@@ -53,7 +53,7 @@ class CaptureHost : public MachineHost {
     std::string error;
     bool written = shot.kind == CaptureShot::Kind::Text
                        ? WriteTextFile(shot.path, FormatPageText(display), error)
-                       : WritePng(shot.path, DrawDisplay(display, options_.adapter, machine.NowNs()), error);
+                       : WritePng(shot.path, DrawDisplay(display), error);
     if (!written) {
       std::fprintf(stderr, "quorvale-capture: %s\n", error.c_str());
       failed_ = true;
@@ -81,8 +81,7 @@ int main(int argc, char** argv) {
 
   MachineOptions machineOptions;
   machineOptions.adapter = options->adapter;
-  machineOptions.pacing = Pacing::FastForward;
-  machineOptions.startCentiseconds = options->startCentiseconds;
+  machineOptions.startCentiseconds = options->startCentiseconds.value_or(LocalCentiseconds());
   VirtualPc machine(machineOptions);
   for (const ScriptedKey& key : options->keys) machine.ScheduleKey(key.atUs, key.key);
   for (const CaptureShot& shot : options->shots)
@@ -90,12 +89,12 @@ int main(int argc, char** argv) {
   machine.RequestSync(options->untilUs);
 
   CaptureHost host(*options);
-  RunResult result = machine.Run(ProgramEntry, &host);
+  RunResult result = machine.Run(ProgramEntry, &host);  // no pacer: fast-forward
   host.TakeRemaining(machine);
 
   if (!options->eventsPath.empty()) {
     std::string events;
-    for (const TimelineEvent& event : machine.Events().Events()) events += FormatEvent(event) + "\n";
+    for (const TimelineEvent& event : machine.Events()) events += FormatEvent(event) + "\n";
     if (!WriteTextFile(options->eventsPath, events, error)) {
       std::fprintf(stderr, "quorvale-capture: %s\n", error.c_str());
       return 2;

@@ -1,8 +1,9 @@
 #include "host/capture/capture_options.h"
 
-#include <cstdio>
-
+#include "host/common/adapter_names.h"
+#include "host/common/command_line.h"
 #include "host/common/durations.h"
+#include "host/common/time_of_day.h"
 
 const char CaptureUsage[] =
     "usage: quorvale-capture [--keys SCRIPT] [--text T=FILE]... [--png T=FILE]... [--events FILE]\n"
@@ -10,14 +11,6 @@ const char CaptureUsage[] =
     "Runs the advertisement headless in fast-forward. T is a virtual time (250ms, 4s, 1.5s) or 'exit'.\n";
 
 namespace {
-
-std::optional<uint32_t> ParseTimeOfDay(const std::string& text) {
-  unsigned hours, minutes, seconds, hundredths;
-  char tail;
-  if (std::sscanf(text.c_str(), "%2u:%2u:%2u.%2u%c", &hours, &minutes, &seconds, &hundredths, &tail) != 4) return {};
-  if (text.size() != 11 || hours > 23 || minutes > 59 || seconds > 59 || hundredths > 99) return {};
-  return ((hours * 60 + minutes) * 60 + seconds) * 100 + hundredths;
-}
 
 std::optional<CaptureShot> ParseShot(CaptureShot::Kind kind, const std::string& text) {
   size_t equals = text.find('=');
@@ -34,25 +27,22 @@ std::optional<CaptureShot> ParseShot(CaptureShot::Kind kind, const std::string& 
 }  // namespace
 
 std::optional<CaptureOptions> ParseCaptureOptions(const std::vector<std::string>& arguments, std::string& error) {
+  static const std::vector<OptionSpec> Specs = {
+      {"--help"}, {"-h"}, {"--keys", true}, {"--text", true}, {"--png", true}, {"--events", true},
+      {"--adapter", true}, {"--until", true}, {"--time", true}};
+  CommandLine commandLine;
+  if (!ReadCommandLine(arguments, Specs, commandLine, error)) return std::nullopt;
+  if (!commandLine.others.empty()) {
+    error = "unknown option '" + commandLine.others.front() + "'";
+    return std::nullopt;
+  }
   CaptureOptions options;
-  for (size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& option = arguments[i];
+  for (const GivenOption& given : commandLine.options) {
+    const std::string& option = given.name;
+    const std::string& value = given.value;
     if (option == "--help" || option == "-h") {
       options.help = true;
-      continue;
-    }
-    bool takesValue = option == "--keys" || option == "--text" || option == "--png" || option == "--events" ||
-                      option == "--adapter" || option == "--until" || option == "--time";
-    if (!takesValue) {
-      error = "unknown option '" + option + "'";
-      return std::nullopt;
-    }
-    if (i + 1 >= arguments.size()) {
-      error = option + " needs a value";
-      return std::nullopt;
-    }
-    const std::string& value = arguments[++i];
-    if (option == "--keys") {
+    } else if (option == "--keys") {
       std::string scriptError;
       auto keys = ParseKeyScript(value, scriptError);
       if (!keys) {
@@ -70,14 +60,12 @@ std::optional<CaptureOptions> ParseCaptureOptions(const std::vector<std::string>
     } else if (option == "--events") {
       options.eventsPath = value;
     } else if (option == "--adapter") {
-      if (value == "vga") options.adapter = Adapter::Vga;
-      else if (value == "ega") options.adapter = Adapter::Ega;
-      else if (value == "cga") options.adapter = Adapter::Cga;
-      else if (value == "mda") options.adapter = Adapter::Mda;
-      else {
-        error = "--adapter '" + value + "': expected vga, ega, cga or mda";
+      auto adapter = AdapterFromName(value);
+      if (!adapter) {
+        error = "--adapter '" + value + "': expected " + AdapterNameList;
         return std::nullopt;
       }
+      options.adapter = *adapter;
     } else if (option == "--until") {
       auto until = ParseDurationUs(value);
       if (!until) {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "host/common/key_script.h"
-#include "pc/virtual/virtual_pc.h"
+#include "pc/virtual/machine_types.h"
 
 struct CaptureShot {
   enum class Kind { Text, Png } kind;

@@ -1,5 +1,7 @@
 #include "host/common/cp437.h"
 
+#include <unordered_map>
+
 namespace {
 
 const char16_t LowGlyphs[32] = {
@@ -23,6 +25,17 @@ char32_t Cp437ToUnicode(uint8_t code) {
   if (code < 0x7F) return code;
   if (code == 0x7F) return 0x2302;
   return HighGlyphs[code - 0x80];
+}
+
+std::optional<uint8_t> UnicodeToCp437(char32_t character) {
+  static const std::unordered_map<char32_t, uint8_t> codes = [] {
+    std::unordered_map<char32_t, uint8_t> table;
+    for (int code = 1; code < 256; ++code) table.emplace(Cp437ToUnicode(uint8_t(code)), uint8_t(code));
+    return table;
+  }();
+  auto found = codes.find(character);
+  if (found == codes.end()) return std::nullopt;
+  return found->second;
 }
 
 void AppendUtf8(std::string& out, char32_t c) {

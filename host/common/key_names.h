@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "pc/virtual/virtual_pc.h"
+#include "pc/virtual/machine_types.h"
 
 std::optional<KeyStroke> KeyByName(const std::string& name);
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/virtual/virtual_pc.h"
+#include "pc/virtual/machine_types.h"
 
 struct ScriptedKey {
   uint64_t atUs;

@@ -1,7 +1,5 @@
 #include "host/common/page_raster.h"
 
-#include "pc/virtual/display_timing.h"
-
 const Rgb VgaPalette[16] = {
     {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
     {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
@@ -10,15 +8,6 @@ const Rgb VgaPalette[16] = {
 
 namespace {
 
-// A monochrome display knows only dark, normal and bright, and reverse video for 70h.
-void MonochromeColours(uint8_t attribute, int& foreground, int& background) {
-  bool reverse = (attribute & 0x77) == 0x70;
-  bool invisible = (attribute & 0x77) == 0x00 || (attribute & 0x77) == 0x77;
-  int bright = (attribute & 0x08) ? 15 : 7;
-  foreground = invisible ? 0 : reverse ? 0 : bright;
-  background = reverse ? 7 : 0;
-}
-
 // Cursor lines given for an 8-line cell sit at the bottom of a taller cell, as the BIOS emulates them.
 int CursorLine(int line, int glyphHeight, bool emulate) {
   return (emulate && line >= 4) ? line + glyphHeight - 9 : line;
@@ -26,14 +15,11 @@ int CursorLine(int line, int glyphHeight, bool emulate) {
 
 }  // namespace
 
-Raster DrawDisplay(const DisplayState& display, Adapter adapter, uint64_t atNs) {
+Raster DrawDisplay(const DisplayState& display) {
   Raster raster;
   raster.width = display.columns * display.cellWidth;
   raster.height = display.scanLines;
   raster.indices.assign(size_t(raster.width) * raster.height, 0);
-  uint64_t frame = atNs / TimingOf(adapter).framePeriodNs;
-  bool blinkOn = (frame / 16) % 2 == 0;
-  bool cursorOn = (frame / 8) % 2 == 0;
   bool emulateCursor = display.glyphHeight > 8 && (display.cursorEnd & 0x1F) < 8;
   int cursorFirst = CursorLine(display.cursorStart & 0x1F, display.glyphHeight, emulateCursor);
   int cursorLast = CursorLine(display.cursorEnd & 0x1F, display.glyphHeight, emulateCursor);
@@ -42,11 +28,8 @@ Raster DrawDisplay(const DisplayState& display, Adapter adapter, uint64_t atNs) 
     for (int column = 0; column < display.columns; ++column) {
       const uint8_t* cell = display.page + (row * display.columns + column) * 2;
       uint8_t code = cell[0], attribute = cell[1];
-      int foreground = attribute & 15, background = (attribute >> 4) & 7;
-      if (adapter == Adapter::Mda) MonochromeColours(attribute, foreground, background);
-      bool hiddenByBlink = (attribute & 0x80) && !blinkOn;
-      bool underline = adapter == Adapter::Mda && (attribute & 0x07) == 0x01;
-      bool cursorHere = display.cursorShown && cursorOn && column + 1 == display.cursorColumn &&
+      AttributeLook look = LookOfAttribute(attribute, display);
+      bool cursorHere = display.cursorShown && display.cursorBlinkOn && column + 1 == display.cursorColumn &&
                         row + 1 == display.cursorRow;
       const uint8_t* glyph = display.glyphs + code * display.glyphStride;
       for (int line = 0; line < display.glyphHeight; ++line) {
@@ -54,15 +37,15 @@ Raster DrawDisplay(const DisplayState& display, Adapter adapter, uint64_t atNs) 
         if (y >= raster.height) break;
         uint8_t bits = glyph[line];
         bool cursorLine = cursorHere && line >= cursorFirst && line <= cursorLast;
-        bool underlineLine = underline && line == display.glyphHeight - 1;
+        bool underlineLine = look.underline && line == display.glyphHeight - 1;
         for (int dot = 0; dot < display.cellWidth; ++dot) {
           bool set;
           if (dot < 8) set = bits & (0x80 >> dot);
           else set = (code >= 0xC0 && code <= 0xDF) && (bits & 1);  // line graphics run on into the 9th dot
-          if (hiddenByBlink) set = false;
+          if (look.blinkedOut) set = false;
           if (cursorLine || underlineLine) set = true;
           raster.indices[size_t(y) * raster.width + column * display.cellWidth + dot] =
-              uint8_t(set ? foreground : background);
+              uint8_t(set ? look.foreground : look.background);
         }
       }
     }

@@ -1,12 +1,14 @@
 // The display drawn pixel for pixel as the adapter shows it: each cell in the loaded character set
 // (9 dots wide on VGA and MDA, the line-graphics codes C0h-DFh repeating their 8th dot), the real
-// palette, blinking characters and the cursor in the phase they have at the given virtual time.
+// palette, blinking characters and the cursor in the phase the display state gives them. The one
+// rasteriser: the PNG and every front end that shows pixels draw from it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
-#include "pc/virtual/virtual_pc.h"
+#include "pc/virtual/machine_types.h"
 
 struct Raster {
   int width = 0, height = 0;
@@ -19,4 +21,4 @@ struct Rgb {
 
 extern const Rgb VgaPalette[16];
 
-Raster DrawDisplay(const DisplayState& display, Adapter adapter, uint64_t atNs);
+Raster DrawDisplay(const DisplayState& display);

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "pc/virtual/virtual_pc.h"
+#include "pc/virtual/machine_types.h"
 
 std::string FormatPageText(const DisplayState& display);
 std::string CharacterSetName(CharacterSet set);

@@ -1,8 +1,9 @@
 #include "host/launcher/launcher_options.h"
 
-#include <cstdio>
-
+#include "host/common/adapter_names.h"
+#include "host/common/command_line.h"
 #include "host/common/durations.h"
+#include "host/common/time_of_day.h"
 
 const char LauncherUsage[] =
     "usage: quorvale [--adapter vga|ega|cga|mda] [--mute] [--help] [--version]\n"
@@ -14,51 +15,33 @@ const char LauncherUsage[] =
     "  --version     the version\n"
     "The terminal needs at least 80x25 characters, and 80x50 for the whole info screen.\n";
 
-std::optional<uint32_t> ParseTimeOfDay(const std::string& text) {
-  unsigned hours, minutes, seconds, hundredths;
-  char end;
-  if (std::sscanf(text.c_str(), "%2u:%2u:%2u.%2u%c", &hours, &minutes, &seconds, &hundredths, &end) != 4)
-    return std::nullopt;
-  if (text.size() != 11 || hours > 23 || minutes > 59 || seconds > 59 || hundredths > 99) return std::nullopt;
-  return uint32_t(((hours * 60 + minutes) * 60 + seconds) * 100 + hundredths);
-}
-
 std::optional<LauncherOptions> ParseLauncherOptions(const std::vector<std::string>& arguments, std::string& error) {
+  static const std::vector<OptionSpec> Specs = {
+      {"--help"}, {"-h"}, {"--version"}, {"--mute"}, {"--adapter", true, AdapterNameList}};
+  CommandLine commandLine;
+  if (!ReadCommandLine(arguments, Specs, commandLine, error)) return std::nullopt;
+  // Any other argument is the advertisement's, and it takes none.
   LauncherOptions options;
-  for (size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
-    if (argument == "--help" || argument == "-h") {
+  for (const GivenOption& given : commandLine.options) {
+    if (given.name == "--help" || given.name == "-h") {
       options.help = true;
-    } else if (argument == "--version") {
+    } else if (given.name == "--version") {
       options.version = true;
-    } else if (argument == "--mute") {
-      options.frontEnd.mute = true;
-    } else if (argument == "--adapter" || argument.rfind("--adapter=", 0) == 0) {
-      std::string value;
-      if (argument == "--adapter") {
-        if (i + 1 >= arguments.size()) {
-          error = "--adapter needs a value: vga, ega, cga or mda";
-          return std::nullopt;
-        }
-        value = arguments[++i];
-      } else {
-        value = argument.substr(10);
-      }
-      if (value == "vga") options.frontEnd.adapter = Adapter::Vga;
-      else if (value == "ega") options.frontEnd.adapter = Adapter::Ega;
-      else if (value == "cga") options.frontEnd.adapter = Adapter::Cga;
-      else if (value == "mda") options.frontEnd.adapter = Adapter::Mda;
-      else {
-        error = "--adapter '" + value + "': expected vga, ega, cga or mda";
+    } else if (given.name == "--mute") {
+      options.live.mute = true;
+    } else if (given.name == "--adapter") {
+      auto adapter = AdapterFromName(given.value);
+      if (!adapter) {
+        error = "--adapter '" + given.value + "': expected " + AdapterNameList;
         return std::nullopt;
       }
+      options.live.adapter = *adapter;
     }
-    // Anything else is the advertisement's, and it takes no arguments.
   }
   return options;
 }
 
-bool ApplyTestingAids(const char* time, const char* keys, const char* until, FrontEndOptions& options,
+bool ApplyTestingAids(const char* time, const char* keys, const char* until, LiveOptions& options,
                       std::string& error) {
   if (time) {
     auto centiseconds = ParseTimeOfDay(time);

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "host/terminal/terminal_front_end.h"
+#include "host/live/live_run.h"
 
 struct LauncherOptions {
   bool help = false;
   bool version = false;
-  FrontEndOptions frontEnd;
+  LiveOptions live;
 };
 
 // The launcher's own options (--help, --version, --adapter vga|ega|cga|mda, --mute); any other
@@ -21,9 +21,7 @@ std::optional<LauncherOptions> ParseLauncherOptions(const std::vector<std::strin
 // Testing aids for repeatable runs, read from the environment (a null pointer: not set):
 // QUORVALE_TIME=HH:MM:SS.hh the time of day at power-on, QUORVALE_KEYS a key script in the capture
 // tool's form, QUORVALE_UNTIL=T a virtual time at which to stop the machine.
-bool ApplyTestingAids(const char* time, const char* keys, const char* until, FrontEndOptions& options,
+bool ApplyTestingAids(const char* time, const char* keys, const char* until, LiveOptions& options,
                       std::string& error);
-
-std::optional<uint32_t> ParseTimeOfDay(const std::string& text);
 
 extern const char LauncherUsage[];

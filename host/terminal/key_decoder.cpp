@@ -4,6 +4,7 @@
 
 #include "host/common/cp437.h"
 #include "host/common/key_names.h"
+#include "host/common/utf8.h"
 
 namespace {
 
@@ -209,9 +210,9 @@ std::optional<TerminalInput> SingleShift(int modifier, uint8_t final) {
 // A character beyond ASCII, typed as UTF-8: the code page 437 character it is, entered as Alt with
 // the keypad digits enters one (scan code 0). Characters the code page lacks are dropped.
 std::optional<TerminalInput> TypedCharacter(char32_t character) {
-  for (int code = 0x80; code <= 0xFF; ++code)
-    if (Cp437ToUnicode(uint8_t(code)) == character) return KeyInput(uint16_t(code));
-  return std::nullopt;
+  std::optional<uint8_t> code = UnicodeToCp437(character);
+  if (!code || *code < 0x80) return std::nullopt;
+  return KeyInput(*code);
 }
 
 enum class Step { Consumed, NeedMore };
@@ -314,24 +315,10 @@ size_t KeyDecoder::Decode(std::vector<TerminalInput>& out, bool final) {
       emit(KeyInput(PrintableKey(char(b[0]))));
       used = 1;
     } else {
-      // UTF-8: the lead byte tells the length.
-      size_t length = (b[0] & 0xE0) == 0xC0 ? 2 : (b[0] & 0xF0) == 0xE0 ? 3 : (b[0] & 0xF8) == 0xF0 ? 4 : 0;
-      if (length == 0) {
-        used = 1;  // a stray continuation byte or no UTF-8 at all
-      } else {
-        size_t valid = 1;
-        while (valid < length && valid < left && (b[valid] & 0xC0) == 0x80) ++valid;
-        if (valid == length) {
-          char32_t character = b[0] & (0x7F >> length);
-          for (size_t i = 1; i < length; ++i) character = (character << 6) | (b[i] & 0x3F);
-          emit(TypedCharacter(character));
-          used = length;
-        } else if (valid < left || final) {
-          used = valid;  // cut short: drop it
-        } else {
-          step = Step::NeedMore;
-        }
-      }
+      Utf8Step character = DecodeUtf8Step(b, left);
+      if (character.kind == Utf8Step::Kind::Character) emit(TypedCharacter(character.character));
+      if (character.kind == Utf8Step::Kind::Unfinished && !final) step = Step::NeedMore;
+      used = character.length;  // a broken sequence, or one cut short at the end, is dropped
     }
 
     if (step == Step::NeedMore) break;

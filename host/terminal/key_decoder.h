@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pc/virtual/virtual_pc.h"
+#include "pc/virtual/machine_types.h"
 
 struct TerminalInput {
   enum class Kind { Key, ModeReport, DeviceAttributes };

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "host/common/cp437.h"
+#include "host/common/utf8.h"
 
 namespace {
 
@@ -29,28 +30,16 @@ bool BlankLook(const CellLook& look) {
   return (look.glyph == U' ' || look.glyph == 0xA0) && look.background <= 0 && !look.underline;
 }
 
-// The last row (from 0) of the page with anything to see on it; -1 if none.
-int LastRowWithContent(const DisplayState& display, Adapter adapter) {
+// The last row (from 0) of the page with anything to see on it, blinking or not; -1 if none.
+int LastRowWithContent(const DisplayState& display) {
+  DisplayState unblinked = display;
+  unblinked.blinkVisible = true;
   for (int row = display.rows - 1; row >= 0; --row)
     for (int column = 0; column < display.columns; ++column) {
       const uint8_t* cell = display.page + (row * display.columns + column) * 2;
-      if (!BlankLook(LookOf(cell[0], cell[1], adapter, true))) return row;
+      if (!BlankLook(LookOf(cell[0], cell[1], unblinked))) return row;
     }
   return -1;
-}
-
-// Code points of a UTF-8 line of the front end's own texts.
-std::u32string Decode(const std::string& text) {
-  std::u32string out;
-  for (size_t i = 0; i < text.size();) {
-    uint8_t lead = uint8_t(text[i]);
-    int length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : 4;
-    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
-    for (int k = 1; k < length && i + k < text.size(); ++k) c = (c << 6) | (uint8_t(text[i + k]) & 0x3F);
-    out.push_back(c);
-    i += length;
-  }
-  return out;
 }
 
 }  // namespace
@@ -78,14 +67,14 @@ void ScreenRenderer::ComposeNotice(const DisplayState& display, TerminalSize siz
   const int count = int(sizeof lines / sizeof lines[0]);
   int first = std::max(0, (gridRows_ - count) / 2);
   for (int i = 0; i < count && first + i < gridRows_; ++i) {
-    std::u32string line = Decode(lines[i]);
+    std::u32string line = DecodeUtf8(lines[i]);
     int width = std::min(int(line.size()), gridColumns_);
     int left = (gridColumns_ - width) / 2;
     for (int k = 0; k < width; ++k) grid_[(first + i) * gridColumns_ + left + k].glyph = line[k];
   }
 }
 
-void ScreenRenderer::Compose(const DisplayState& display, bool blinkVisible) {
+void ScreenRenderer::Compose(const DisplayState& display) {
   std::fill(grid_.begin(), grid_.end(), TerminalDefault);
   int visibleRows = view_ == View::Scrolling ? gridRows_ - 1 : std::min(display.rows, gridRows_);
   int columns = std::min(display.columns, gridColumns_);
@@ -94,7 +83,7 @@ void ScreenRenderer::Compose(const DisplayState& display, bool blinkVisible) {
     if (pageRow >= display.rows) break;
     for (int column = 0; column < columns; ++column) {
       const uint8_t* cell = display.page + (pageRow * display.columns + column) * 2;
-      grid_[row * gridColumns_ + column] = LookOf(cell[0], cell[1], adapter_, blinkVisible);
+      grid_[row * gridColumns_ + column] = LookOf(cell[0], cell[1], display);
     }
   }
   if (view_ != View::Scrolling) return;
@@ -103,7 +92,7 @@ void ScreenRenderer::Compose(const DisplayState& display, bool blinkVisible) {
   std::snprintf(hint, sizeof hint,
                 " rows %d–%d of %d, scrolling · a window of %d×%d shows all of it ",
                 last_.top + 1, last_.top + visibleRows, display.rows, display.columns, display.rows);
-  std::u32string text = Decode(hint);
+  std::u32string text = DecodeUtf8(hint);
   int bar = (gridRows_ - 1) * gridColumns_;
   for (int column = 0; column < gridColumns_; ++column) {
     CellLook& look = grid_[bar + column];
@@ -112,8 +101,7 @@ void ScreenRenderer::Compose(const DisplayState& display, bool blinkVisible) {
   }
 }
 
-std::string ScreenRenderer::Frame(const DisplayState& display, TerminalSize size, uint64_t nowNs,
-                                  uint64_t framePeriodNs) {
+std::string ScreenRenderer::Frame(const DisplayState& display, TerminalSize size, uint64_t nowNs) {
   TerminalSize grid = size;
   if (grid.columns <= 0 || grid.rows <= 0) grid = TerminalSize{display.columns, std::max(display.rows, NormalRows)};
 
@@ -137,11 +125,10 @@ std::string ScreenRenderer::Frame(const DisplayState& display, TerminalSize size
   inputs.cursorRow = display.cursorRow;
   inputs.cursorShown = display.cursorShown;
   inputs.size = grid;
-  uint64_t frame = framePeriodNs ? nowNs / framePeriodNs : 0;
-  inputs.blinkVisible = (frame / 16) % 2 == 0;
+  inputs.blinkVisible = display.blinkVisible;
   if (view == View::Scrolling) {
     int visibleRows = grid.rows - 1;
-    int lastTop = std::max(0, LastRowWithContent(display, adapter_) + 1 - visibleRows);
+    int lastTop = std::max(0, LastRowWithContent(display) + 1 - visibleRows);
     inputs.top = ScrolledTop(nowNs - scrollStartNs_, lastTop);
   }
   if (!repaint_ && !viewChanged && inputs == last_) return std::string();
@@ -165,7 +152,7 @@ std::string ScreenRenderer::Frame(const DisplayState& display, TerminalSize size
   }
 
   if (view == View::Notice) ComposeNotice(display, size);
-  else Compose(display, last_.blinkVisible);
+  else Compose(display);
 
   bool wrote = false;
   for (int row = 0; row < gridRows_; ++row) {
@@ -219,11 +206,8 @@ std::string ScreenRenderer::Frame(const DisplayState& display, TerminalSize size
   return out;
 }
 
-std::string ScreenRenderer::FinalPage(const DisplayState& display, TerminalSize size, uint64_t nowNs,
-                                      uint64_t framePeriodNs) const {
-  uint64_t frame = framePeriodNs ? nowNs / framePeriodNs : 0;
-  bool blinkVisible = (frame / 16) % 2 == 0;
-  int rows = LastRowWithContent(display, adapter_) + 1;
+std::string ScreenRenderer::FinalPage(const DisplayState& display, TerminalSize size) const {
+  int rows = LastRowWithContent(display) + 1;
   if (display.cursorRow >= 1 && display.cursorRow <= display.rows) rows = std::max(rows, display.cursorRow);
   int columns = size.columns > 0 ? std::min(size.columns, display.columns) : display.columns;
   std::string out = "\r";  // the rows' positions are absolute from the left edge
@@ -232,7 +216,7 @@ std::string ScreenRenderer::FinalPage(const DisplayState& display, TerminalSize 
     bool placeNext = false;
     for (int column = 0; column < columns; ++column) {
       const uint8_t* cell = display.page + (row * display.columns + column) * 2;
-      CellLook look = LookOf(cell[0], cell[1], adapter_, blinkVisible);
+      CellLook look = LookOf(cell[0], cell[1], display);
       if (placeNext) AppendColumn(out, column + 1);
       AppendPenChange(out, pen, look, depth_);
       pen = look;

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "host/terminal/terminal_colours.h"
-#include "pc/virtual/virtual_pc.h"
+#include "pc/virtual/machine_types.h"
 
 struct TerminalSize {
   int columns = 0, rows = 0;  // 0: not known, taken to fit the page
@@ -34,20 +34,20 @@ class ScreenRenderer {
  public:
   enum class View { Page, Scrolling, Notice };
 
-  ScreenRenderer(ColourDepth depth, Adapter adapter) : depth_(depth), adapter_(adapter) {}
+  explicit ScreenRenderer(ColourDepth depth) : depth_(depth) {}
 
   void UseSynchronizedOutput(bool on) { synchronized_ = on; }
   void RepaintAll() { repaint_ = true; }
 
   // The bytes that bring the terminal from the last frame to this one; empty when nothing changed.
-  // Blinking follows the card's rate: 16 frames shown, 16 dark.
-  std::string Frame(const DisplayState& display, TerminalSize size, uint64_t nowNs, uint64_t framePeriodNs);
+  // Blinking follows the card's phase in the display; nowNs paces the scrolling view.
+  std::string Frame(const DisplayState& display, TerminalSize size, uint64_t nowNs);
   View LastView() const { return view_; }
 
   // The page as lines of text for the terminal's normal screen once the program has ended, as a PC
   // leaves its last page standing: its rows down to the cursor's or the last one with something on
   // it, cut to the terminal's width, each ending with the colours reset and a line break.
-  std::string FinalPage(const DisplayState& display, TerminalSize size, uint64_t nowNs, uint64_t framePeriodNs) const;
+  std::string FinalPage(const DisplayState& display, TerminalSize size) const;
 
  private:
   struct Inputs {
@@ -61,11 +61,10 @@ class ScreenRenderer {
     bool operator==(const Inputs&) const = default;
   };
 
-  void Compose(const DisplayState& display, bool blinkVisible);
+  void Compose(const DisplayState& display);
   void ComposeNotice(const DisplayState& display, TerminalSize size);
 
   ColourDepth depth_;
-  Adapter adapter_;
   bool synchronized_ = false;
   bool repaint_ = true;
 

@@ -43,24 +43,13 @@ int AnsiOrder(int vgaColour) {
   return ((low & 1) << 2) | (low & 2) | ((low & 4) >> 2);
 }
 
-CellLook LookOf(uint8_t code, uint8_t attribute, Adapter adapter, bool blinkVisible) {
+CellLook LookOf(uint8_t code, uint8_t attribute, const DisplayState& display) {
+  AttributeLook shown = LookOfAttribute(attribute, display);
   CellLook look;
-  look.glyph = Cp437ToUnicode(code);
-  if (adapter == Adapter::Mda) {
-    // A monochrome display knows dark, normal and bright, reverse video for 70h and underline for x1h.
-    bool reverse = (attribute & 0x77) == 0x70;
-    bool invisible = (attribute & 0x77) == 0x00 || (attribute & 0x77) == 0x77;
-    look.foreground = int8_t(invisible || reverse ? 0 : (attribute & 0x08) ? 15 : 7);
-    look.background = int8_t(reverse ? 7 : 0);
-    look.underline = (attribute & 0x07) == 0x01;
-  } else {
-    look.foreground = int8_t(attribute & 15);
-    look.background = int8_t((attribute >> 4) & 7);
-  }
-  if ((attribute & 0x80) && !blinkVisible) {
-    look.glyph = U' ';
-    look.underline = false;
-  }
+  look.glyph = shown.blinkedOut ? U' ' : Cp437ToUnicode(code);
+  look.foreground = int8_t(shown.foreground);
+  look.background = int8_t(shown.background);
+  look.underline = shown.underline && !shown.blinkedOut;
   return look;
 }
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "pc/virtual/virtual_pc.h"
+#include "pc/virtual/machine_types.h"
 
 enum class ColourDepth { TrueColour, Indexed256, Ansi16 };
 
@@ -19,8 +19,9 @@ int Nearest256(int vgaColour);
 // The ANSI colour (0-7) of a VGA colour's low three bits: VGA counts blue, green, red; ANSI red, green, blue.
 int AnsiOrder(int vgaColour);
 
-// How one cell looks: its glyph, its colours as VGA colour numbers, and the underline of a
-// monochrome display. A blinking cell in its dark phase shows its background only.
+// How one cell looks in the terminal: its glyph, its colours as VGA colour numbers, and the underline
+// of a monochrome display, as the card shows the attribute. A blinking cell in its dark phase shows
+// its background only.
 struct CellLook {
   char32_t glyph = U' ';
   int8_t foreground = 7, background = 0;  // -1: the terminal's own colour
@@ -29,7 +30,7 @@ struct CellLook {
   bool operator==(const CellLook&) const = default;
 };
 
-CellLook LookOf(uint8_t code, uint8_t attribute, Adapter adapter, bool blinkVisible);
+CellLook LookOf(uint8_t code, uint8_t attribute, const DisplayState& display);
 
 // The SGR sequence that changes the pen from one look to another (empty when nothing changes).
 void AppendPenChange(std::string& out, const CellLook& from, const CellLook& to, ColourDepth depth);

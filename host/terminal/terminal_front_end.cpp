@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "host/audio/speaker_audio.h"
 #include "host/terminal/key_decoder.h"
 #include "host/terminal/screen_renderer.h"
 #include "host/terminal/terminal_session.h"
@@ -33,51 +32,52 @@ std::string ResizeText(TerminalSize size) {
   return text;
 }
 
-class TerminalHost : public MachineHost {
+class TerminalFrontEnd : public FrontEnd {
  public:
-  TerminalHost(TerminalSession& session, SpeakerAudio& audio, const FrontEndOptions& options, bool asked)
+  TerminalFrontEnd(TerminalSession& session, bool asked)
       : session_(session),
-        audio_(audio),
-        options_(options),
-        renderer_(ColourDepthFrom(std::getenv("COLORTERM"), std::getenv("TERM")), options.adapter),
+        renderer_(ColourDepthFrom(std::getenv("COLORTERM"), std::getenv("TERM"))),
         size_(session.Size()),
         startSize_(size_),
         answersOutstanding_(asked) {}
 
-  void OnSync(VirtualPc& machine) override {
-    if (!HandleSignals(machine)) return;
-    ReadKeys(machine);
-    Draw(machine);
-    audio_.Feed(machine.Speaker().Changes(), machine.NowNs());
-    machine.ForgetSpeakerChanges();  // a run left for days keeps no history
-    if (options_.untilUs && machine.NowUs() >= *options_.untilUs) machine.Stop();
+  void TakeInput(uint64_t nowUs, FrontEndInput& input) override {
+    if (!HandleSignals()) {
+      input.stop = true;
+      return;
+    }
+    ReadKeys(nowUs, input);
   }
 
-  int EndingSignal() const { return endingSignal_; }
+  void ShowFrame(const DisplayState& display, uint64_t nowNs) override {
+    FitTerminal(display);
+    std::string frame = renderer_.Frame(display, size_, nowNs);
+    if (!frame.empty()) session_.Write(frame);
+  }
 
   // The terminal given back, with the page the program left on the normal screen.
-  void Finish(VirtualPc& machine) {
+  void ShowLastPage(const DisplayState& display, uint64_t nowNs) override {
     // The terminal's answers to the start's queries must not reach the shell as typed text.
     auto waitUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(AnswerWaitMs);
     while (answersOutstanding_ && !session_.HungUp() && std::chrono::steady_clock::now() < waitUntil) {
       char buffer[256];
       size_t n = session_.Read(buffer, sizeof buffer, 20);
       std::vector<TerminalInput> inputs;
-      decoder_.Feed(std::string_view(buffer, n), machine.NowUs(), inputs);
+      decoder_.Feed(std::string_view(buffer, n), nowNs / 1000, inputs);
       for (const TerminalInput& input : inputs)
         if (input.kind == TerminalInput::Kind::DeviceAttributes) answersOutstanding_ = false;
     }
-    DisplayState display = machine.Display();
-    session_.End(renderer_.FinalPage(display, size_, machine.NowNs(), machine.FramePeriodNs()));
+    session_.End(renderer_.FinalPage(display, size_));
   }
+
+  int EndingSignal() const { return endingSignal_; }
 
  private:
   // False when the run is to end.
-  bool HandleSignals(VirtualPc& machine) {
+  bool HandleSignals() {
     TerminalSession::Signals signals = session_.TakeSignals();
     if (signals.ending || session_.HungUp()) {
       endingSignal_ = signals.ending ? signals.ending : SIGHUP;
-      machine.Stop();
       return false;
     }
     if (signals.suspend) {
@@ -97,32 +97,25 @@ class TerminalHost : public MachineHost {
     return true;
   }
 
-  void ReadKeys(VirtualPc& machine) {
+  void ReadKeys(uint64_t nowUs, FrontEndInput& input) {
     std::vector<TerminalInput> inputs;
     char buffer[1024];
     for (int reads = 0; reads < 16; ++reads) {
       size_t n = session_.Read(buffer, sizeof buffer);
       if (n == 0) break;
-      decoder_.Feed(std::string_view(buffer, n), machine.NowUs(), inputs);
+      decoder_.Feed(std::string_view(buffer, n), nowUs, inputs);
     }
-    decoder_.Settle(machine.NowUs(), inputs);
-    for (const TerminalInput& input : inputs) {
-      switch (input.kind) {
-        case TerminalInput::Kind::Key: machine.PressKey(input.key); break;
+    decoder_.Settle(nowUs, inputs);
+    for (const TerminalInput& terminalInput : inputs) {
+      switch (terminalInput.kind) {
+        case TerminalInput::Kind::Key: input.keys.push_back(terminalInput.key); break;
         case TerminalInput::Kind::ModeReport:
-          if (input.mode == SynchronizedOutputMode)
-            renderer_.UseSynchronizedOutput(input.modeState >= 1 && input.modeState <= 3);
+          if (terminalInput.mode == SynchronizedOutputMode)
+            renderer_.UseSynchronizedOutput(terminalInput.modeState >= 1 && terminalInput.modeState <= 3);
           break;
         case TerminalInput::Kind::DeviceAttributes: answersOutstanding_ = false; break;
       }
     }
-  }
-
-  void Draw(VirtualPc& machine) {
-    DisplayState display = machine.Display();
-    FitTerminal(display);
-    std::string frame = renderer_.Frame(display, size_, machine.NowNs(), machine.FramePeriodNs());
-    if (!frame.empty()) session_.Write(frame);
   }
 
   // A page larger than the terminal: ask the terminal to grow (xterm's window operation; terminals
@@ -150,8 +143,6 @@ class TerminalHost : public MachineHost {
   }
 
   TerminalSession& session_;
-  SpeakerAudio& audio_;
-  const FrontEndOptions& options_;
   ScreenRenderer renderer_;
   KeyDecoder decoder_;
   TerminalSize size_;
@@ -170,7 +161,7 @@ int KeyboardFd() {
 
 }  // namespace
 
-int RunInTerminal(void (*programEntry)(), const FrontEndOptions& options) {
+int RunInTerminal(void (*programEntry)(), const LiveOptions& options) {
   TerminalSession session;
   std::string error;
   bool ask = AnswersQueries(std::getenv("TERM"));
@@ -178,26 +169,11 @@ int RunInTerminal(void (*programEntry)(), const FrontEndOptions& options) {
     std::fprintf(stderr, "quorvale: %s\n", error.c_str());
     return 1;
   }
-  SpeakerAudio audio;
-  if (!options.mute) audio.Start();
-
-  MachineOptions machineOptions;
-  machineOptions.adapter = options.adapter;
-  machineOptions.pacing = Pacing::RealTime;
-  machineOptions.startCentiseconds = options.startCentiseconds;
-  machineOptions.recordTimeline = false;  // nothing here reads it; a live run may last for days
-  VirtualPc machine(machineOptions);
-  for (const ScriptedKey& key : options.keys) machine.ScheduleKey(key.atUs, key.key);
-  if (options.untilUs) machine.RequestSync(*options.untilUs);
-
-  TerminalHost host(session, audio, options, ask);
-  RunResult result = machine.Run(programEntry, &host);
-  audio.Stop();
-  if (host.EndingSignal()) {
+  TerminalFrontEnd frontEnd(session, ask);
+  LiveResult result = RunLive(programEntry, options, frontEnd);
+  if (result.stoppedByFrontEnd) {
     session.End(std::string());
-    TerminalSession::RaiseAgain(host.EndingSignal());
+    TerminalSession::RaiseAgain(frontEnd.EndingSignal());
   }
-  host.Finish(machine);
-  if (!result.ended) return StoppedStatus;
-  return result.exitCode;
+  return result.ExitStatus();
 }

@@ -13,7 +13,7 @@ void VirtualPc::DosServices(Registers& r) {
     }
     case 0x2C: {  // time of day, from the tick count, so it moves only with the tick
       uint32_t ticks = Bda().Ticks();
-      uint32_t centiseconds = uint32_t(uint64_t(ticks) * 6553600 / SpeakerChannel::InputHz);
+      uint32_t centiseconds = uint32_t(uint64_t(ticks) * 6553600 / TimerInputHz);
       uint32_t seconds = centiseconds / 100;
       r.cx = MakeWord(uint8_t(seconds / 3600), uint8_t(seconds / 60 % 60));
       r.dx = MakeWord(uint8_t(seconds % 60), uint8_t(centiseconds % 100));
@@ -45,16 +45,5 @@ void VirtualPc::DosServices(Registers& r) {
     case 0x00:                              // terminate
     case 0x4C: EndProcess(HighByte(r.ax) == 0 ? 0 : LowByte(r.ax));  // terminate with exit code AL
     default: break;  // not a function this DOS offers
-  }
-}
-
-// Interrupt 33h: reached only when a mouse driver's vector is set. Function 0 resets it and
-// reports a two-button mouse.
-void VirtualPc::MouseDriver(Registers& r) {
-  if (MemoryWord(0, 0x33 * 4) == 0 && MemoryWord(0, 0x33 * 4 + 2) == 0) return;  // no driver: nothing there
-  if (r.ax == 0x0000) {
-    r.ax = 0xFFFF;
-    r.bx = 2;
-    ++mouseResets_;
   }
 }

@@ -1,14 +1,28 @@
 #include "pc/virtual/program_image.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
+
+#include "pc/machine.h"
 
 // The linker gathers every value marked PROGRAM_STATE into one section and names its bounds.
 extern "C" char __start_quorvale_state[] __attribute__((weak));
 extern "C" char __stop_quorvale_state[] __attribute__((weak));
 
+// One value of the machine's own in that section, so that it is there whatever the program keeps,
+// and a way to see that the bounds the linker gave really hold it.
+PROGRAM_STATE __attribute__((used)) static char stateSectionMark = 1;
+
 void RestoreProgramImage() {
-  if (!__start_quorvale_state || !__stop_quorvale_state) return;
+  bool bounded = __start_quorvale_state && __stop_quorvale_state && __start_quorvale_state <= &stateSectionMark &&
+                 &stateSectionMark < __stop_quorvale_state;
+  if (!bounded) {
+    // Without the bounds, every run after the first would start with the last run's values.
+    std::fprintf(stderr, "virtual PC: the program's state section quorvale_state is missing from this binary\n");
+    std::abort();
+  }
   static const std::vector<char> asLoaded(__start_quorvale_state, __stop_quorvale_state);
   std::memcpy(__start_quorvale_state, asLoaded.data(), asLoaded.size());
 }

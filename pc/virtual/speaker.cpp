@@ -25,7 +25,7 @@ void SpeakerChannel::WriteCounter(uint8_t value, uint64_t nowNs, Timeline& timel
   divisor_ = divisor;
   loadedAtNs_ = nowNs;
   uint32_t effective = Divisor();
-  timeline.Record(nowNs, TimelineEvent::Kind::Tone, (InputHz + effective / 2) / effective);
+  timeline.Record(nowNs, TimelineEvent::Kind::Tone, (TimerInputHz + effective / 2) / effective);
   NoteChange(nowNs);
 }
 
@@ -43,7 +43,7 @@ uint8_t SpeakerChannel::ReadGate(uint64_t nowNs) const {
   uint8_t value = gate_ & 0x0F;
   if ((nowNs / 15085) & 1) value |= 0x10;  // memory refresh toggles every 15 us
   if (gate_ & 1) {
-    uint64_t inputTicks = (nowNs - loadedAtNs_) * InputHz / 1000000000ull;
+    uint64_t inputTicks = (nowNs - loadedAtNs_) * TimerInputHz / 1000000000ull;
     uint64_t halfPeriod = Divisor() / 2 ? Divisor() / 2 : 1;
     if (((inputTicks / halfPeriod) & 1) == 0) value |= 0x20;  // channel 2 output, high first
   }

@@ -6,13 +6,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "pc/virtual/machine_types.h"
 #include "pc/virtual/timeline.h"
 
 class SpeakerChannel {
  public:
-  static constexpr uint32_t InputHz = 1193182;
-
-  // What the speaker plays from atNs on: a square wave of InputHz / divisor when audible.
+  // What the speaker plays from atNs on: a square wave of TimerInputHz / divisor when audible.
   struct Change {
     uint64_t atNs;
     uint32_t divisor;

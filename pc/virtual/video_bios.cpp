@@ -9,16 +9,6 @@ namespace {
 const uint64_t BellDivisor = 1331;          // about 896 Hz, as the BIOS beeps
 const uint64_t BellNs = 165000000;          // three ticks
 
-int ScanLinesOf(Adapter adapter) {
-  switch (adapter) {
-    case Adapter::Vga: return 400;
-    case Adapter::Ega: return 350;
-    case Adapter::Cga: return 200;
-    case Adapter::Mda: return 350;
-  }
-  return 400;
-}
-
 }  // namespace
 
 void VirtualPc::VideoBios(Registers& r) {
@@ -101,15 +91,10 @@ void VirtualPc::SetVideoMode(uint8_t requested) {
   area.SetByte(bda::CursorStart, mono ? 0x0B : 0x06);
   area.SetByte(bda::CursorEnd, mono ? 0x0C : 0x07);
 
-  switch (options_.adapter) {
-    case Adapter::Vga: characterSet_ = CharacterSet::Rom8x16; glyphHeight_ = 16; break;
-    case Adapter::Ega: characterSet_ = CharacterSet::Rom8x14; glyphHeight_ = 14; break;
-    case Adapter::Cga: characterSet_ = CharacterSet::Rom8x8; glyphHeight_ = 8; break;
-    case Adapter::Mda: characterSet_ = CharacterSet::Rom8x14; glyphHeight_ = 14; break;
-  }
+  card_.LoadModeSet();
   if (IsEgaOrVga()) {
     area.SetByte(bda::LastRow, 24);
-    area.SetWord(bda::GlyphHeight, uint16_t(glyphHeight_));
+    area.SetWord(bda::GlyphHeight, uint16_t(card_.glyphHeight));
   }
   if (!keepMemory) {
     uint16_t segment = TextSegment();
@@ -123,7 +108,7 @@ void VirtualPc::SetVideoMode(uint8_t requested) {
 
 // Rows follow from the display's scan lines and the glyph height, as the EGA/VGA BIOS sets them.
 void VirtualPc::RecalculateRows(int glyphHeight) {
-  int rows = ScanLinesOf(options_.adapter) / glyphHeight;
+  int rows = card_.ScanLines() / glyphHeight;
   Bda().SetByte(bda::LastRow, uint8_t(rows - 1));
   Bda().SetWord(bda::GlyphHeight, uint16_t(glyphHeight));
   Bda().SetWord(bda::PageBytes, uint16_t(rows * Bda().Columns() * 2));
@@ -141,23 +126,21 @@ void VirtualPc::LoadCharacterSet(Registers& r) {
         uint32_t code = r.dx + i;
         if (code > 255) break;
         for (int line = 0; line < 32; ++line)
-          userGlyphs_[code * 32 + line] =
+          card_.userGlyphs[code * 32 + line] =
               line < height ? *At(r.es, uint16_t(r.bp + i * height + line)) : 0;
       }
-      characterSet_ = CharacterSet::User;
-      glyphHeight_ = height;
+      card_.UseSet(CharacterSet::User, height);
       break;
     }
-    case 0x01: characterSet_ = CharacterSet::Rom8x14; glyphHeight_ = 14; break;  // ROM 8x14
-    case 0x02: characterSet_ = CharacterSet::Rom8x8; glyphHeight_ = 8; break;    // ROM 8x8
-    case 0x04:                                                                   // ROM 8x16 (VGA)
+    case 0x01: card_.UseSet(CharacterSet::Rom8x14, 14); break;  // ROM 8x14
+    case 0x02: card_.UseSet(CharacterSet::Rom8x8, 8); break;    // ROM 8x8
+    case 0x04:                                                  // ROM 8x16 (VGA)
       if (options_.adapter != Adapter::Vga) return;
-      characterSet_ = CharacterSet::Rom8x16;
-      glyphHeight_ = 16;
+      card_.UseSet(CharacterSet::Rom8x16, 16);
       break;
     default: return;
   }
-  if (recalculate) RecalculateRows(glyphHeight_);
+  if (recalculate) RecalculateRows(card_.glyphHeight);
 }
 
 void VirtualPc::ScrollWindow(int lines, uint8_t attribute, int top, int left, int bottom, int right, bool up) {
@@ -191,7 +174,7 @@ void VirtualPc::Beep(uint16_t divisor, uint64_t durationNs) {
   PortOut(0x42, uint8_t(divisor >> 8));
   uint8_t gate = speaker_.ReadGate(nowNs_);
   PortOut(0x61, uint8_t(gate | 3));
-  nowNs_ += durationNs;
+  Spend(durationNs);  // the BIOS waits out the beep; keys, ticks and frames go on meanwhile
   PortOut(0x61, uint8_t(gate & 0xFC));
 }
 
@@ -238,16 +221,14 @@ DisplayState VirtualPc::Display() const {
   state.cursorEnd = area.Byte(bda::CursorEnd);
   // A start line with bit 5 set, or after the end line, shows no cursor.
   state.cursorShown = !(state.cursorStart & 0x20) && (state.cursorStart & 0x1F) <= (state.cursorEnd & 0x1F);
-  state.characterSet = characterSet_;
-  state.glyphHeight = glyphHeight_;
-  switch (characterSet_) {
-    case CharacterSet::Rom8x16: state.glyphs = RomFont8x16; break;
-    case CharacterSet::Rom8x14: state.glyphs = RomFont8x14; break;
-    case CharacterSet::Rom8x8: state.glyphs = RomFont8x8; break;
-    case CharacterSet::User: state.glyphs = userGlyphs_.data(); break;
-  }
-  state.glyphStride = characterSet_ == CharacterSet::User ? 32 : glyphHeight_;
-  state.cellWidth = (options_.adapter == Adapter::Vga || options_.adapter == Adapter::Mda) ? 9 : 8;
-  state.scanLines = ScanLinesOf(options_.adapter);
+  state.characterSet = card_.characterSet;
+  state.glyphHeight = card_.glyphHeight;
+  state.glyphs = card_.Glyphs();
+  state.glyphStride = card_.GlyphStride();
+  state.cellWidth = card_.CellWidth();
+  state.scanLines = card_.ScanLines();
+  state.blinkVisible = card_.BlinkVisibleAt(nowNs_);
+  state.cursorBlinkOn = card_.CursorOnAt(nowNs_);
+  state.monochrome = options_.adapter == Adapter::Mda;
   return state;
 }

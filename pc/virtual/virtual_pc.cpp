@@ -1,12 +1,8 @@
 #include "pc/virtual/virtual_pc.h"
 
-#include <time.h>
-
 #include <algorithm>
 #include <cstring>
-#include <ctime>
 
-#include "pc/virtual/display_timing.h"
 #include "pc/virtual/program_image.h"
 
 namespace {
@@ -21,7 +17,7 @@ const uint64_t BlockStartNs = 1000;
 const uint64_t BlockWordNs = 100;
 const uint64_t FlagChangeNs = 100;
 
-const uint64_t TickNumerator = 65536ull * 1000000000ull;  // one tick is 65536 / 1193182 s
+const uint64_t TickNumerator = 65536ull * 1000000000ull;  // one tick is 65536 counts of the timer's clock
 const uint32_t TicksPerDay = 0x1800B0;
 
 // Where the virtual PC puts what has no place of its own in a real one's memory.
@@ -39,28 +35,14 @@ struct MachineStopped {};
 
 VirtualPc* activeMachine = nullptr;
 
-uint64_t HostMonotonicNs() {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return uint64_t(now.tv_sec) * 1000000000ull + uint64_t(now.tv_nsec);
-}
-
-uint32_t LocalCentiseconds() {
-  timespec now;
-  clock_gettime(CLOCK_REALTIME, &now);
-  std::tm local;
-  localtime_r(&now.tv_sec, &local);
-  return uint32_t(((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * 100 + now.tv_nsec / 10000000);
-}
-
-uint64_t TickTimeNs(uint64_t tick) { return (tick * TickNumerator + SpeakerChannel::InputHz - 1) / SpeakerChannel::InputHz; }
+uint64_t TickTimeNs(uint64_t tick) { return (tick * TickNumerator + TimerInputHz - 1) / TimerInputHz; }
 
 }  // namespace
 
 VirtualPc* ActiveMachine() { return activeMachine; }
 
 VirtualPc::VirtualPc(const MachineOptions& options)
-    : options_(options), memory_(0x100000, 0), userGlyphs_(256 * 32, 0) {
+    : options_(options), memory_(0x100000, 0), card_(options.adapter) {
   // Interrupt vectors: the BIOS's iret everywhere, DOS's own break handler, no mouse driver unless
   // one is installed.
   for (int vector = 0; vector < 256; ++vector) {
@@ -94,8 +76,8 @@ VirtualPc::VirtualPc(const MachineOptions& options)
     area.SetByte(bda::EgaSwitches, 0x09);
   }
 
-  uint32_t centiseconds = options_.startCentiseconds.value_or(LocalCentiseconds()) % 8640000;
-  ticksAtPowerOn_ = uint32_t(uint64_t(centiseconds) * SpeakerChannel::InputHz / 6553600);
+  uint32_t centiseconds = options_.startCentiseconds % 8640000;
+  ticksAtPowerOn_ = uint32_t(uint64_t(centiseconds) * TimerInputHz / 6553600);
   area.SetDword(bda::TickCount, ticksAtPowerOn_);
 
   // The machine comes up at the DOS prompt: the adapter's text mode, the screen in the prompt's colour.
@@ -111,16 +93,15 @@ VirtualPc::VirtualPc(const MachineOptions& options)
   PlanNextService();
 }
 
-uint64_t VirtualPc::FramePeriodNs() const { return TimingOf(options_.adapter).framePeriodNs; }
-
 // ---- running -------------------------------------------------------------------------------------
 
-RunResult VirtualPc::Run(void (*programEntry)(), MachineHost* host) {
+RunResult VirtualPc::Run(void (*programEntry)(), MachineHost* host, Pacer* pacer) {
   host_ = host;
+  pacer_ = pacer;
   stopRequested_ = false;
   activeMachine = this;
   RestoreProgramImage();
-  paceStartHostNs_ = HostMonotonicNs() - nowNs_;
+  if (pacer_) pacer_->Start(nowNs_);
   RunResult result;
   try {
     programEntry();
@@ -134,6 +115,7 @@ RunResult VirtualPc::Run(void (*programEntry)(), MachineHost* host) {
   inService_ = false;
   activeMachine = nullptr;
   host_ = nullptr;
+  pacer_ = nullptr;
   return result;
 }
 
@@ -163,7 +145,7 @@ void VirtualPc::PlanNextService() {
 }
 
 void VirtualPc::UpdateTickCount() {
-  uint64_t ticks = nowNs_ * SpeakerChannel::InputHz / TickNumerator;
+  uint64_t ticks = nowNs_ * TimerInputHz / TickNumerator;
   if (ticks == ticksCounted_) return;
   BiosDataArea area = Bda();
   uint32_t count = area.Ticks();
@@ -200,31 +182,13 @@ void VirtualPc::Service() {
     while (!requestedSyncs_.empty() && requestedSyncs_.front() <= nowNs_) requestedSyncs_.erase(requestedSyncs_.begin());
     if (frameDue) nextFrameNs_ = (nowNs_ / FramePeriodNs() + 1) * FramePeriodNs();
     if (host_) host_->OnSync(*this);
-    Pace();
+    if (pacer_) pacer_->Pace(nowNs_);
     if (stopRequested_) {
       PlanNextService();
       throw MachineStopped{};
     }
   }
   PlanNextService();
-}
-
-// Real time: the virtual clock may run ahead of the host's only until the next frame; then the host
-// sleeps to an absolute deadline, so a busy-waiting program costs it almost nothing.
-void VirtualPc::Pace() {
-  if (options_.pacing != Pacing::RealTime) return;
-  uint64_t deadline = paceStartHostNs_ + nowNs_;
-  uint64_t hostNow = HostMonotonicNs();
-  if (hostNow > deadline + 250000000ull) {
-    paceStartHostNs_ = hostNow - nowNs_;  // the host was away (stopped, swapped): carry on from now
-    return;
-  }
-  if (deadline < hostNow + 1000000) return;
-  timespec until;
-  until.tv_sec = time_t(deadline / 1000000000ull);
-  until.tv_nsec = long(deadline % 1000000000ull);
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
-  }
 }
 
 // ---- the boundary ---------------------------------------------------------------------------------
@@ -276,8 +240,8 @@ uint8_t VirtualPc::PortIn(uint16_t port) {
   Spend(PortAccessNs);
   switch (port) {
     case 0x61: return speaker_.ReadGate(nowNs_);
-    case 0x3DA: return options_.adapter == Adapter::Mda ? 0xFF : CrtStatus(options_.adapter, nowNs_);
-    case 0x3BA: return options_.adapter == Adapter::Mda ? CrtStatus(options_.adapter, nowNs_) : 0xFF;
+    case 0x3DA: return options_.adapter == Adapter::Mda ? 0xFF : card_.Status(nowNs_);
+    case 0x3BA: return options_.adapter == Adapter::Mda ? card_.Status(nowNs_) : 0xFF;
     default: return 0xFF;  // nothing answers
   }
 }

@@ -3,61 +3,22 @@
 //
 // Time passes only when the program touches the machine: every access through the boundary costs a
 // fixed small amount of virtual time, as instructions cost cycles on a real CPU, so busy loops make
-// time pass. Devices are computed from that clock; nothing inside reads the wall clock except the
-// real-time pacer, which holds the virtual clock to the host's.
+// time pass. Devices are computed from that clock; nothing inside reads a clock of the host's. A
+// live host passes a pacer that holds the virtual clock to its own; without one the machine runs in
+// fast-forward.
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "pc/machine.h"
 #include "pc/virtual/bios_data_area.h"
-#include "pc/virtual/rom_fonts.h"
+#include "pc/virtual/display_card.h"
+#include "pc/virtual/machine_types.h"
+#include "pc/virtual/pacer.h"
 #include "pc/virtual/speaker.h"
 #include "pc/virtual/timeline.h"
-
-enum class Adapter { Vga, Ega, Cga, Mda };
-enum class Pacing { FastForward, RealTime };
-enum class CharacterSet { Rom8x16, Rom8x14, Rom8x8, User };
-
-struct MachineOptions {
-  Adapter adapter = Adapter::Vga;
-  Pacing pacing = Pacing::FastForward;
-  // Time of day at power-on in hundredths of a second since midnight; empty: the host's local time.
-  std::optional<uint32_t> startCentiseconds;
-  uint8_t startAttribute = 0x07;  // the attribute the screen holds at the DOS prompt
-  bool mouseInstalled = false;
-  // Keep the timeline of events (the recorders and tests read it), and the speaker's changes (the
-  // recorders and the live sound read them; the live front end lets them go as it plays them).
-  bool recordTimeline = true;
-  bool recordSpeaker = true;
-};
-
-// One key as the keyboard BIOS stores it: scan code in the high byte, character in the low byte.
-// Ctrl-Break is not a stored key: it runs the break interrupt and leaves a zero word.
-struct KeyStroke {
-  uint16_t biosCode = 0;
-  bool ctrlBreak = false;
-};
-
-// What a front end needs to draw the display as it stands.
-struct DisplayState {
-  uint8_t mode = 3;
-  int columns = 80;
-  int rows = 25;
-  const uint8_t* page = nullptr;  // rows * 160 bytes of character, attribute pairs
-  int cursorColumn = 1, cursorRow = 1;  // from 1
-  bool cursorShown = true;
-  uint8_t cursorStart = 6, cursorEnd = 7;
-  CharacterSet characterSet = CharacterSet::Rom8x16;
-  const uint8_t* glyphs = nullptr;  // 256 glyphs, glyphStride bytes apart, top line first
-  int glyphHeight = 16;
-  int glyphStride = 16;
-  int cellWidth = 9;             // 9 on VGA and MDA, 8 on EGA and CGA
-  int scanLines = 400;           // of the whole display
-};
 
 // The host's side of a run: called at every display refresh and at the times it asked for.
 class MachineHost {
@@ -91,9 +52,9 @@ class VirtualPc {
   VirtualPc(const VirtualPc&) = delete;
   VirtualPc& operator=(const VirtualPc&) = delete;
 
-  // Runs the program on this machine until it ends or the host stops it. Every run starts with the
-  // program's own values as a freshly loaded image holds them.
-  RunResult Run(void (*programEntry)(), MachineHost* host);
+  // Runs the program on this machine until it ends or the host stops it, paced by pacer (none:
+  // fast-forward). Every run starts with the program's own values as a freshly loaded image holds them.
+  RunResult Run(void (*programEntry)(), MachineHost* host, Pacer* pacer = nullptr);
 
   // For the host, between syncs.
   void ScheduleKey(uint64_t atUs, KeyStroke key);  // keys of a script, in time order
@@ -102,9 +63,9 @@ class VirtualPc {
   void Stop();                                      // ends the run after this OnSync
   uint64_t NowUs() const { return nowNs_ / 1000; }
   uint64_t NowNs() const { return nowNs_; }
-  uint64_t FramePeriodNs() const;
+  uint64_t FramePeriodNs() const { return card_.FramePeriodNs(); }
   DisplayState Display() const;
-  const Timeline& Events() const { return timeline_; }
+  const std::vector<TimelineEvent>& Events() const { return timeline_.Events(); }
   const SpeakerChannel& Speaker() const { return speaker_; }
   void ForgetSpeakerChanges() { speaker_.ForgetChanges(); }
   const MachineOptions& Options() const { return options_; }
@@ -150,7 +111,7 @@ class VirtualPc {
   void ScrollWindow(int lines, uint8_t attribute, int top, int left, int bottom, int right, bool up);
   void TeletypeOutput(uint8_t character);
   void RecalculateRows(int glyphHeight);
-  bool IsEgaOrVga() const { return options_.adapter == Adapter::Vga || options_.adapter == Adapter::Ega; }
+  bool IsEgaOrVga() const { return card_.IsEgaOrVga(); }
   uint16_t TextSegment() const;
   void Beep(uint16_t divisor, uint64_t durationNs);
 
@@ -170,7 +131,6 @@ class VirtualPc {
   void UpdateTickCount();
   void PlanNextService();
   void RunInterruptVector(uint8_t number);
-  void Pace();
 
   uint8_t* At(uint16_t segment, uint16_t offset) {
     return &memory_[((uint32_t(segment) << 4) + offset) & 0xFFFFF];
@@ -202,10 +162,9 @@ class VirtualPc {
   bool inService_ = false;
   bool stopRequested_ = false;
   MachineHost* host_ = nullptr;
+  Pacer* pacer_ = nullptr;
 
-  CharacterSet characterSet_ = CharacterSet::Rom8x16;
-  int glyphHeight_ = 16;
-  std::vector<uint8_t> userGlyphs_;  // character-generator RAM: 256 glyphs of 32 bytes
+  DisplayCard card_;
 
   SpeakerChannel speaker_;
   Timeline timeline_;
@@ -216,8 +175,6 @@ class VirtualPc {
   std::vector<PortWrite> portWrites_;
   bool traceInterrupts_ = false;
   std::vector<InterruptCall> interruptCalls_;
-
-  uint64_t paceStartHostNs_ = 0;
 };
 
 // The machine the boundary functions of pc/machine.h act on while a run is under way.

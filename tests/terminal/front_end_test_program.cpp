@@ -12,8 +12,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "host/launcher/launcher_options.h"
-#include "host/terminal/terminal_front_end.h"
+#include "host/launcher/launcher_main.h"
 #include "pc/machine.h"
 
 namespace {
@@ -124,12 +123,5 @@ void TestProgramEntry() {
 int main(int argc, char** argv) {
   const char* chosen = std::getenv("QUORVALE_TEST_PROGRAM");
   mode = chosen ? chosen : "keys";
-  std::string error;
-  auto options = ParseLauncherOptions(std::vector<std::string>(argv + 1, argv + argc), error);
-  if (!options || !ApplyTestingAids(std::getenv("QUORVALE_TIME"), std::getenv("QUORVALE_KEYS"),
-                                    std::getenv("QUORVALE_UNTIL"), options->frontEnd, error)) {
-    std::fprintf(stderr, "front_end_test_program: %s\n", error.c_str());
-    return 2;
-  }
-  return RunInTerminal(TestProgramEntry, options->frontEnd);
+  return LauncherMain(argc, argv, TestProgramEntry);
 }

@@ -34,15 +34,15 @@ TEST(LauncherOptions, ItsOwnOptionsAndNothingElse) {
       EXPECT_NE(error.find("--adapter"), std::string::npos) << name << ": " << error;
       continue;
     }
-    EXPECT_EQ(options->frontEnd.adapter, c.adapter) << name;
-    EXPECT_EQ(options->frontEnd.mute, c.mute) << name;
+    EXPECT_EQ(options->live.adapter, c.adapter) << name;
+    EXPECT_EQ(options->live.mute, c.mute) << name;
     EXPECT_EQ(options->help, c.help) << name;
     EXPECT_EQ(options->version, c.version) << name;
   }
 }
 
 TEST(LauncherOptions, TestingAidsFromTheEnvironment) {
-  FrontEndOptions options;
+  LiveOptions options;
   std::string error;
   ASSERT_TRUE(ApplyTestingAids("21:30:05.50", "5s x 1s esc", "7.5s", options, error)) << error;
   EXPECT_EQ(options.startCentiseconds, uint32_t((21 * 3600 + 30 * 60 + 5) * 100 + 50));
@@ -52,7 +52,7 @@ TEST(LauncherOptions, TestingAidsFromTheEnvironment) {
   EXPECT_EQ(options.keys[1].atUs, 6000000u);
   EXPECT_EQ(options.untilUs, 7500000u);
 
-  FrontEndOptions untouched;
+  LiveOptions untouched;
   EXPECT_TRUE(ApplyTestingAids(nullptr, nullptr, nullptr, untouched, error));
   EXPECT_FALSE(untouched.startCentiseconds);
   EXPECT_FALSE(untouched.untilUs);

@@ -27,8 +27,13 @@ struct TestPage {
   void Write(int column, int row, const std::string& text, uint8_t attribute) {
     for (size_t i = 0; i < text.size(); ++i) Put(column + int(i), row, uint8_t(text[i]), attribute);
   }
-  DisplayState State() const {
+  // The page as the card shows it at nowNs: its blink and cursor phases follow the frames.
+  DisplayState State(uint64_t nowNs = 0) const {
     DisplayState state;
+    uint64_t frame = nowNs / FrameNs;
+    state.blinkVisible = (frame / 16) % 2 == 0;
+    state.cursorBlinkOn = (frame / 8) % 2 == 0;
+    state.monochrome = monochrome;
     state.rows = rows;
     state.page = bytes.data();
     state.cursorShown = cursorShown;
@@ -40,6 +45,7 @@ struct TestPage {
   std::vector<uint8_t> bytes;
   bool cursorShown = false;
   int cursorColumn = 1, cursorRow = 1;
+  bool monochrome = false;
 };
 
 std::string Expected(uint8_t code) { return code == 0 ? " " : Cp437ToUtf8(code); }
@@ -57,7 +63,9 @@ void ExpectTerminalShows(const VirtualTerminal& terminal, const TestPage& page, 
   for (int row = 1; row <= page.rows; ++row)
     for (int column = 1; column <= 80; ++column) {
       const uint8_t* cell = &page.bytes[size_t(row - 1) * 160 + size_t(column - 1) * 2];
-      CellLook look = LookOf(cell[0], cell[1], Adapter::Vga, blinkVisible);
+      DisplayState shownAt;
+      shownAt.blinkVisible = blinkVisible;
+      CellLook look = LookOf(cell[0], cell[1], shownAt);
       VirtualTerminal::Cell shown = terminal.CellAt(column, row);
       std::string glyph;
       AppendUtf8(glyph, look.glyph);
@@ -76,8 +84,8 @@ TEST(ScreenRenderer, EveryCodeShowsAsItsGlyphAndNoneReachesTheTerminalRaw) {
   for (int code = 0; code < 256; ++code) page.Put(1 + code % 32, 1 + code / 32, uint8_t(code), 0x07);
   // Cells that would start an escape or a control sequence if sent raw, with cells after them.
   page.Write(1, 10, "\x1b[2J\x9b" "31mX\x07\x08\x0d\x0a" "end", 0x07);
-  ScreenRenderer renderer(ColourDepth::TrueColour, Adapter::Vga);
-  std::string out = renderer.Frame(page.State(), TerminalSize{80, 25}, 0, FrameNs);
+  ScreenRenderer renderer(ColourDepth::TrueColour);
+  std::string out = renderer.Frame(page.State(), TerminalSize{80, 25}, 0);
   VirtualTerminal terminal(80, 25);
   terminal.Write(out);
   for (int code = 0; code < 256; ++code)
@@ -119,9 +127,9 @@ TEST(ScreenRenderer, ColoursInEachDepth) {
     TestPage page;
     page.Put(1, 1, 'X', uint8_t(c.vga));            // foreground
     page.Put(2, 1, 'Y', uint8_t((c.vga & 7) << 4));  // background (0-7 only)
-    ScreenRenderer renderer(c.depth, Adapter::Vga);
+    ScreenRenderer renderer(c.depth);
     VirtualTerminal terminal(80, 25);
-    terminal.Write(renderer.Frame(page.State(), TerminalSize{80, 25}, 0, FrameNs));
+    terminal.Write(renderer.Frame(page.State(), TerminalSize{80, 25}, 0));
     EXPECT_EQ(terminal.CellAt(1, 1).foreground.index, c.index) << "VGA " << c.vga;
     if (c.depth == ColourDepth::Ansi16) {
       EXPECT_EQ(terminal.CellAt(2, 1).background.index, c.index & 7) << "VGA background " << (c.vga & 7);
@@ -130,9 +138,9 @@ TEST(ScreenRenderer, ColoursInEachDepth) {
   // 24-bit: the palette exactly, all 16 foregrounds and 8 backgrounds.
   TestPage page;
   for (int colour = 0; colour < 16; ++colour) page.Put(1 + colour, 1, 'X', uint8_t(colour | (colour & 7) << 4));
-  ScreenRenderer renderer(ColourDepth::TrueColour, Adapter::Vga);
+  ScreenRenderer renderer(ColourDepth::TrueColour);
   VirtualTerminal terminal(80, 25);
-  terminal.Write(renderer.Frame(page.State(), TerminalSize{80, 25}, 0, FrameNs));
+  terminal.Write(renderer.Frame(page.State(), TerminalSize{80, 25}, 0));
   ExpectTerminalShows(terminal, page, true, "24-bit");
 
   EXPECT_EQ(ColourDepthFrom("truecolor", "xterm"), ColourDepth::TrueColour);
@@ -146,13 +154,13 @@ TEST(ScreenRenderer, ColoursInEachDepth) {
 TEST(ScreenRenderer, OnlyTheCellsThatChangedAreSent) {
   TestPage page;
   page.Write(1, 25, " ( quorvale ) ( +46-8-5550199 ) ( plimt whq ) ( morbanta whq ) ( halcyrex whq )", 0x0F);
-  ScreenRenderer renderer(ColourDepth::TrueColour, Adapter::Vga);
+  ScreenRenderer renderer(ColourDepth::TrueColour);
   VirtualTerminal terminal(80, 25);
-  terminal.Write(renderer.Frame(page.State(), TerminalSize{80, 25}, 0, FrameNs));
-  EXPECT_EQ(renderer.Frame(page.State(), TerminalSize{80, 25}, FrameNs, FrameNs), "") << "nothing changed";
+  terminal.Write(renderer.Frame(page.State(), TerminalSize{80, 25}, 0));
+  EXPECT_EQ(renderer.Frame(page.State(FrameNs), TerminalSize{80, 25}, FrameNs), "") << "nothing changed";
 
   page.Write(17, 25, "stoned sysops", 0x09);
-  std::string out = renderer.Frame(page.State(), TerminalSize{80, 25}, 2 * FrameNs, FrameNs);
+  std::string out = renderer.Frame(page.State(2 * FrameNs), TerminalSize{80, 25}, 2 * FrameNs);
   terminal.Write(out);
   EXPECT_EQ(out.find("\x1b[2J"), std::string::npos) << "no repaint for a change of one slot";
   EXPECT_NE(out.find("\x1b[25;17H"), std::string::npos) << out;
@@ -161,13 +169,13 @@ TEST(ScreenRenderer, OnlyTheCellsThatChangedAreSent) {
   ExpectTerminalShows(terminal, page, true, "after the slot change");
 
   renderer.RepaintAll();
-  out = renderer.Frame(page.State(), TerminalSize{80, 25}, 3 * FrameNs, FrameNs);
+  out = renderer.Frame(page.State(3 * FrameNs), TerminalSize{80, 25}, 3 * FrameNs);
   EXPECT_NE(out.find("\x1b[2J"), std::string::npos) << "asked for: everything again";
 }
 
 TEST(ScreenRenderer, ManyFramesOfRandomChangesLeaveTheTerminalShowingThePage) {
   TestPage page;
-  ScreenRenderer renderer(ColourDepth::TrueColour, Adapter::Vga);
+  ScreenRenderer renderer(ColourDepth::TrueColour);
   VirtualTerminal terminal(80, 25);
   uint32_t seed = 7;
   auto next = [&seed](uint32_t below) {
@@ -185,7 +193,7 @@ TEST(ScreenRenderer, ManyFramesOfRandomChangesLeaveTheTerminalShowingThePage) {
     page.cursorColumn = 1 + int(next(80));
     page.cursorRow = 1 + int(next(25));
     uint64_t nowNs = uint64_t(frame) * 3 * FrameNs;  // passes through both blink phases
-    terminal.Write(renderer.Frame(page.State(), TerminalSize{80, 25}, nowNs, FrameNs));
+    terminal.Write(renderer.Frame(page.State(nowNs), TerminalSize{80, 25}, nowNs));
     bool blinkVisible = (nowNs / FrameNs / 16) % 2 == 0;
     ExpectTerminalShows(terminal, page, blinkVisible, "frame " + std::to_string(frame));
     if (page.cursorShown) {
@@ -199,11 +207,12 @@ TEST(ScreenRenderer, ManyFramesOfRandomChangesLeaveTheTerminalShowingThePage) {
 TEST(ScreenRenderer, BlinkingCellsFollowTheCardsRate) {
   TestPage page;
   page.Write(1, 1, "blink", 0x8E);
-  ScreenRenderer renderer(ColourDepth::TrueColour, Adapter::Vga);
+  ScreenRenderer renderer(ColourDepth::TrueColour);
   VirtualTerminal terminal(80, 25);
   std::string shown;
   for (int frame = 0; frame < 64; ++frame) {
-    terminal.Write(renderer.Frame(page.State(), TerminalSize{80, 25}, uint64_t(frame) * FrameNs, FrameNs));
+    uint64_t nowNs = uint64_t(frame) * FrameNs;
+    terminal.Write(renderer.Frame(page.State(nowNs), TerminalSize{80, 25}, nowNs));
     shown += terminal.CellAt(1, 1).text == "b" ? '#' : '.';
   }
   EXPECT_EQ(shown, std::string(16, '#') + std::string(16, '.') + std::string(16, '#') + std::string(16, '.'));
@@ -229,10 +238,10 @@ TEST(ScreenRenderer, TooSmallATerminalShowsWhatSizeIsNeeded) {
   for (const SizeCase& c : cases) {
     TestPage page(c.pageRows);
     page.Write(1, 1, "page", 0x07);
-    ScreenRenderer renderer(ColourDepth::TrueColour, Adapter::Vga);
+    ScreenRenderer renderer(ColourDepth::TrueColour);
     VirtualTerminal terminal(c.size.columns, c.size.rows);
     DisplayState state = page.State();
-    terminal.Write(renderer.Frame(state, c.size, 0, FrameNs));
+    terminal.Write(renderer.Frame(state, c.size, 0));
     std::string screen;
     for (const std::string& row : terminal.ScreenText()) screen += row + "\n";
     std::string name = std::to_string(c.pageRows) + " rows in " + std::to_string(c.size.columns) + "x" +
@@ -254,7 +263,7 @@ TEST(ScreenRenderer, TooSmallATerminalShowsWhatSizeIsNeeded) {
     TerminalSize large{80, c.pageRows};
     terminal.Resize(large.columns, large.rows);
     renderer.RepaintAll();
-    terminal.Write(renderer.Frame(state, large, FrameNs, FrameNs));
+    terminal.Write(renderer.Frame(state, large, FrameNs));
     EXPECT_EQ(terminal.RowText(1).substr(0, 4), "page") << name;
   }
 }
@@ -262,10 +271,10 @@ TEST(ScreenRenderer, TooSmallATerminalShowsWhatSizeIsNeeded) {
 TEST(ScreenRenderer, ATallPageInAShortTerminalScrollsOverAHint) {
   TestPage page(50);
   for (int row = 1; row <= 45; ++row) page.Write(1, row, "row " + std::to_string(row), 0x1F);
-  ScreenRenderer renderer(ColourDepth::TrueColour, Adapter::Vga);
+  ScreenRenderer renderer(ColourDepth::TrueColour);
   VirtualTerminal terminal(80, 25);
   ScrollTiming timing;
-  terminal.Write(renderer.Frame(page.State(), TerminalSize{80, 25}, 0, FrameNs));
+  terminal.Write(renderer.Frame(page.State(), TerminalSize{80, 25}, 0));
   EXPECT_EQ(renderer.LastView(), ScreenRenderer::View::Scrolling);
   EXPECT_EQ(terminal.RowText(1).substr(0, 5), "row 1");
   EXPECT_EQ(terminal.RowText(24).substr(0, 6), "row 24");
@@ -275,7 +284,7 @@ TEST(ScreenRenderer, ATallPageInAShortTerminalScrollsOverAHint) {
 
   // Down to the last row with something on it (45), not to the page's end.
   uint64_t atBottom = timing.holdNs + 21 * timing.rowNs;
-  terminal.Write(renderer.Frame(page.State(), TerminalSize{80, 25}, atBottom, FrameNs));
+  terminal.Write(renderer.Frame(page.State(atBottom), TerminalSize{80, 25}, atBottom));
   EXPECT_EQ(terminal.RowText(1).substr(0, 6), "row 22");
   EXPECT_EQ(terminal.RowText(24).substr(0, 6), "row 45");
   EXPECT_NE(terminal.RowText(25).find("rows 22–45 of 50"), std::string::npos) << terminal.RowText(25);
@@ -315,8 +324,8 @@ TEST(ScreenRenderer, TheFinalPageRunsDownToTheCursorOrTheLastRowWithSomething) {
     for (int row : c.rowsWritten) page.Write(1, row, "row " + std::to_string(row), 0x0A);
     page.cursorRow = c.cursorRow;
     page.cursorShown = true;
-    ScreenRenderer renderer(ColourDepth::TrueColour, Adapter::Vga);
-    std::string text = renderer.FinalPage(page.State(), TerminalSize{80, 30}, 0, FrameNs);
+    ScreenRenderer renderer(ColourDepth::TrueColour);
+    std::string text = renderer.FinalPage(page.State(), TerminalSize{80, 30});
     int lines = 0;
     for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2)) ++lines;
     EXPECT_EQ(lines, c.lines) << c.name;
@@ -331,9 +340,9 @@ TEST(ScreenRenderer, TheFinalPageRunsDownToTheCursorOrTheLastRowWithSomething) {
   // Cut to a narrower terminal, never wrapped.
   TestPage page;
   page.Write(1, 1, std::string(80, 'x'), 0x07);
-  ScreenRenderer renderer(ColourDepth::TrueColour, Adapter::Vga);
+  ScreenRenderer renderer(ColourDepth::TrueColour);
   VirtualTerminal terminal(60, 10);
-  terminal.Write(renderer.FinalPage(page.State(), TerminalSize{60, 10}, 0, FrameNs));
+  terminal.Write(renderer.FinalPage(page.State(), TerminalSize{60, 10}));
   EXPECT_EQ(terminal.RowText(1), std::string(60, 'x'));
   EXPECT_EQ(terminal.RowText(2), std::string(60, ' '));
 }
@@ -341,12 +350,12 @@ TEST(ScreenRenderer, TheFinalPageRunsDownToTheCursorOrTheLastRowWithSomething) {
 TEST(ScreenRenderer, SynchronizedOutputWrapsEachFrame) {
   TestPage page;
   page.Write(1, 1, "frame", 0x07);
-  ScreenRenderer renderer(ColourDepth::TrueColour, Adapter::Vga);
+  ScreenRenderer renderer(ColourDepth::TrueColour);
   renderer.UseSynchronizedOutput(true);
-  std::string out = renderer.Frame(page.State(), TerminalSize{80, 25}, 0, FrameNs);
+  std::string out = renderer.Frame(page.State(), TerminalSize{80, 25}, 0);
   EXPECT_EQ(out.rfind("\x1b[?2026h", 0), 0u);
   EXPECT_EQ(out.substr(out.size() - 8), "\x1b[?2026l");
-  EXPECT_EQ(renderer.Frame(page.State(), TerminalSize{80, 25}, FrameNs, FrameNs), "") << "no empty frames";
+  EXPECT_EQ(renderer.Frame(page.State(FrameNs), TerminalSize{80, 25}, FrameNs), "") << "no empty frames";
 }
 
 TEST(ScreenRenderer, AMonochromeDisplayShowsGreysAndUnderline) {
@@ -354,9 +363,10 @@ TEST(ScreenRenderer, AMonochromeDisplayShowsGreysAndUnderline) {
   page.Put(1, 1, 'U', 0x01);  // underline
   page.Put(2, 1, 'B', 0x0F);  // bright
   page.Put(3, 1, 'R', 0x70);  // reverse
-  ScreenRenderer renderer(ColourDepth::TrueColour, Adapter::Mda);
+  page.monochrome = true;
+  ScreenRenderer renderer(ColourDepth::TrueColour);
   VirtualTerminal terminal(80, 25);
-  terminal.Write(renderer.Frame(page.State(), TerminalSize{80, 25}, 0, FrameNs));
+  terminal.Write(renderer.Frame(page.State(), TerminalSize{80, 25}, 0));
   EXPECT_TRUE(terminal.CellAt(1, 1).underline);
   EXPECT_FALSE(terminal.CellAt(2, 1).underline);
   EXPECT_EQ(terminal.CellAt(2, 1).foreground, Vga(15));

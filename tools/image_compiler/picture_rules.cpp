@@ -6,7 +6,7 @@
 #include <optional>
 #include <set>
 
-#include "code_page_437.h"
+#include "host/common/cp437.h"
 #include "screen_art.h"
 
 const char* const HeadquartersGroups[3] = {"plimt", "morbanta", "halcyrex"};
@@ -90,7 +90,7 @@ class Page {
 
 std::string Quoted(uint8_t character) {
   std::string text = "'";
-  text += CodePage437ToUtf8(character);
+  text += Cp437ToUtf8(character);
   text += '\'';
   return text;
 }

@@ -5,14 +5,13 @@
 #include <optional>
 #include <sstream>
 
-#include "code_page_437.h"
+#include "host/common/cp437.h"
+#include "images/screen_codes.h"
+#include "host/common/utf8.h"
 
 namespace {
 
-const uint8_t NextRowCode = 24;
-const uint8_t SpaceRunCode = 25;
-const uint8_t CharRunCode = 26;
-const uint8_t BlackBackgroundCode = 16;
+const uint8_t BlackBackgroundCode = FirstBackgroundCode;
 const int LongestRun = 256;
 
 std::string Trim(const std::string& text) {
@@ -20,37 +19,6 @@ std::string Trim(const std::string& text) {
   if (first == std::string::npos) return "";
   size_t last = text.find_last_not_of(" \t");
   return text.substr(first, last - first + 1);
-}
-
-// Splits UTF-8 into characters; a broken sequence gives std::nullopt at its place.
-std::vector<std::optional<char32_t>> DecodeUtf8(const std::string& text) {
-  std::vector<std::optional<char32_t>> characters;
-  size_t i = 0;
-  while (i < text.size()) {
-    uint8_t lead = (uint8_t)text[i];
-    int extra = lead < 0x80 ? 0 : (lead >> 5) == 6 ? 1 : (lead >> 4) == 14 ? 2 : (lead >> 3) == 30 ? 3 : -1;
-    bool cut = extra > 0 && i + extra >= text.size();
-    if (extra < 0 || cut) {
-      characters.push_back(std::nullopt);
-      ++i;
-      continue;
-    }
-    char32_t c = extra == 0 ? lead : (char32_t)(lead & (0x3F >> extra));
-    bool whole = true;
-    for (int k = 1; k <= extra; ++k) {
-      uint8_t next = (uint8_t)text[i + k];
-      if ((next >> 6) != 2) whole = false;
-      c = (c << 6) | (next & 0x3F);
-    }
-    if (!whole) {
-      characters.push_back(std::nullopt);
-      ++i;
-      continue;
-    }
-    characters.push_back(c);
-    i += 1 + extra;
-  }
-  return characters;
 }
 
 int HexDigit(char c) {
@@ -150,13 +118,13 @@ ScreenArt ParseScreenArt(const std::string& name, const std::string& text,
       if (rowLine->mark != '|') fault(where, "the character layer writes its rows \"RR|cells\"");
       std::vector<ArtCell> cells;
       int column = 0;
-      for (const std::optional<char32_t>& c : DecodeUtf8(rowLine->rest)) {
+      for (char32_t c : DecodeUtf8(rowLine->rest)) {
         ++column;
         ArtCell cell;
-        std::optional<uint8_t> code = c ? UnicodeToCodePage437(*c) : std::nullopt;
+        std::optional<uint8_t> code = UnicodeToCp437(c);
         if (!code) {
-          fault(CellPlace(row, column), c && *c == U'\t' ? "a tab; write the blanks out"
-                                                    : "a character that code page 437 does not have");
+          fault(CellPlace(row, column), c == U'\t' ? "a tab; write the blanks out"
+                                               : "a character that code page 437 does not have");
         } else {
           cell.character = *code;
         }
@@ -197,7 +165,7 @@ ScreenArt ParseScreenArt(const std::string& name, const std::string& text,
       bool blank = i >= cells.size() || cells[i].character == BlankCharacter;
       int column = (int)i + 1;
       if (digit == ' ') {
-        if (!blank) fault(CellPlace(row, column), "no colour under '" + CodePage437ToUtf8(cells[i].character) + "'");
+        if (!blank) fault(CellPlace(row, column), "no colour under '" + Cp437ToUtf8(cells[i].character) + "'");
       } else if (HexDigit(digit) < 0) {
         std::string what = "'";
         what += digit;
@@ -321,19 +289,19 @@ DecodedStream DecodeStream(const std::vector<uint8_t>& stream) {
   while (i < stream.size()) {
     uint8_t code = stream[i];
     StreamCode entry{i, CodeKind::Literal, code, (int)(rowStart / 80) + 1};
-    if (code >= 32) {
+    if (code >= FirstCharacterCode) {
       decoded.codes.push_back(entry);
       write(code, 1);
       i += 1;
-    } else if (code <= 15) {
+    } else if (code <= LastForegroundCode) {
       entry.kind = CodeKind::SetForeground;
       decoded.codes.push_back(entry);
       attribute = (uint8_t)((attribute & 0xF0) | code);
       i += 1;
-    } else if (code <= 23) {
+    } else if (code <= LastBackgroundCode) {
       entry.kind = CodeKind::SetBackground;
       decoded.codes.push_back(entry);
-      attribute = (uint8_t)((attribute & 0x8F) | ((code - 16) << 4));
+      attribute = (uint8_t)((attribute & 0x8F) | ((code - FirstBackgroundCode) << 4));
       i += 1;
     } else if (code == NextRowCode) {
       entry.kind = CodeKind::NextRow;
@@ -353,9 +321,9 @@ DecodedStream DecodeStream(const std::vector<uint8_t>& stream) {
       write(code == SpaceRunCode ? BlankCharacter : stream[i + 2], stream[i + 1] + 1);
       i += size;
     } else {
-      entry.kind = code == 27 ? CodeKind::ToggleBlink : CodeKind::Unused;
+      entry.kind = code == ToggleBlinkCode ? CodeKind::ToggleBlink : CodeKind::Unused;
       decoded.codes.push_back(entry);
-      if (code == 27) attribute ^= 0x80;
+      if (code == ToggleBlinkCode) attribute ^= 0x80;
       i += 1;
     }
   }

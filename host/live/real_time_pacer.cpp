@@ -1,0 +1,34 @@
+#include "host/live/real_time_pacer.h"
+
+#include <time.h>
+
+#include <cerrno>
+
+namespace {
+
+uint64_t HostMonotonicNs() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return uint64_t(now.tv_sec) * 1000000000ull + uint64_t(now.tv_nsec);
+}
+
+const uint64_t ShortestSleepNs = 1000000;  // closer than this to the deadline, carry on
+
+}  // namespace
+
+void RealTimePacer::Start(uint64_t virtualNs) { startHostNs_ = HostMonotonicNs() - virtualNs; }
+
+void RealTimePacer::Pace(uint64_t virtualNs) {
+  uint64_t deadline = startHostNs_ + virtualNs;
+  uint64_t hostNow = HostMonotonicNs();
+  if (hostNow > deadline + CatchUpLimitNs) {
+    startHostNs_ = hostNow - virtualNs;
+    return;
+  }
+  if (deadline < hostNow + ShortestSleepNs) return;
+  timespec until;
+  until.tv_sec = time_t(deadline / 1000000000ull);
+  until.tv_nsec = long(deadline % 1000000000ull);
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+  }
+}

@@ -1,0 +1,19 @@
+// Real time: the virtual clock held to the host's monotonic clock. The machine may run ahead of the
+// host only until its next display refresh; then the host sleeps to an absolute deadline, so a
+// busy-waiting program costs it almost nothing.
+#pragma once
+
+#include "pc/virtual/pacer.h"
+
+class RealTimePacer : public Pacer {
+ public:
+  void Start(uint64_t virtualNs) override;
+  void Pace(uint64_t virtualNs) override;
+
+  // The host away for longer than this (stopped, swapped out): the run carries on from the host's
+  // present rather than racing to catch up.
+  static constexpr uint64_t CatchUpLimitNs = 250000000;
+
+ private:
+  uint64_t startHostNs_ = 0;  // the host's time at virtual time 0
+};

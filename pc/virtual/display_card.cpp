@@ -1,0 +1,54 @@
+#include "pc/virtual/display_card.h"
+
+#include "pc/virtual/display_timing.h"
+#include "pc/virtual/rom_fonts.h"
+
+int DisplayCard::ScanLines() const {
+  switch (adapter) {
+    case Adapter::Vga: return 400;
+    case Adapter::Ega: return 350;
+    case Adapter::Cga: return 200;
+    case Adapter::Mda: return 350;
+  }
+  return 400;
+}
+
+uint64_t DisplayCard::FramePeriodNs() const { return TimingOf(adapter).framePeriodNs; }
+
+uint8_t DisplayCard::Status(uint64_t nowNs) const { return CrtStatus(adapter, nowNs); }
+
+void DisplayCard::LoadModeSet() {
+  switch (adapter) {
+    case Adapter::Vga: UseSet(CharacterSet::Rom8x16, 16); break;
+    case Adapter::Ega: UseSet(CharacterSet::Rom8x14, 14); break;
+    case Adapter::Cga: UseSet(CharacterSet::Rom8x8, 8); break;
+    case Adapter::Mda: UseSet(CharacterSet::Rom8x14, 14); break;
+  }
+}
+
+const uint8_t* DisplayCard::Glyphs() const {
+  switch (characterSet) {
+    case CharacterSet::Rom8x16: return RomFont8x16;
+    case CharacterSet::Rom8x14: return RomFont8x14;
+    case CharacterSet::Rom8x8: return RomFont8x8;
+    case CharacterSet::User: return userGlyphs.data();
+  }
+  return RomFont8x16;
+}
+
+AttributeLook LookOfAttribute(uint8_t attribute, const DisplayState& display) {
+  AttributeLook look;
+  if (display.monochrome) {
+    // A monochrome display knows dark, normal and bright, reverse video for 70h and underline for x1h.
+    bool reverse = (attribute & 0x77) == 0x70;
+    bool invisible = (attribute & 0x77) == 0x00 || (attribute & 0x77) == 0x77;
+    look.foreground = invisible || reverse ? 0 : (attribute & 0x08) ? 15 : 7;
+    look.background = reverse ? 7 : 0;
+    look.underline = (attribute & 0x07) == 0x01;
+  } else {
+    look.foreground = attribute & 15;
+    look.background = (attribute >> 4) & 7;
+  }
+  look.blinkedOut = (attribute & 0x80) && !display.blinkVisible;
+  return look;
+}

@@ -1,0 +1,38 @@
+// The display adapter's own state: which card it is, its raster timing and blink counter, and its
+// character generator (a ROM set, or 256 glyphs of a user set loaded into its RAM).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "pc/virtual/machine_types.h"
+
+struct DisplayCard {
+  explicit DisplayCard(Adapter adapter) : adapter(adapter), userGlyphs(256 * 32, 0) {}
+
+  bool IsEgaOrVga() const { return adapter == Adapter::Vga || adapter == Adapter::Ega; }
+  int ScanLines() const;
+  int CellWidth() const { return adapter == Adapter::Vga || adapter == Adapter::Mda ? 9 : 8; }
+  uint64_t FramePeriodNs() const;
+  // The frames the card has shown since power-on, and its counters that run on them: blinking
+  // characters shown 16 frames and dark 16, the cursor on 8 frames and off 8.
+  uint64_t FrameAt(uint64_t nowNs) const { return nowNs / FramePeriodNs(); }
+  bool BlinkVisibleAt(uint64_t nowNs) const { return (FrameAt(nowNs) / 16) % 2 == 0; }
+  bool CursorOnAt(uint64_t nowNs) const { return (FrameAt(nowNs) / 8) % 2 == 0; }
+  // The CRT status register (3DAh colour, 3BAh monochrome) at that moment.
+  uint8_t Status(uint64_t nowNs) const;
+
+  // The ROM set a mode set loads on this card.
+  void LoadModeSet();
+  void UseSet(CharacterSet set, int height) {
+    characterSet = set;
+    glyphHeight = height;
+  }
+  const uint8_t* Glyphs() const;
+  int GlyphStride() const { return characterSet == CharacterSet::User ? 32 : glyphHeight; }
+
+  Adapter adapter;
+  CharacterSet characterSet = CharacterSet::Rom8x16;
+  int glyphHeight = 16;
+  std::vector<uint8_t> userGlyphs;  // character-generator RAM: 256 glyphs of 32 bytes
+};

@@ -1,0 +1,65 @@
+// What the virtual PC and the hosts around it share: the machine's options, a key stroke, and the
+// display as it stands at a moment. Small on purpose: key names, the rasteriser and the key decoder
+// need these and nothing of the machine itself.
+#pragma once
+
+#include <cstdint>
+
+// The timer's input clock (a 14.31818 MHz crystal divided by 12): the PIT's channels, and with them
+// the BIOS tick of 65536 counts and every tone the speaker plays, run on it.
+constexpr uint32_t TimerInputHz = 1193182;
+
+enum class Adapter { Vga, Ega, Cga, Mda };
+enum class CharacterSet { Rom8x16, Rom8x14, Rom8x8, User };
+
+struct MachineOptions {
+  Adapter adapter = Adapter::Vga;
+  // The time of day at power-on, in hundredths of a second since midnight. The host chooses it (its
+  // own local time, or a fixed one for a repeatable run); the machine reads no clock of the host's.
+  uint32_t startCentiseconds = 0;
+  uint8_t startAttribute = 0x07;  // the attribute the screen holds at the DOS prompt
+  bool mouseInstalled = false;
+  // Keep the timeline of events (the recorders and tests read it), and the speaker's changes (the
+  // recorders and the live sound read them; the live front ends let them go as they play them).
+  bool recordTimeline = true;
+  bool recordSpeaker = true;
+};
+
+// One key as the keyboard BIOS stores it: scan code in the high byte, character in the low byte.
+// Ctrl-Break is not a stored key: it runs the break interrupt and leaves a zero word.
+struct KeyStroke {
+  uint16_t biosCode = 0;
+  bool ctrlBreak = false;
+};
+
+// What a front end needs to draw the display as it stands at one moment: the page, the character
+// set, the cursor, and the card's own phases and look, so that whoever draws it needs nothing else.
+struct DisplayState {
+  uint8_t mode = 3;
+  int columns = 80;
+  int rows = 25;
+  const uint8_t* page = nullptr;  // rows * 160 bytes of character, attribute pairs
+  int cursorColumn = 1, cursorRow = 1;  // from 1
+  bool cursorShown = true;
+  uint8_t cursorStart = 6, cursorEnd = 7;
+  CharacterSet characterSet = CharacterSet::Rom8x16;
+  const uint8_t* glyphs = nullptr;  // 256 glyphs, glyphStride bytes apart, top line first
+  int glyphHeight = 16;
+  int glyphStride = 16;
+  int cellWidth = 9;             // 9 on VGA and MDA, 8 on EGA and CGA
+  int scanLines = 400;           // of the whole display
+  // The card's blink counters at this moment (pc/virtual/display_card.h).
+  bool blinkVisible = true;
+  bool cursorBlinkOn = true;
+  bool monochrome = false;       // a monochrome display: intensity, underline and reverse only
+};
+
+// How the card shows one attribute: colours as palette numbers (0-15), the underline of a monochrome
+// display, and whether the character is hidden by the blink's dark phase (its background stays).
+struct AttributeLook {
+  int foreground = 7, background = 0;
+  bool underline = false;
+  bool blinkedOut = false;
+};
+
+AttributeLook LookOfAttribute(uint8_t attribute, const DisplayState& display);
