@@ -236,7 +236,7 @@ TEST(AdvertisementReveal, PushesInFromTheLeftWithAClickAStep) {
 // nothing changes; from tick to tick only slot texts change, only inside their slots, only in the
 // colours the draws allow.
 TEST(AdvertisementCycle, OnlySlotsChangeOnlyAtTickChangesInAllowedColours) {
-  const double TickUs = 65536.0 * 1e6 / 1193182.0;
+  const double TickUs = 65536.0 * 1e6 / TimerInputHz;
   class MomentWatcher : public MachineHost {
    public:
     void OnSync(VirtualPc& machine) override {
