@@ -6,6 +6,7 @@
 #include <set>
 
 #include "app/advertisement.h"
+#include "app/board_phone.h"
 #include "app/status_cycle.h"
 #include "app/status_row.h"
 #include "app/title_screen.h"
@@ -20,6 +21,31 @@ namespace {
 const uint64_t AfterTitleUs = 6000000;  // the reveal is over by then
 
 std::string Str(CountedText text) { return std::string(text.characters, text.length); }
+
+// Row 25 as PaintStatusRow leaves it, columns 1 to 80: the status line ends in column 79.
+const std::string StatusRowText = " ( quorvale ) ( " BOARD_PHONE_TEXT " ) ( plimt whq ) ( morbanta whq ) ( halcyrex whq ) ";
+
+// The brackets of row 25, and the space between the brackets of two neighbouring slots.
+const std::set<int> BracketColumns = {2, 13, 14, 15, 31, 32, 33, 45, 46, 47, 62, 63, 64, 79};
+
+// The five slots of row 25: the first column, the fact and the slogan, both as wide as the slot.
+struct StatusSlot {
+  int column;
+  std::string fact, slogan;
+};
+const StatusSlot StatusSlots[] = {{4, "quorvale", "call now"},
+                                  {17, BOARD_PHONE_TEXT, "stoned sysops"},
+                                  {35, "plimt whq", "ld = free"},
+                                  {49, "morbanta whq", "ascii orgasm"},
+                                  {66, "halcyrex whq", "hit 'i' now!"}};
+
+// Row 25's attributes after PaintStatusRow: the line's attribute, the brackets light grey on black,
+// and column 80, which the line does not reach, light grey as the cleared page left it.
+std::string StatusRowAttributes(uint8_t line) {
+  std::string hex;
+  for (int column = 1; column <= 80; ++column) hex += AttributeHex(BracketColumns.count(column) || column == 80 ? 0x07 : line, 1);
+  return hex;
+}
 
 // Looks at the machine every few milliseconds of virtual time and keeps what it saw.
 class Watcher : public MachineHost {
@@ -111,11 +137,8 @@ TEST(AdvertisementEnd, TheFinalPageHoldsTheCreditsAndTheStatusRowInTheStandardSe
         EXPECT_EQ(characters, "%% coded by ombrastelle/halcyrex." + std::string(47, ' '));
         EXPECT_EQ(attributes, AttributeHex(uint8_t(background | 7), 33) + AttributeHex(0x07, 47));
       } else if (row == 25) {
-        EXPECT_EQ(characters, Str(StatusLineText) + " ");
-        std::string expected = AttributeHex(uint8_t(background | 10), 79) + AttributeHex(0x07, 1);
-        for (const PlacedText& separator : StatusSeparators)
-          expected.replace(size_t(separator.column - 1) * 2, size_t(separator.text.length) * 2, AttributeHex(0x07, separator.text.length));
-        EXPECT_EQ(attributes, expected);
+        EXPECT_EQ(characters, StatusRowText);
+        EXPECT_EQ(attributes, StatusRowAttributes(uint8_t(background | 10)));
       } else {
         EXPECT_EQ(characters, std::string(80, ' ')) << "row " << row;
         EXPECT_EQ(attributes, AttributeHex(0x07, 80)) << "row " << row;
@@ -126,22 +149,27 @@ TEST(AdvertisementEnd, TheFinalPageHoldsTheCreditsAndTheStatusRowInTheStandardSe
 
 TEST(AdvertisementTitle, TheTitlePageAfterTheReveal) {
   VirtualPc machine(OptionsFor(Adapter::Vga));
-  RunAsProgram(machine, [&] {
-    ConsoleStartUp();
-    ToolkitStartUp();
-    ShowTitleScreen();
-    EXPECT_EQ(CurrentAttribute & 0x0F, 15);
-    EndProcess(0);
-  });
+  Watcher midway(0, 2000000, 2000000);  // half way through the reveal
+  machine.RequestSync(2000000);
+  RunAsProgram(
+      machine,
+      [&] {
+        ConsoleStartUp();
+        ToolkitStartUp();
+        ShowTitleScreen();
+        EXPECT_EQ(CurrentAttribute & 0x0F, 15);
+        EndProcess(0);
+      },
+      &midway);
+  ASSERT_EQ(midway.sights.size(), 1u);
+  EXPECT_EQ(Lines(midway.sights[0].page)[1], std::string(17, ' ') + "while lamers found their way to the internet," + std::string(18, ' '));
+  EXPECT_EQ(Lines(midway.sights[0].page)[26], AttributeHex(0x07, 80));
   std::vector<std::string> lines = Lines(FormatPageText(machine.Display()));
   EXPECT_EQ(lines[0], "mode=3 rows=25 cursor=80,25 hidden font=user");
-  EXPECT_EQ(lines[1], std::string(17, ' ') + Str(TitleHeadline2) + std::string(18, ' '));
+  EXPECT_EQ(lines[1], std::string(21, ' ') + "legends found a board better then sex" + std::string(22, ' '));
   EXPECT_EQ(lines[26], AttributeHex(0x07, 80));
-  EXPECT_EQ(lines[25], Str(StatusLineText) + " ");
-  std::string expected = AttributeHex(0x0F, 79) + AttributeHex(0x07, 1);
-  for (const PlacedText& separator : StatusSeparators)
-    expected.replace(size_t(separator.column - 1) * 2, size_t(separator.text.length) * 2, AttributeHex(0x07, separator.text.length));
-  EXPECT_EQ(lines[50], expected);
+  EXPECT_EQ(lines[25], StatusRowText);
+  EXPECT_EQ(lines[50], StatusRowAttributes(0x0F));
   for (int row : {23, 24}) EXPECT_EQ(lines[size_t(row)], std::string(80, ' ')) << "row " << row;
 }
 
@@ -156,14 +184,14 @@ TEST(AdvertisementStatusRow, PiecesStandInTheirColumnsAndSlotsAreAsWideAsTheirTe
   std::string line = Str(StatusLineText);
   ASSERT_EQ(line.size(), 79u);
   EXPECT_EQ(BoardPhone.length, 13);
-  const std::pair<int, std::string> pieces[] = {{1, " ( "}, {4, "quorvale"}, {12, " ) ( "}, {17, Str(BoardPhone)},
+  const std::pair<int, std::string> pieces[] = {{1, " ( "}, {4, "quorvale"}, {12, " ) ( "}, {17, BOARD_PHONE_TEXT},
                                                 {30, " ) ( "}, {35, "plimt whq"}, {44, " ) ( "}, {49, "morbanta whq"},
                                                 {61, " ) ( "}, {66, "halcyrex whq"}, {78, " )"}};
   for (const auto& [column, piece] : pieces) EXPECT_EQ(line.substr(size_t(column - 1), piece.size()), piece) << column;
 
   // By draw value: each slot's slogan and fact once, at the slot's column and exactly its width.
   const std::map<int, std::pair<int, std::string>> slots = {
-      {10, {4, "call now"}},     {9, {4, "quorvale"}},      {8, {17, "stoned sysops"}}, {7, {17, Str(BoardPhone)}},
+      {10, {4, "call now"}},     {9, {4, "quorvale"}},      {8, {17, "stoned sysops"}}, {7, {17, BOARD_PHONE_TEXT}},
       {6, {35, "ld = free"}},    {5, {35, "plimt whq"}},    {4, {49, "ascii orgasm"}},  {3, {49, "morbanta whq"}},
       {2, {66, "hit 'i' now!"}}, {1, {66, "halcyrex whq"}}};
   for (int draw = 0; draw < 31; ++draw) {
@@ -262,9 +290,9 @@ TEST(AdvertisementCycle, OnlySlotsChangeOnlyAtTickChangesInAllowedColours) {
   ASSERT_EQ(watcher.pages.size(), 40u);
 
   std::vector<bool> inSlot(81, false);
-  for (int draw = 1; draw <= 10; ++draw)
-    for (int column = SlotDrawTable[draw].column; column < SlotDrawTable[draw].column + SlotDrawTable[draw].text.length; ++column)
-      inSlot[size_t(column)] = true;
+  for (const StatusSlot& slot : StatusSlots)
+    for (int column = slot.column; column < slot.column + int(slot.fact.size()); ++column) inSlot[size_t(column)] = true;
+  const std::string outsideAttributes = StatusRowAttributes(0x0F);
   int changes = 0;
   for (size_t i = 0; i < watcher.pages.size(); i += 2) {
     // The page, not the header: the cursor moves within every pass.
@@ -284,15 +312,17 @@ TEST(AdvertisementCycle, OnlySlotsChangeOnlyAtTickChangesInAllowedColours) {
       if (changed) {
         EXPECT_TRUE(inSlot[size_t(column)]) << "column " << column << " in tick " << i / 2;
       }
+      std::string attribute = b[50].substr(size_t(column - 1) * 2, 2);
       if (inSlot[size_t(column)]) {
-        std::string attribute = b[50].substr(size_t(column - 1) * 2, 2);
         EXPECT_TRUE(attribute == "0F" || attribute == "09" || attribute == "01") << attribute << " at column " << column;
+      } else {
+        EXPECT_EQ(b[25][size_t(column - 1)], StatusRowText[size_t(column - 1)]) << "column " << column << " in tick " << i / 2;
+        EXPECT_EQ(attribute, outsideAttributes.substr(size_t(column - 1) * 2, 2)) << "column " << column << " in tick " << i / 2;
       }
     }
-    for (int draw = 1; draw <= 10; ++draw) {
-      std::string shown = b[25].substr(size_t(SlotDrawTable[draw].column - 1), SlotDrawTable[draw].text.length);
-      const PlacedText& other = SlotDrawTable[draw % 2 ? draw + 1 : draw - 1];
-      EXPECT_TRUE(shown == Str(SlotDrawTable[draw].text) || shown == Str(other.text)) << "slot shows its fact or slogan: " << shown;
+    for (const StatusSlot& slot : StatusSlots) {
+      std::string shown = b[25].substr(size_t(slot.column - 1), slot.fact.size());
+      EXPECT_TRUE(shown == slot.fact || shown == slot.slogan) << "slot " << slot.column << " shows its fact or slogan: " << shown;
     }
   }
   EXPECT_GT(changes, 2) << "about one tick in three writes a slot";
