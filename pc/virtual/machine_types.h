@@ -62,4 +62,20 @@ struct AttributeLook {
   bool blinkedOut = false;
 };
 
-AttributeLook LookOfAttribute(uint8_t attribute, const DisplayState& display);
+// Inline: the rasteriser and the terminal renderer ask it for every cell they draw.
+inline AttributeLook LookOfAttribute(uint8_t attribute, const DisplayState& display) {
+  AttributeLook look;
+  if (display.monochrome) {
+    // A monochrome display knows dark, normal and bright, reverse video for 70h and underline for x1h.
+    bool reverse = (attribute & 0x77) == 0x70;
+    bool invisible = (attribute & 0x77) == 0x00 || (attribute & 0x77) == 0x77;
+    look.foreground = invisible || reverse ? 0 : (attribute & 0x08) ? 15 : 7;
+    look.background = reverse ? 7 : 0;
+    look.underline = (attribute & 0x07) == 0x01;
+  } else {
+    look.foreground = attribute & 15;
+    look.background = (attribute >> 4) & 7;
+  }
+  look.blinkedOut = (attribute & 0x80) && !display.blinkVisible;
+  return look;
+}

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Instructions the live run costs for the first 8 virtual seconds of the advertisement (the reveal and
+# the status cycle), machine and terminal front end together, counted by callgrind: unlike CPU time
+# they repeat exactly, so two builds compare to the instruction. Under valgrind the run is slower than
+# real time, so the pacer never sleeps and the count is that of the work alone.
+#   bash bench/live_instructions.sh [BUILD_DIR]   (default build-release)
+set -euo pipefail
+build=$(cd "${1:-build-release}" && pwd)
+command -v valgrind >/dev/null || { echo "live_instructions: valgrind is missing" >&2; exit 1; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+TERM=xterm-256color QUORVALE_TIME=21:00:00.00 QUORVALE_UNTIL=8s \
+  script -q -e -c "stty cols 80 rows 50; valgrind --tool=callgrind --callgrind-out-file=$work/out \
+    $build/quorvale --mute 2>$work/log" /dev/null </dev/null >/dev/null 2>&1 || true
+count=$(sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$work/log")
+[ -n "$count" ] || { echo "live_instructions: no count (see valgrind's output)" >&2; cat "$work/log" >&2; exit 1; }
+echo "live run, 8 virtual s in a terminal: $count instructions"
