@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "app/advertisement.h"
+#include "bench/bench_target.h"
 #include "pc/virtual/virtual_pc.h"
 
 namespace {
@@ -60,8 +61,8 @@ int main(int argc, char** argv) {
     if (wall < best) best = wall;
     virtualSeconds = double(machine.NowUs()) / Second;
   }
-  std::printf("whole advertisement, x after the title: %.1f ms wall (best of 5; %.2f virtual s)\n", best * 1000,
-              virtualSeconds);
+  std::printf("whole advertisement, x after the title: %.1f ms wall (best of 5; %.2f virtual s)%s\n", best * 1000,
+              virtualSeconds, AgainstTarget(best < 0.1, "< 100 ms").c_str());
 
   uint8_t exitCode = 0;
   double tenWall = RunInfoVisits(10, exitCode);
@@ -69,7 +70,8 @@ int main(int argc, char** argv) {
   double manyWall = RunInfoVisits(visits, exitCode);
   long manyPeak = PeakKilobytes();
   std::printf("10 info-screen visits: %.2f s wall, peak memory %ld KiB\n", tenWall, tenPeak);
-  std::printf("%d info-screen visits: %.2f s wall (%.1f ms a visit), peak memory %ld KiB (%+ld KiB), exit %u\n", visits,
-              manyWall, manyWall * 1000 / visits, manyPeak, manyPeak - tenPeak, exitCode);
+  std::printf("%d info-screen visits: %.2f s wall (%.1f ms a visit), peak memory %ld KiB (%+ld KiB), exit %u%s\n",
+              visits, manyWall, manyWall * 1000 / visits, manyPeak, manyPeak - tenPeak, exitCode,
+              AgainstTarget(manyPeak <= tenPeak, "no growth").c_str());
   return 0;
 }

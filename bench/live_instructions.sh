@@ -9,9 +9,14 @@ build=$(cd "${1:-build-release}" && pwd)
 command -v valgrind >/dev/null || { echo "live_instructions: valgrind is missing" >&2; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-TERM=xterm-256color QUORVALE_TIME=21:00:00.00 QUORVALE_UNTIL=8s \
+# Standard input stays open and quiet: an ended one would reach the program as a key.
+mkfifo "$work/quiet"
+sleep 600 >"$work/quiet" &
+quiet=$!
+TERM=xterm-256color QUORVALE_TIME=21:00:00.00 QUORVALE_UNTIL=${UNTIL:-8s} \
   script -q -e -c "stty cols 80 rows 50; valgrind --tool=callgrind --callgrind-out-file=$work/out \
-    $build/quorvale --mute 2>$work/log" /dev/null </dev/null >/dev/null 2>&1 || true
+    $build/quorvale --mute 2>$work/log" /dev/null <"$work/quiet" >/dev/null 2>&1 || true
+kill "$quiet" 2>/dev/null || true
 count=$(sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$work/log")
 [ -n "$count" ] || { echo "live_instructions: no count (see valgrind's output)" >&2; cat "$work/log" >&2; exit 1; }
 echo "live run, 8 virtual s in a terminal: $count instructions"

@@ -1,10 +1,12 @@
 // Host CPU per wall second in real-time pacing while the program busy-polls KeyWaiting, as the
-// status cycle does. Target: under 1% of one core.
-#include <sys/resource.h>
+// status cycle does. Target: under 0.05% of one core.
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 
+#include "bench/bench_target.h"
 #include "console/console.h"
 #include "host/live/real_time_pacer.h"
 #include "pc/virtual/virtual_pc.h"
@@ -15,6 +17,10 @@ const double PollSeconds = 5.0;
 
 void PollingProgram() {
   ConsoleStartUp();
+  Registers hide = {};
+  hide.ax = 0x0100;  // the cursor off, as the status cycle has it
+  hide.cx = 0x2000;
+  CallInterrupt(0x10, hide);
   while (!KeyWaiting()) {
     SeedFromClock();
     RandomBelow(4);
@@ -23,10 +29,13 @@ void PollingProgram() {
   Terminate(0);
 }
 
+// The time this thread has run, from the scheduler's own count (to the nanosecond, where the
+// rusage figures go in steps of the kernel's tick).
 double CpuSeconds() {
-  rusage usage;
-  getrusage(RUSAGE_SELF, &usage);
-  return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  std::ifstream stat("/proc/thread-self/schedstat");
+  unsigned long long runNs = 0;
+  stat >> runNs;
+  return double(runNs) / 1e9;
 }
 
 // Starts measuring once start-up is over, and presses a key after the polling time.
@@ -62,9 +71,13 @@ int main() {
   MachineOptions options;
   VirtualPc machine(options);
   PollingHost host;
-  RealTimePacer pacer;
+  // As a front end has it: waits end by themselves on input, here a pipe that nobody writes to.
+  int quiet[2];
+  if (pipe(quiet) != 0) return 1;
+  RealTimePacer pacer(quiet[0]);
   machine.Run(PollingProgram, &host, &pacer);
-  std::printf("real-time polling: %.3f s CPU in %.3f s wall (%.3f virtual s) = %.2f%% of one core\n", host.cpu_,
-              host.wall_, host.virtualSeconds_, 100.0 * host.cpu_ / host.wall_);
+  double percent = 100.0 * host.cpu_ / host.wall_;
+  std::printf("real-time polling: %.4f s CPU in %.3f s wall (%.3f virtual s) = %.3f%% of one core%s\n", host.cpu_,
+              host.wall_, host.virtualSeconds_, percent, AgainstTarget(percent < 0.05, "< 0.05%").c_str());
   return 0;
 }

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -24,6 +25,7 @@
 #include <vector>
 
 #include "app/status_row.h"
+#include "bench/bench_target.h"
 #include "pty_run.h"
 
 namespace {
@@ -154,8 +156,10 @@ int main(int argc, char** argv) {
 
   std::printf("quorvale in a pseudo-terminal%s (%s)\n",
               mute ? ", muted" : soundToFile ? ", sound through SDL into a file" : "", program.c_str());
-  if (firstFrame != Clock::time_point{})
-    std::printf("  start to first frame:        %.1f ms (target <= 50 ms)\n", 1000 * SecondsBetween(start, firstFrame));
+  if (firstFrame != Clock::time_point{}) {
+    double firstMs = 1000 * SecondsBetween(start, firstFrame);
+    std::printf("  start to first frame:        %.1f ms%s\n", firstMs, AgainstTarget(firstMs <= 50, "<= 50 ms").c_str());
+  }
   if (lastStep == int(statusLine.size())) {
     // A straight line through (step, moment seen): frames come 14 ms apart, the line's slope does not.
     double n = 0, sumX = 0, sumY = 0, sumXX = 0, sumXY = 0;
@@ -170,21 +174,26 @@ int main(int argc, char** argv) {
     double slope = (n * sumXY - sumX * sumY) / (n * sumXX - sumX * sumX);
     double fitted = slope * lastStep;
     double firstToLast = SecondsBetween(stepSeen[1], stepSeen[size_t(lastStep)]);
+    double offMs = 1000 * (fitted - 3.95);
     std::printf("  79-step reveal:              %.4f s fitted (%+.2f ms against 3.95 s); first to last step %.4f s"
-                " (3.90 s due)\n", fitted, 1000 * (fitted - 3.95), firstToLast);
+                " (3.90 s due)%s\n", fitted, offMs, firstToLast, AgainstTarget(std::fabs(offMs) <= 5, "within 5 ms").c_str());
   } else {
-    std::printf("  79-step reveal:              not seen (reached step %d)\n", lastStep);
+    std::printf("  79-step reveal:              not seen (reached step %d)%s\n", lastStep,
+                AgainstTarget(false, "within 5 ms").c_str());
   }
   if (windowEnd != Clock::time_point{}) {
     double wall = SecondsBetween(windowStart, windowEnd);
     double cpu = cpuAtWindowEnd - cpuAtWindowStart;
-    std::printf("  CPU during the status cycle: %.3f s in %.2f s wall = %.2f%% of one core (target <= 1%%)\n", cpu,
-                wall, 100 * cpu / wall);
-    std::printf("  bytes per status-row change: %.1f on average over %zu changes, %zu at most (target <= 80)\n",
-                windowChanges ? double(windowBytes) / double(windowChanges) : 0.0, windowChanges, largestChange);
+    double percent = 100 * cpu / wall;
+    std::printf("  CPU during the status cycle: %.4f s in %.2f s wall = %.3f%% of one core%s\n", cpu, wall, percent,
+                AgainstTarget(percent < 0.05, "< 0.05%").c_str());
+    double average = windowChanges ? double(windowBytes) / double(windowChanges) : 0.0;
+    std::printf("  bytes per status-row change: %.1f on average over %zu changes, %zu at most%s\n", average,
+                windowChanges, largestChange, AgainstTarget(average <= 80, "<= 80").c_str());
   }
   std::printf("  bytes for the whole run:     %zu\n", totalBytes);
-  std::printf("  peak memory:                 %.2f MiB (target <= 8 MB)\n", double(peakKb) / 1024.0);
+  std::printf("  peak memory:                 %.2f MiB%s\n", double(peakKb) / 1024.0,
+              AgainstTarget(peakKb > 0 && peakKb * 1024.0 <= 8e6, "<= 8 MB").c_str());
   int status = run.WaitStatus();
   std::printf("  exit status:                 %d\n", WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status));
   return 0;

@@ -54,7 +54,7 @@ LiveResult RunLive(void (*programEntry)(), const LiveOptions& options, FrontEnd&
   if (options.untilUs) machine.RequestSync(*options.untilUs);
 
   LiveHost host(frontEnd, audio, options);
-  RealTimePacer pacer;
+  RealTimePacer pacer(frontEnd.InputFd());
   RunResult run = machine.Run(programEntry, &host, &pacer);
   audio.Stop();
 

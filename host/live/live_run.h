@@ -37,6 +37,9 @@ class FrontEnd {
   // Once, when the program has ended or the machine was stopped at its stop time (not when the front
   // end asked to stop): the last page as the program left it.
   virtual void ShowLastPage(const DisplayState& display, uint64_t nowNs) = 0;
+  // A descriptor that becomes readable when the person does something (-1: none). The machine's
+  // waits end at once then, so that keys are taken without delay while the program idles.
+  virtual int InputFd() const { return -1; }
 };
 
 struct LiveResult {

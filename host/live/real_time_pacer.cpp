@@ -1,5 +1,6 @@
 #include "host/live/real_time_pacer.h"
 
+#include <poll.h>
 #include <time.h>
 
 #include <cerrno>
@@ -26,9 +27,18 @@ void RealTimePacer::Pace(uint64_t virtualNs) {
     return;
   }
   if (deadline < hostNow + ShortestSleepNs) return;
-  timespec until;
-  until.tv_sec = time_t(deadline / 1000000000ull);
-  until.tv_nsec = long(deadline % 1000000000ull);
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+  if (wakeFd_ < 0) {
+    timespec until;
+    until.tv_sec = time_t(deadline / 1000000000ull);
+    until.tv_nsec = long(deadline % 1000000000ull);
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+    }
+    return;
   }
+  uint64_t waitNs = deadline - hostNow;
+  timespec wait;
+  wait.tv_sec = time_t(waitNs / 1000000000ull);
+  wait.tv_nsec = long(waitNs % 1000000000ull);
+  pollfd input{wakeFd_, POLLIN, 0};
+  if (ppoll(&input, 1, &wait, nullptr) != 0) startHostNs_ = HostMonotonicNs() - virtualNs;  // woken early
 }

@@ -74,18 +74,20 @@ void ScreenRenderer::ComposeNotice(const DisplayState& display, TerminalSize siz
   }
 }
 
+void ScreenRenderer::ComposeRow(const DisplayState& display, int row) {
+  CellLook* looks = &grid_[size_t(row) * gridColumns_];
+  std::fill(looks, looks + gridColumns_, TerminalDefault);
+  int pageRow = last_.top + row;
+  if (pageRow >= display.rows) return;
+  int columns = std::min(display.columns, gridColumns_);
+  const uint8_t* cells = display.page + pageRow * display.columns * 2;
+  for (int column = 0; column < columns; ++column) looks[column] = LookOf(cells[column * 2], cells[column * 2 + 1], display);
+}
+
 void ScreenRenderer::Compose(const DisplayState& display) {
   std::fill(grid_.begin(), grid_.end(), TerminalDefault);
   int visibleRows = view_ == View::Scrolling ? gridRows_ - 1 : std::min(display.rows, gridRows_);
-  int columns = std::min(display.columns, gridColumns_);
-  for (int row = 0; row < visibleRows; ++row) {
-    int pageRow = last_.top + row;
-    if (pageRow >= display.rows) break;
-    for (int column = 0; column < columns; ++column) {
-      const uint8_t* cell = display.page + (pageRow * display.columns + column) * 2;
-      grid_[row * gridColumns_ + column] = LookOf(cell[0], cell[1], display);
-    }
-  }
+  for (int row = 0; row < visibleRows; ++row) ComposeRow(display, row);
   if (view_ != View::Scrolling) return;
   // The hint bar, in the terminal's own colours reversed.
   char hint[160];
@@ -118,7 +120,6 @@ std::string ScreenRenderer::Frame(const DisplayState& display, TerminalSize size
   view_ = view;
 
   Inputs inputs;
-  inputs.page.assign(display.page, display.page + display.rows * display.columns * 2);
   inputs.pageRows = display.rows;
   inputs.pageColumns = display.columns;
   inputs.cursorColumn = display.cursorColumn;
@@ -131,7 +132,24 @@ std::string ScreenRenderer::Frame(const DisplayState& display, TerminalSize size
     int lastTop = std::max(0, LastRowWithContent(display) + 1 - visibleRows);
     inputs.top = ScrolledTop(nowNs - scrollStartNs_, lastTop);
   }
-  if (!repaint_ && !viewChanged && inputs == last_) return std::string();
+  // Often only a few cells of the page changed (a slot of the status row): then only the rows that
+  // hold them are composed and compared again; the others stand as the terminal shows them.
+  const size_t pageBytes = size_t(display.rows) * display.columns * 2;
+  bool samePageSize = last_.page.size() == pageBytes;
+  bool onlyPageRows = !repaint_ && !viewChanged && view == View::Page && samePageSize && inputs.SameLayout(last_) &&
+                      grid.columns == gridColumns_ && grid.rows == gridRows_;
+  changedRows_.assign(size_t(std::max(grid.rows, 0)), !onlyPageRows);
+  bool pageChanged = !samePageSize;
+  const size_t rowBytes = size_t(display.columns) * 2;
+  for (int row = 0; samePageSize && row < display.rows; ++row) {
+    if (std::memcmp(display.page + row * rowBytes, last_.page.data() + row * rowBytes, rowBytes) == 0) continue;
+    pageChanged = true;
+    if (row < grid.rows) changedRows_[size_t(row)] = true;
+  }
+  if (!repaint_ && !viewChanged && !pageChanged && inputs.SameLayout(last_) && inputs.SameCursor(last_))
+    return std::string();
+  inputs.page.swap(last_.page);
+  inputs.page.assign(display.page, display.page + pageBytes);
   last_ = std::move(inputs);
 
   std::string out;
@@ -151,11 +169,18 @@ std::string ScreenRenderer::Frame(const DisplayState& display, TerminalSize size
     repaint_ = false;
   }
 
-  if (view == View::Notice) ComposeNotice(display, size);
-  else Compose(display);
+  if (view == View::Notice) {
+    ComposeNotice(display, size);
+  } else if (!onlyPageRows) {
+    Compose(display);
+  } else {
+    for (int row = 0; row < std::min(display.rows, gridRows_); ++row)
+      if (changedRows_[size_t(row)]) ComposeRow(display, row);
+  }
 
   bool wrote = false;
   for (int row = 0; row < gridRows_; ++row) {
+    if (!changedRows_[size_t(row)]) continue;
     const CellLook* want = &grid_[size_t(row) * gridColumns_];
     CellLook* have = &shown_[size_t(row) * gridColumns_];
     int column = 0;

@@ -58,10 +58,17 @@ class ScreenRenderer {
     TerminalSize size;
     bool blinkVisible = true;
     int top = 0;
-    bool operator==(const Inputs&) const = default;
+    bool SameLayout(const Inputs& other) const {
+      return pageRows == other.pageRows && pageColumns == other.pageColumns && size == other.size &&
+             blinkVisible == other.blinkVisible && top == other.top;
+    }
+    bool SameCursor(const Inputs& other) const {
+      return cursorColumn == other.cursorColumn && cursorRow == other.cursorRow && cursorShown == other.cursorShown;
+    }
   };
 
   void Compose(const DisplayState& display);
+  void ComposeRow(const DisplayState& display, int row);
   void ComposeNotice(const DisplayState& display, TerminalSize size);
 
   ColourDepth depth_;
@@ -74,6 +81,7 @@ class ScreenRenderer {
   Inputs last_;
   int gridColumns_ = 0, gridRows_ = 0;
   std::vector<CellLook> grid_, shown_;  // what this frame wants, what the terminal shows
+  std::vector<bool> changedRows_;       // of the grid, this frame
   CellLook pen_;
   bool cursorVisible_ = false, cursorKnown_ = false;
   int cursorColumn_ = 0, cursorRow_ = 0;

@@ -1,5 +1,6 @@
 #include "host/terminal/terminal_colours.h"
 
+#include <array>
 #include <cstdio>
 
 #include "host/common/cp437.h"
@@ -14,7 +15,9 @@ ColourDepth ColourDepthFrom(const char* colorTerm, const char* term) {
   return ColourDepth::Ansi16;
 }
 
-int Nearest256(int vgaColour) {
+namespace {
+
+int SearchNearest256(int vgaColour) {
   const Rgb& target = VgaPalette[vgaColour & 15];
   static const int CubeLevels[6] = {0, 95, 135, 175, 215, 255};
   int best = 16;
@@ -36,6 +39,17 @@ int Nearest256(int vgaColour) {
     }
   }
   return best;
+}
+
+}  // namespace
+
+int Nearest256(int vgaColour) {
+  static const auto Nearest = [] {
+    std::array<int, 16> table;
+    for (int colour = 0; colour < 16; ++colour) table[size_t(colour)] = SearchNearest256(colour);
+    return table;
+  }();
+  return Nearest[size_t(vgaColour & 15)];
 }
 
 int AnsiOrder(int vgaColour) {

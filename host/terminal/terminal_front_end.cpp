@@ -70,6 +70,8 @@ class TerminalFrontEnd : public FrontEnd {
     session_.End(renderer_.FinalPage(display, size_));
   }
 
+  int InputFd() const override { return session_.InputFd(); }
+
   int EndingSignal() const { return endingSignal_; }
 
  private:

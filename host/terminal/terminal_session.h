@@ -39,6 +39,7 @@ class TerminalSession {
   // What has arrived, without waiting (up to size bytes); waitMs > 0 waits that long for something.
   size_t Read(char* buffer, size_t size, int waitMs = 0);
   bool HungUp() const { return hungUp_; }
+  int InputFd() const { return hungUp_ ? -1 : inputFd_; }
   TerminalSize Size() const;
 
   // The signals that arrived since the last call.

@@ -1,7 +1,6 @@
 // Interrupt 16h, and what the keyboard interrupt does when a key arrives.
 #include "pc/virtual/virtual_pc.h"
 
-
 void VirtualPc::KeyboardBios(Registers& r) {
   interruptsEnabled_ = true;  // the BIOS takes keys while it waits
   switch (HighByte(r.ax)) {
@@ -10,6 +9,7 @@ void VirtualPc::KeyboardBios(Registers& r) {
       r.ax = RemoveKey();
       break;
     case 0x01:  // is a key waiting: ZF clear and AX the key, else ZF set
+      if (KeyBufferEmpty()) SkipAheadIfIdle();
       if (KeyBufferEmpty()) {
         r.flags |= ZeroFlag;
       } else {

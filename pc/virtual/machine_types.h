@@ -23,6 +23,9 @@ struct MachineOptions {
   // recorders and the live sound read them; the live front ends let them go as they play them).
   bool recordTimeline = true;
   bool recordSpeaker = true;
+  // A keyboard poll that finds nothing, after a pass of the program that changed nothing, moves the
+  // clock on to the next tick, key or frame (pc/virtual/idle_polls.cpp). Off: every pass runs.
+  bool skipIdlePolls = true;
 };
 
 // One key as the keyboard BIOS stores it: scan code in the high byte, character in the low byte.

@@ -13,4 +13,8 @@ class Pacer {
   // At every display refresh and requested sync: returns once the outside clock has reached virtualNs,
   // or at once when it is past it.
   virtual void Pace(uint64_t virtualNs) = 0;
+  // While the program idles, how far the machine may run ahead of the outside clock before it syncs
+  // with its host anyway: short when only a sync lets the host see the person's input, long when a
+  // wait for input ends at once by itself.
+  virtual uint64_t LongestAheadNs() const = 0;
 };

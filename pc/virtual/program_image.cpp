@@ -15,7 +15,9 @@ extern "C" char __stop_quorvale_state[] __attribute__((weak));
 // and a way to see that the bounds the linker gave really hold it.
 PROGRAM_STATE __attribute__((used)) static char stateSectionMark = 1;
 
-void RestoreProgramImage() {
+namespace {
+
+void CheckBounds() {
   bool bounded = __start_quorvale_state && __stop_quorvale_state && __start_quorvale_state <= &stateSectionMark &&
                  &stateSectionMark < __stop_quorvale_state;
   if (!bounded) {
@@ -23,6 +25,19 @@ void RestoreProgramImage() {
     std::fprintf(stderr, "virtual PC: the program's state section quorvale_state is missing from this binary\n");
     std::abort();
   }
+}
+
+}  // namespace
+
+void RestoreProgramImage() {
+  CheckBounds();
   static const std::vector<char> asLoaded(__start_quorvale_state, __stop_quorvale_state);
   std::memcpy(__start_quorvale_state, asLoaded.data(), asLoaded.size());
 }
+
+bool ProgramStateIs(const std::vector<char>& values) {
+  size_t size = size_t(__stop_quorvale_state - __start_quorvale_state);
+  return values.size() == size && std::memcmp(values.data(), __start_quorvale_state, size) == 0;
+}
+
+void CopyProgramState(std::vector<char>& into) { into.assign(__start_quorvale_state, __stop_quorvale_state); }

@@ -181,6 +181,9 @@ void VirtualPc::Service() {
   if (frameDue || syncDue) {
     while (!requestedSyncs_.empty() && requestedSyncs_.front() <= nowNs_) requestedSyncs_.erase(requestedSyncs_.begin());
     if (frameDue) nextFrameNs_ = (nowNs_ / FramePeriodNs() + 1) * FramePeriodNs();
+    frameOwed_ = false;
+    aheadOfHost_ = false;
+    lastHostSyncNs_ = nowNs_;
     if (host_) host_->OnSync(*this);
     if (pacer_) pacer_->Pace(nowNs_);
     if (stopRequested_) {
@@ -211,20 +214,20 @@ uint16_t VirtualPc::PeekWord(uint16_t segment, uint16_t offset) {
 
 void VirtualPc::PokeByte(uint16_t segment, uint16_t offset, uint8_t value) {
   Spend(MemoryAccessNs);
-  *At(segment, offset) = value;
+  WriteMemory(segment, offset, value);
 }
 
 void VirtualPc::PokeWord(uint16_t segment, uint16_t offset, uint16_t value) {
   Spend(MemoryAccessNs);
-  *At(segment, offset) = uint8_t(value);
-  *At(segment, uint16_t(offset + 1)) = uint8_t(value >> 8);
+  WriteMemory(segment, offset, uint8_t(value));
+  WriteMemory(segment, uint16_t(offset + 1), uint8_t(value >> 8));
 }
 
 void VirtualPc::FillWords(uint16_t segment, uint16_t offset, uint16_t value, uint16_t count) {
   Spend(BlockStartNs + BlockWordNs * count);
   for (uint16_t i = 0; i < count; ++i) {
-    *At(segment, uint16_t(offset + 2 * i)) = uint8_t(value);
-    *At(segment, uint16_t(offset + 2 * i + 1)) = uint8_t(value >> 8);
+    WriteMemory(segment, uint16_t(offset + 2 * i), uint8_t(value));
+    WriteMemory(segment, uint16_t(offset + 2 * i + 1), uint8_t(value >> 8));
   }
 }
 
@@ -233,11 +236,12 @@ void VirtualPc::CopyWords(uint16_t targetSegment, uint16_t targetOffset, uint16_
   Spend(BlockStartNs + BlockWordNs * count);
   std::vector<uint8_t> block(size_t(count) * 2);
   for (size_t i = 0; i < block.size(); ++i) block[i] = *At(sourceSegment, uint16_t(sourceOffset + i));
-  for (size_t i = 0; i < block.size(); ++i) *At(targetSegment, uint16_t(targetOffset + i)) = block[i];
+  for (size_t i = 0; i < block.size(); ++i) WriteMemory(targetSegment, uint16_t(targetOffset + i), block[i]);
 }
 
 uint8_t VirtualPc::PortIn(uint16_t port) {
   Spend(PortAccessNs);
+  if (port == 0x61 || port == 0x3DA || port == 0x3BA) NoteChange();  // they move between ticks
   switch (port) {
     case 0x61: return speaker_.ReadGate(nowNs_);
     case 0x3DA: return options_.adapter == Adapter::Mda ? 0xFF : card_.Status(nowNs_);
@@ -248,6 +252,7 @@ uint8_t VirtualPc::PortIn(uint16_t port) {
 
 void VirtualPc::PortOut(uint16_t port, uint8_t value) {
   Spend(PortAccessNs);
+  NoteChange();
   if (tracePorts_) portWrites_.push_back({nowNs_, port, value});
   switch (port) {
     case 0x42: speaker_.WriteCounter(value, nowNs_, timeline_); break;
@@ -271,6 +276,7 @@ void VirtualPc::EnableInterrupts() {
 void VirtualPc::CallInterrupt(uint8_t number, Registers& registers) {
   Spend(InterruptNs);
   if (traceInterrupts_) interruptCalls_.push_back({nowNs_, number, registers});
+  if (ServiceChangesMemory(number, registers)) NoteMemoryChange();
   switch (number) {
     case 0x10: VideoBios(registers); break;     // video BIOS
     case 0x16: KeyboardBios(registers); break;  // keyboard BIOS

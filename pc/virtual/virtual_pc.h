@@ -71,6 +71,7 @@ class VirtualPc {
   const MachineOptions& Options() const { return options_; }
   const std::string& StandardOutput() const { return standardOutput_; }
   int MouseResets() const { return mouseResets_; }
+  uint64_t IdlePollsSkipped() const { return idlePollsSkipped_; }
   void TracePortWrites(bool on) { tracePorts_ = on; }
   const std::vector<PortWrite>& PortWrites() const { return portWrites_; }
   void TraceInterrupts(bool on) { traceInterrupts_ = on; }
@@ -115,6 +116,14 @@ class VirtualPc {
   uint16_t TextSegment() const;
   void Beep(uint16_t divisor, uint64_t durationNs);
 
+  // Idle polling (idle_polls.cpp).
+  void NoteChange() { passChanged_ = true; }
+  void NoteMemoryChange() { passChanged_ = memoryChanged_ = true; }
+  void SkipAheadIfIdle();
+  uint64_t NextIdleWakeNs();
+  int PictureChangeFrames() const;
+  static bool ServiceChangesMemory(uint8_t number, const Registers& r);
+
   // Keyboard (keyboard_bios.cpp).
   void DeliverKey(KeyStroke key);
   bool StoreKey(uint16_t biosCode);
@@ -137,6 +146,14 @@ class VirtualPc {
   }
   const uint8_t* At(uint16_t segment, uint16_t offset) const {
     return &memory_[((uint32_t(segment) << 4) + offset) & 0xFFFFF];
+  }
+  // A write of the program's: a byte that takes a new value is a change of what the program sees.
+  void WriteMemory(uint16_t segment, uint16_t offset, uint8_t value) {
+    uint8_t* byte = At(segment, offset);
+    if (*byte != value) {
+      *byte = value;
+      NoteMemoryChange();
+    }
   }
   BiosDataArea Bda() { return BiosDataArea(&memory_[0x400]); }
   ConstBiosDataArea Bda() const { return ConstBiosDataArea(&memory_[0x400]); }
@@ -171,6 +188,20 @@ class VirtualPc {
   std::vector<InterruptHandler> handlers_;
   std::string standardOutput_;
   int mouseResets_ = 0;
+  // Since the last keyboard poll that found nothing: whether the program changed anything or read a
+  // device that moves between ticks, and what the BIOS data area and its own values were then.
+  bool passChanged_ = true;
+  bool memoryChanged_ = true;  // a byte of memory took a new value, or a service that writes memory ran
+  std::vector<uint8_t> biosDataAtPoll_;
+  std::vector<char> programStateAtPoll_;
+  bool frameOwed_ = true;  // a pass changed the picture since the host's last sync
+  // Woken from idling, the machine is ahead of its host until a pass shows something new.
+  bool aheadOfHost_ = false;
+  bool wokeToShow_ = false;           // ... woken for a frame that shows something by itself
+  uint64_t lastHostSyncNs_ = 0;
+  static constexpr uint64_t FastForwardSyncNs = 250000000;  // unpaced, the host is synced at least this often
+  int pictureChangeFrames_ = 8;  // as PictureChangeFrames() found it after the last pass that changed anything
+  uint64_t idlePollsSkipped_ = 0;
   bool tracePorts_ = false;
   std::vector<PortWrite> portWrites_;
   bool traceInterrupts_ = false;

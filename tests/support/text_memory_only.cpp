@@ -10,6 +10,7 @@ namespace text_memory_only {
 uint8_t Memory[0x10000];
 uint32_t AllowedStart = 0, AllowedEnd = 0x10000;
 uint16_t AllowedSegment = 0xB800;
+uint64_t BytesWritten = 0;
 }  // namespace text_memory_only
 
 using namespace text_memory_only;
@@ -28,15 +29,18 @@ uint8_t PeekByte(uint16_t, uint16_t offset) { return Memory[offset]; }
 uint16_t PeekWord(uint16_t, uint16_t offset) { return uint16_t(Memory[offset] | Memory[uint16_t(offset + 1)] << 8); }
 void PokeByte(uint16_t segment, uint16_t offset, uint8_t value) {
   CheckWrite(segment, offset, 1);
+  BytesWritten += 1;
   Memory[offset] = value;
 }
 void PokeWord(uint16_t segment, uint16_t offset, uint16_t value) {
   CheckWrite(segment, offset, 2);
+  BytesWritten += 2;
   Memory[offset] = uint8_t(value);
   Memory[offset + 1] = uint8_t(value >> 8);
 }
 void FillWords(uint16_t segment, uint16_t offset, uint16_t value, uint16_t count) {
   CheckWrite(segment, offset, 2u * count);
+  BytesWritten += 2u * count;
   for (uint32_t i = 0; i < count; ++i) {
     Memory[offset + 2 * i] = uint8_t(value);
     Memory[offset + 2 * i + 1] = uint8_t(value >> 8);

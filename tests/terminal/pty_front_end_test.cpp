@@ -160,6 +160,7 @@ TEST(TerminalFrontEnd, KeysTypedArriveAsBiosCodes) {
       << "expected " << expected << "\n" << Screen(run);
 
   // A terminal's answer that it offers synchronized output is no key; frames are wrapped from then on.
+  size_t beforeAnswer = run.Output().size();
   run.Type("\x1b[?2026;2$y");
   run.Pump(100);
   size_t before = run.Output().size();
@@ -167,7 +168,7 @@ TEST(TerminalFrontEnd, KeysTypedArriveAsBiosCodes) {
   ASSERT_TRUE(run.PumpUntil([&] { return RowStartsWith(run, 22, expected + "3062 "); }, WaitMs)) << Screen(run);
   EXPECT_NE(run.Output().find("\x1b[?2026h", before), std::string::npos);
   EXPECT_NE(run.Output().find("\x1b[?2026l", before), std::string::npos);
-  EXPECT_EQ(run.Output().find("\x1b[?2026h"), run.Output().find("\x1b[?2026h", before)) << "not before the answer";
+  EXPECT_GE(run.Output().find("\x1b[?2026h"), beforeAnswer) << "not before the answer";
   run.Type("q");
   ASSERT_TRUE(run.WaitForExit(WaitMs));
 }
