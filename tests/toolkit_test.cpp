@@ -151,6 +151,38 @@ TEST(ToolkitSnow, OnCgaEveryCellWaitsForTheBeamToBlank) {
   EXPECT_GT(costNs[1], costNs[0] * 5) << "VGA " << costNs[0] << " ns, CGA " << costNs[1] << " ns";
 }
 
+// The beam's moments a write may go at: in a vertical retrace at once; otherwise as the next
+// horizontal blank begins, so one that arrives in a blank waits for the next.
+TEST(ToolkitSnow, AWriteGoesInTheRetraceOrAsABlankBegins) {
+  struct Moment {
+    const char* name;
+    uint8_t waitFor;  // status bits (of 09h) that must show before the write is asked for
+    uint64_t mostNs, leastNs;
+  };
+  const uint64_t LineNs = 16688154 / 262;  // the CGA's line
+  const Moment moments[] = {
+      {"in the vertical retrace", 0x09, 30000, 0},
+      {"in a horizontal blank", 0x01, LineNs + 30000, LineNs / 2},
+  };
+  for (const Moment& m : moments) {
+    VirtualPc machine(OptionsFor(Adapter::Cga));
+    uint64_t costNs = 0;
+    RunAsProgram(machine, [&] {
+      StartUp();
+      while (PortIn(0x3DA) & 0x09) {
+      }
+      while ((PortIn(0x3DA) & 0x09) != m.waitFor) {
+      }
+      uint64_t before = machine.NowNs();
+      PutText(1, 1, 0x07, TextOf("A"));
+      costNs = machine.NowNs() - before;
+      Terminate(0);
+    });
+    EXPECT_LE(costNs, m.mostNs) << m.name;
+    EXPECT_GE(costNs, m.leastNs) << m.name;
+  }
+}
+
 TEST(ToolkitLineModes, TallModeByAdapterAndBack) {
   struct Case {
     Adapter adapter;

@@ -10,11 +10,13 @@ const uint16_t CrtStatusPort = 0x3DA;
 const uint8_t Blanking = 0x01;
 const uint8_t VerticalRetrace = 0x08;
 
+// A write may go ahead during a vertical retrace, or as a horizontal blank begins (bit 0 going from 0
+// to 1). Arriving in a retrace, it goes at once; arriving in a blank, it waits for the blank to end
+// and the next to begin, unless a retrace comes first.
 void WaitForRetrace() {
-  while (PortIn(CrtStatusPort) & Blanking) {
-  }
-  while ((PortIn(CrtStatusPort) & (Blanking | VerticalRetrace)) == 0) {
-  }
+  uint8_t status = PortIn(CrtStatusPort);
+  while ((status & Blanking) && !(status & VerticalRetrace)) status = PortIn(CrtStatusPort);
+  while (!(status & (Blanking | VerticalRetrace))) status = PortIn(CrtStatusPort);
 }
 
 // With the snow flag on, interrupts go off until the write is done, so the retrace is not missed.
