@@ -30,15 +30,21 @@ bool BlankLook(const CellLook& look) {
   return (look.glyph == U' ' || look.glyph == 0xA0) && look.background <= 0 && !look.underline;
 }
 
-// The last row (from 0) of the page with anything to see on it, blinking or not; -1 if none.
-int LastRowWithContent(const DisplayState& display) {
+// Whether a row (from 0) of the page has nothing to see on it, blinking or not.
+bool RowIsBlank(const DisplayState& display, int row) {
   DisplayState unblinked = display;
   unblinked.blinkVisible = true;
+  for (int column = 0; column < display.columns; ++column) {
+    const uint8_t* cell = display.page + (row * display.columns + column) * 2;
+    if (!BlankLook(LookOf(cell[0], cell[1], unblinked))) return false;
+  }
+  return true;
+}
+
+// The last row (from 0) of the page with anything to see on it, blinking or not; -1 if none.
+int LastRowWithContent(const DisplayState& display) {
   for (int row = display.rows - 1; row >= 0; --row)
-    for (int column = 0; column < display.columns; ++column) {
-      const uint8_t* cell = display.page + (row * display.columns + column) * 2;
-      if (!BlankLook(LookOf(cell[0], cell[1], unblinked))) return row;
-    }
+    if (!RowIsBlank(display, row)) return row;
   return -1;
 }
 
@@ -232,21 +238,43 @@ std::string ScreenRenderer::Frame(const DisplayState& display, TerminalSize size
 }
 
 std::string ScreenRenderer::FinalPage(const DisplayState& display, TerminalSize size) const {
-  int rows = LastRowWithContent(display) + 1;
-  if (display.cursorRow >= 1 && display.cursorRow <= display.rows) rows = std::max(rows, display.cursorRow);
+  // The rows from the first with something on it to the last (or to the cursor, where it shows),
+  // each run of blank rows between them told by one blank line.
+  int first = -1, last = -1;
+  for (int row = 0; row < display.rows; ++row) {
+    if (RowIsBlank(display, row)) continue;
+    if (first < 0) first = row;
+    last = row;
+  }
+  if (display.cursorShown && display.cursorRow >= 1 && display.cursorRow <= display.rows) {
+    first = first < 0 ? display.cursorRow - 1 : std::min(first, display.cursorRow - 1);
+    last = std::max(last, display.cursorRow - 1);
+  }
   int columns = size.columns > 0 ? std::min(size.columns, display.columns) : display.columns;
   std::string out = "\r";  // the rows' positions are absolute from the left edge
-  for (int row = 0; row < rows; ++row) {
-    CellLook pen = TerminalDefault;
-    bool placeNext = false;
+  bool afterBlank = false;
+  for (int row = std::max(first, 0); row <= last; ++row) {
+    bool blank = RowIsBlank(display, row);
+    if (blank && afterBlank) continue;
+    afterBlank = blank;
+    // The page's black is the terminal's own background, so that the record suits a light
+    // terminal as well as a dark one; blank cells at the end of a row are not written at all.
+    std::vector<CellLook> looks;
     for (int column = 0; column < columns; ++column) {
       const uint8_t* cell = display.page + (row * display.columns + column) * 2;
       CellLook look = LookOf(cell[0], cell[1], display);
-      if (placeNext) AppendColumn(out, column + 1);
-      AppendPenChange(out, pen, look, depth_);
-      pen = look;
-      AppendUtf8(out, look.glyph);
-      placeNext = look.glyph >= 0x80;
+      if (look.background == 0) look.background = -1;
+      looks.push_back(look);
+    }
+    while (!looks.empty() && BlankLook(looks.back())) looks.pop_back();
+    CellLook pen = TerminalDefault;
+    bool placeNext = false;
+    for (size_t column = 0; column < looks.size(); ++column) {
+      if (placeNext) AppendColumn(out, int(column) + 1);
+      AppendPenChange(out, pen, looks[column], depth_);
+      pen = looks[column];
+      AppendUtf8(out, looks[column].glyph);
+      placeNext = looks[column].glyph >= 0x80;
     }
     out += "\x1b[0m\r\n";
   }

@@ -44,9 +44,12 @@ class ScreenRenderer {
   std::string Frame(const DisplayState& display, TerminalSize size, uint64_t nowNs);
   View LastView() const { return view_; }
 
-  // The page as lines of text for the terminal's normal screen once the program has ended, as a PC
-  // leaves its last page standing: its rows down to the cursor's or the last one with something on
-  // it, cut to the terminal's width, each ending with the colours reset and a line break.
+  // The page as lines of text for the terminal's normal screen once the program has ended: a record
+  // of what the PC leaves standing, for the scrollback. Its rows from the first with something on
+  // it down to the last (or to the cursor's, where it shows), each run of blank rows between them as
+  // one blank line; colours as the page has them, but its black as the terminal's own background,
+  // and nothing written after a row's last visible cell; cut to the terminal's width, each row
+  // ending with the colours reset and a line break, so the prompt comes right below.
   std::string FinalPage(const DisplayState& display, TerminalSize size) const;
 
  private:

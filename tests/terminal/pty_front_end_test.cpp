@@ -302,6 +302,26 @@ void ExpectSamePage(VirtualTerminal& terminal, const CapturedPage& page, const s
   }
 }
 
+// A row of the record left on the normal screen: the page row's text and colours, with its black as
+// the terminal's own background.
+void ExpectRecordedRow(VirtualTerminal& terminal, int terminalRow, const CapturedPage& page, int pageRow) {
+  std::string want = page.characters[pageRow - 1], got = terminal.RowText(terminalRow);
+  EXPECT_EQ(got.substr(0, got.find_last_not_of(' ') + 1), want.substr(0, want.find_last_not_of(' ') + 1))
+      << "page row " << pageRow << " on line " << terminalRow;
+  for (int column = 1; column <= 80; ++column) {
+    int attribute = std::stoi(page.attributes[pageRow - 1].substr(size_t(column - 1) * 2, 2), nullptr, 16);
+    VirtualTerminal::Cell cell = terminal.CellAt(column, terminalRow);
+    if (cell.text == " ") continue;
+    const Rgb& foreground = VgaPalette[attribute & 15];
+    EXPECT_EQ(cell.foreground.red * 65536 + cell.foreground.green * 256 + cell.foreground.blue,
+              foreground.red * 65536 + foreground.green * 256 + foreground.blue)
+        << "foreground at " << column << " of page row " << pageRow;
+    if ((attribute & 0x70) == 0) {
+      EXPECT_TRUE(cell.background.isDefault) << "background at " << column;
+    }
+  }
+}
+
 TEST(TerminalFrontEnd, TheTitleScreenAndTheLastPageAreTheCaptureToolsPages) {
   const std::string time = "21:30:00.00";
   {
@@ -322,15 +342,17 @@ TEST(TerminalFrontEnd, TheTitleScreenAndTheLastPageAreTheCaptureToolsPages) {
     ExpectRestored(run, "stopped at 5 s");
   }
   {
-    // In a taller terminal, so that the prompt's line does not scroll the page.
     PtyRunOptions options = Options({"QUORVALE_TIME=" + time, "QUORVALE_KEYS=5s x"}, {"--mute", "ignored", "-z"});
     options.rows = 30;
     PtyRun run(Quorvale, options);
     ASSERT_TRUE(run.WaitForExit(WaitMs * 2));
     EXPECT_EQ(WEXITSTATUS(run.WaitStatus()), 0);
     CapturedPage page = Capture("--time " + time + " --keys '5s x' --text exit=-");
-    ExpectSamePage(run.Terminal(), page, "the last page");
-    EXPECT_EQ(run.Terminal().CursorRow(), 26) << "the prompt goes below the last row";
+    // What is left of it: the credits, one blank line for the blank rows, the status row, the prompt.
+    ExpectRecordedRow(run.Terminal(), 1, page, 2);
+    EXPECT_EQ(run.Terminal().RowText(2), std::string(80, ' '));
+    ExpectRecordedRow(run.Terminal(), 3, page, 25);
+    EXPECT_EQ(run.Terminal().CursorRow(), 4) << "the prompt goes right below the status row";
     ExpectRestored(run, "the advertisement's end");
   }
 }

@@ -306,36 +306,47 @@ TEST(ScreenRenderer, ATallPageInAShortTerminalScrollsOverAHint) {
   EXPECT_EQ(ScrolledTop(123456789, 0, timing), 0);
 }
 
-TEST(ScreenRenderer, TheFinalPageRunsDownToTheCursorOrTheLastRowWithSomething) {
+TEST(ScreenRenderer, TheFinalPageKeepsItsRowsWithSomethingAndOneLineForEachBlankRun) {
   struct FinalCase {
     const char* name;
     std::vector<int> rowsWritten;
     int cursorRow;
-    int lines;
+    std::vector<int> lines;  // the page row each line shows, 0 for a blank line
   };
   const FinalCase cases[] = {
-      {"credits and status row", {2, 25}, 25, 25},
-      {"an empty page", {}, 1, 1},
-      {"text above the cursor", {3}, 10, 10},
-      {"text below the cursor", {12}, 2, 12},
+      {"credits and status row", {2, 25}, 25, {2, 0, 25}},
+      {"an empty page", {}, 1, {0}},
+      {"text above the cursor", {3}, 10, {3, 0}},
+      {"text below the cursor", {12}, 2, {0, 12}},
+      {"rows next to each other", {4, 5, 7}, 7, {4, 5, 0, 7}},
   };
   for (const FinalCase& c : cases) {
     TestPage page;
-    for (int row : c.rowsWritten) page.Write(1, row, "row " + std::to_string(row), 0x0A);
+    for (int row : c.rowsWritten) {
+      page.Write(1, row, "row " + std::to_string(row), 0x0A);
+      if (row == 25) page.Put(40, 25, ' ', 0x1F);  // a blue cell: a background of its own is kept
+    }
     page.cursorRow = c.cursorRow;
     page.cursorShown = true;
     ScreenRenderer renderer(ColourDepth::TrueColour);
     std::string text = renderer.FinalPage(page.State(), TerminalSize{80, 30});
-    int lines = 0;
-    for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2)) ++lines;
-    EXPECT_EQ(lines, c.lines) << c.name;
     VirtualTerminal terminal(80, 30);
     terminal.Write(text);
-    for (int row : c.rowsWritten) {
-      EXPECT_EQ(terminal.RowText(row).substr(0, 6).find("row"), 0u) << c.name;
-      EXPECT_EQ(terminal.CellAt(1, row).foreground, Vga(10)) << c.name;
+    for (size_t line = 0; line < c.lines.size(); ++line) {
+      int row = c.lines[line], at = int(line) + 1;
+      std::string shown = terminal.RowText(at);
+      if (row == 0) {
+        EXPECT_EQ(shown, std::string(80, ' ')) << c.name << ", line " << at;
+        continue;
+      }
+      EXPECT_EQ(shown.substr(0, 7).find("row " + std::to_string(row)), 0u) << c.name << ", line " << at;
+      EXPECT_EQ(terminal.CellAt(1, at).foreground, Vga(10)) << c.name;
+      EXPECT_TRUE(terminal.CellAt(1, at).background.isDefault) << c.name << ": black is the terminal's own";
+      if (row == 25) {
+        EXPECT_EQ(terminal.CellAt(40, at).background, Vga(1)) << c.name;
+      }
     }
-    EXPECT_EQ(terminal.CursorRow(), c.lines + 1) << c.name << ": the prompt goes below";
+    EXPECT_EQ(terminal.CursorRow(), int(c.lines.size()) + 1) << c.name << ": the prompt goes right below";
   }
   // Cut to a narrower terminal, never wrapped.
   TestPage page;
