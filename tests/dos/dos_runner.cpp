@@ -218,7 +218,7 @@ void ReadInstructions() {
     } else if (Is(directive, "break")) AddEvent(BreakEvent, Number(NextWord(line), 10), 0);
     else if (Is(directive, "shot")) {
       AddEvent(ShotEvent, Number(NextWord(line), 10), 0);
-      if (++shots == MaxShots) Fail("too many shots in RUN.TXT");
+      if (++shots > MaxShots) Fail("too many shots in RUN.TXT");
     } else if (Is(directive, "hold")) AddEvent(HoldEvent, Number(NextWord(line), 10), 0);
     else if (Is(directive, "stop")) AddEvent(StopEvent, Number(NextWord(line), 10), 0);
     else if (directive.at != directive.end) Fail("an unknown directive in RUN.TXT");
