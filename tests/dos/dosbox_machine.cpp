@@ -209,8 +209,10 @@ DosboxRunResult RunInDosbox(const std::string& comFile, const std::string& runne
       dup2(log, 2);
     }
     if (nothing >= 0) dup2(nothing, 0);
-    setenv("HOME", folder.c_str(), 1);  // DOSBox's own settings folder goes there, not into the user's
-    if (!options.window) setenv("SDL_VIDEODRIVER", "dummy", 1);
+    if (!options.window) {
+      setenv("HOME", folder.c_str(), 1);  // DOSBox's own settings folder goes there, not into the user's
+      setenv("SDL_VIDEODRIVER", "dummy", 1);
+    }
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     if (!options.realTime) setenv("LD_PRELOAD", shimFile.c_str(), 1);
     std::string conf = folder + "/dosbox.conf";
@@ -228,6 +230,8 @@ DosboxRunResult RunInDosbox(const std::string& comFile, const std::string& runne
       break;
     }
     if (std::chrono::steady_clock::now() - started > std::chrono::seconds(options.timeoutSeconds)) break;
+    if (options.whileRunning)
+      options.whileRunning(child, std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   result.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

@@ -8,7 +8,10 @@
 // clock shimmed so that it never sleeps: the same run, several times faster than real time.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,6 +38,8 @@ struct DosboxRunOptions {
   bool window = false;                  // a window on $DISPLAY instead of the dummy video driver
   int timeoutSeconds = 240;             // DOSBox is killed after this, whatever it is doing
   std::string keepFolder;               // where to leave the run's files; empty: a folder removed after
+  // Called about every 10 ms while DOSBox runs, with its process and the wall seconds since its start.
+  std::function<void(pid_t, double)> whileRunning;
 };
 
 struct DosboxPage {

@@ -239,4 +239,37 @@ std::string ParameterName(const testing::TestParamInfo<Scenario>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, BothMachines, testing::ValuesIn(ReadScenarios()), ParameterName);
 
+// The start-up keeps the image and its 16 KiB stack; with less memory than that it says so in one
+// line and ends with code 1, before anything else happens.
+TEST(DosStartUp, TooLittleMemoryGivesOneLineAndExitCodeOne) {
+  if (DosboxMissing()) GTEST_SKIP() << NoDosboxMessage;
+  struct Case {
+    uint16_t paragraphs;  // the free memory DOS has for the program, its environment included
+    int exitCode;
+  };
+  const Case cases[] = {{1024, 1}, {2048, 1}, {2400, 0}};
+  for (const Case& c : cases) {
+    DosboxRunOptions options;
+    options.startCentiseconds = 21 * 360000;
+    options.memoryParagraphs = c.paragraphs;
+    std::string error;
+    options.keys = *ParseKeyScript("5s x", error);
+    options.shots = {std::nullopt};
+    options.timeoutSeconds = 60;
+    DosboxRunResult dos = RunCom(options);
+    ASSERT_EQ(dos.problem, "") << c.paragraphs << " paragraphs";
+    EXPECT_EQ(dos.exitCode, c.exitCode) << c.paragraphs << " paragraphs";
+    Page page = ParsePage(FormatDosboxPage(dos.pages[0]));
+    std::string firstRow;
+    for (const std::string& cell : page.characters.at(0)) firstRow += cell;
+    bool said = firstRow.rfind("quorvale needs ", 0) == 0 && firstRow.find(" KiB of free memory") != std::string::npos;
+    EXPECT_EQ(said, c.exitCode == 1) << c.paragraphs << " paragraphs, the first row: " << firstRow;
+    std::string secondRow;
+    for (const std::string& cell : page.characters.at(1)) secondRow += cell;
+    if (c.exitCode == 1) {
+      EXPECT_EQ(Trim(secondRow), "") << "one line only";
+    }
+  }
+}
+
 }  // namespace
