@@ -10,7 +10,8 @@
 //   hold K         at tick K the machine held still (for a screenshot) until Shift is pressed
 //   stop K         from tick K the child's next DOS call ends it with exit code 124
 //   memory P       the child gets a block of only P paragraphs
-//   wait           a key is read before the child starts (to set up a recording first)
+//   wait           a key is read before the child starts
+//   mark           STARTED.FLG is made as the child starts (DOSBox's clock shim watches for it)
 // Everything at a tick happens inside the timer's interrupt 1Ch, which calls no DOS function.
 //
 // Out: PAGES.BIN, each shot and one taken after the child ended, each a 16-byte header and the
@@ -60,6 +61,7 @@ PROGRAM_STATE uint16_t NextEvent = 0;
 PROGRAM_STATE uint32_t StartTick = 0;
 PROGRAM_STATE uint16_t ChildParagraphs = 0;
 PROGRAM_STATE uint8_t WaitFirst = 0;
+PROGRAM_STATE uint8_t MarkStart = 0;
 PROGRAM_STATE uint8_t Running = 0;
 PROGRAM_STATE uint8_t EgaOrVga = 0;
 PROGRAM_STATE uint16_t ShotSegment = 0;
@@ -212,6 +214,7 @@ void ReadInstructions() {
     if (Is(directive, "start")) StartTick = Number(NextWord(line), 10) % TicksPerDay;
     else if (Is(directive, "memory")) ChildParagraphs = (uint16_t)Number(NextWord(line), 10);
     else if (Is(directive, "wait")) WaitFirst = 1;
+    else if (Is(directive, "mark")) MarkStart = 1;
     else if (Is(directive, "key")) {
       uint32_t tick = Number(NextWord(line), 10);
       AddEvent(KeyEvent, tick, (uint16_t)Number(NextWord(line), 16));
@@ -415,6 +418,7 @@ void ProgramEntry() {
     CallInterrupt(0x16, registers);  // read a key
   }
   StartAtTickEdge();
+  if (MarkStart) WriteFile("STARTED.FLG", cs, 0, 0, true);
   SetInterruptVector(0x21, FarPointer{cs, OffsetOf(DosHook)});
   bool started = RunChild();
   SetInterruptVector(0x21, dosVector);

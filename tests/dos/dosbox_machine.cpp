@@ -65,9 +65,17 @@ const char* MachineName(Adapter adapter) {
   return "vgaonly";
 }
 
+// DOSBox's mapper with three keys and no others: F5 the screenshot, F6 the sound recording, and the
+// left Shift for the PC (which ends a hold). The harness's keys go into the BIOS ring instead.
+const char MapperFile[] = "hand_scrshot \"key 286\"\nhand_recwave \"key 287\"\nkey_lshift \"key 304\"\n";
+const int ScreenshotKey = 286, RecordKey = 287, ShiftKey = 304;
+// After the hold has begun (by DOSBox's clock, which the shim moves a little faster than the PC's),
+// the screenshot, and Shift to go on: margins far wider than the two clocks ever part.
+const uint64_t ScreenshotAfterHoldMs = 400, ShiftAfterHoldMs = 1000;
+
 std::string Configuration(const DosboxRunOptions& options, const std::string& folder) {
   std::ostringstream conf;
-  conf << "[sdl]\noutput=surface\nusescancodes=false\n"
+  conf << "[sdl]\noutput=surface\nusescancodes=false\nmapperfile=" << folder << "/mapper.map\n"
        << "[dosbox]\nmachine=" << MachineName(options.adapter) << "\nmemsize=16\ncaptures=" << folder << "/captures\n"
        << "[render]\nframeskip=0\naspect=false\nscaler=none\n"
        << "[cpu]\ncore=normal\ncputype=386\ncycles=fixed " << options.cycles << "\n"
@@ -95,7 +103,7 @@ std::string Instructions(const DosboxRunOptions& options, uint32_t startTick) {
   }
   for (const auto& shot : options.shots)
     if (shot) lines.push_back({TickAtOrAfterUs(*shot), 1, "shot " + std::to_string(TickAtOrAfterUs(*shot))});
-  if (options.holdUs) lines.push_back({TickAtOrAfterUs(*options.holdUs), 2, "hold " + std::to_string(TickAtOrAfterUs(*options.holdUs))});
+  if (options.pictureUs) lines.push_back({TickAtOrAfterUs(*options.pictureUs), 2, "hold " + std::to_string(TickAtOrAfterUs(*options.pictureUs))});
   if (options.untilUs) lines.push_back({TickAtOrAfterUs(*options.untilUs), 3, "stop " + std::to_string(TickAtOrAfterUs(*options.untilUs))});
   // At one tick as on the virtual PC: the keys arrive, then the page is looked at.
   std::stable_sort(lines.begin(), lines.end(),
@@ -103,6 +111,7 @@ std::string Instructions(const DosboxRunOptions& options, uint32_t startTick) {
   std::string text = "start " + std::to_string(startTick) + "\r\n";
   if (options.memoryParagraphs) text += "memory " + std::to_string(*options.memoryParagraphs) + "\r\n";
   if (options.waitForKey) text += "wait\r\n";
+  if (options.pictureUs || options.recordSound) text += "mark\r\n";
   for (const Line& line : lines) text += line.text + "\r\n";
   return text;
 }
@@ -193,6 +202,14 @@ DosboxRunResult RunInDosbox(const std::string& comFile, const std::string& runne
   uint32_t startTick = FirstTickAtCentiseconds(options.startCentiseconds);
   std::ofstream(folder + "/RUN.TXT", std::ios::binary) << Instructions(options, startTick);
   std::ofstream(folder + "/dosbox.conf", std::ios::binary) << Configuration(options, folder);
+  std::ofstream(folder + "/mapper.map", std::ios::binary) << MapperFile;
+  std::string pushedKeys;
+  if (options.recordSound) pushedKeys += std::to_string(RecordKey) + "@0 ";
+  if (options.pictureUs) {
+    uint64_t holdMs = TickStartUs(TickAtOrAfterUs(*options.pictureUs)) / 1000;
+    pushedKeys += std::to_string(ScreenshotKey) + "@" + std::to_string(holdMs + ScreenshotAfterHoldMs) + " " +
+                  std::to_string(ShiftKey) + "@" + std::to_string(holdMs + ShiftAfterHoldMs) + " ";
+  }
 
   auto started = std::chrono::steady_clock::now();
   pid_t child = fork();
@@ -215,6 +232,10 @@ DosboxRunResult RunInDosbox(const std::string& comFile, const std::string& runne
     }
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     if (!options.realTime) setenv("LD_PRELOAD", shimFile.c_str(), 1);
+    if (!pushedKeys.empty()) {
+      setenv("QUORVALE_SHIM_MARK", (folder + "/STARTED.FLG").c_str(), 1);
+      setenv("QUORVALE_SHIM_KEYS", pushedKeys.c_str(), 1);
+    }
     std::string conf = folder + "/dosbox.conf";
     execl(dosbox.c_str(), dosbox.c_str(), "-conf", conf.c_str(), static_cast<char*>(nullptr));
     _exit(127);
@@ -258,6 +279,12 @@ DosboxRunResult RunInDosbox(const std::string& comFile, const std::string& runne
     return result;
   }
   result.vectorsSame = report.find("vectors same") != std::string::npos;
+  if (DIR* captures = opendir((folder + "/captures").c_str())) {
+    while (dirent* entry = readdir(captures))
+      if (entry->d_name[0] != '.') result.captures.push_back(folder + "/captures/" + entry->d_name);
+    closedir(captures);
+    std::sort(result.captures.begin(), result.captures.end());
+  }
 
   std::string pages = ReadFile(folder + "/PAGES.BIN");
   size_t taken = pages.size() / ShotBytes;

@@ -29,7 +29,10 @@ struct DosboxRunOptions {
   uint32_t startCentiseconds = 0;       // the time of day the program starts at
   std::vector<ScriptedKey> keys;
   std::vector<std::optional<uint64_t>> shots;  // moments in us; empty: after the program has ended
-  std::optional<uint64_t> holdUs;       // the machine held still there until Shift is pressed
+  // DOSBox's own screenshot of the screen at this moment (on the first tick at or after it): the
+  // machine is held still there, inside the timer's interrupt, while DOSBox takes the picture.
+  std::optional<uint64_t> pictureUs;
+  bool recordSound = false;             // DOSBox's recording of the sound, from the program's start
   std::optional<uint64_t> untilUs;      // the program ended at its next DOS call from there
   std::optional<uint16_t> memoryParagraphs;  // the memory block the program gets
   bool waitForKey = false;              // a key before the program starts
@@ -56,6 +59,7 @@ struct DosboxRunResult {
   double dosboxCpuSeconds = 0;    // host CPU used by DOSBox
   double wallSeconds = 0;
   std::string folder;       // the run's files, when kept
+  std::vector<std::string> captures;  // DOSBox's screenshots (.png) and sound files (.wav), in captures/
 };
 
 // The DOSBox binary (QUORVALE_DOSBOX, else dosbox on the PATH), or empty when there is none.
