@@ -4,6 +4,7 @@
 
 #include "console/console.h"
 #include "pc/virtual/bios_data_area.h"
+#include "pc/virtual/dos_clock.h"
 #include "tests/support/machine_run.h"
 
 namespace {
@@ -93,6 +94,86 @@ TEST(VirtualPcAdapters, UserCharacterSetsGoIntoTheGeneratorWithTheirHeight) {
       EXPECT_EQ(display.glyphHeight, 16);
       EXPECT_EQ(display.glyphs[65 * display.glyphStride + 3], glyphs[65 * 16 + 3]);
     }
+  }
+}
+
+// A window that reaches past the screen's last row scrolls only the rows the screen has (the EGA's
+// 21 rows in a character set of 16 lines): the row beyond stays as it was, as the BIOS clips the window.
+TEST(VirtualPcAdapters, AScrollWindowEndsAtTheScreensLastRow) {
+  static uint8_t glyphs[256 * 16] = {};
+  struct Case {
+    Adapter adapter;
+    bool userSet;
+    int lastRow;  // from 0
+  };
+  const Case cases[] = {{Adapter::Ega, true, 20}, {Adapter::Vga, false, 24}, {Adapter::Cga, false, 24}};
+  for (const Case& c : cases) {
+    VirtualPc machine(OptionsFor(c.adapter));
+    RunAsProgram(machine, [&] {
+      if (c.userSet) LoadUserCharacterSet(glyphs);
+      for (int row = 0; row < 25; ++row) FillWords(0xB800, uint16_t(row * 160), uint16_t(0x0700 | ('a' + row)), 80);
+      Video(0x0601, 0x1E00, 0x0000, 0x184F);  // rows 0-24 up by one, blank in 1Eh
+      Terminate(0);
+    });
+    EXPECT_EQ(machine.MemoryWord(0xB800, uint16_t((c.lastRow - 1) * 160)), 0x0700 | ('a' + c.lastRow)) << "moved up";
+    EXPECT_EQ(machine.MemoryWord(0xB800, uint16_t(c.lastRow * 160)), 0x1E20) << "the screen's last row blank";
+    if (c.lastRow < 24) {
+      EXPECT_EQ(machine.MemoryWord(0xB800, uint16_t((c.lastRow + 1) * 160)), 0x0700 | ('a' + c.lastRow + 1))
+          << "a row below the screen is not the window's";
+    }
+  }
+}
+
+// DOS's time at a tick count, as DOSBox's DOS shows it (read there at each of these counts): 65536
+// counts of a 1193180 Hz clock a tick, hundredths rounded down.
+TEST(VirtualPcClock, DosTimeIsDosClocksFunctionOfTheTickCount) {
+  struct Case {
+    uint32_t ticks;
+    uint8_t hour, minute, second, hundredths;
+  };
+  const Case cases[] = {{1275, 0, 1, 10, 3},     {2483, 0, 2, 16, 37},      {43352, 0, 39, 41, 12},
+                        {786566, 12, 0, 2, 52}, {1376423, 21, 0, 0, 71},   {1573039, 23, 59, 59, 94}};
+  for (const Case& c : cases) {
+    VirtualPc machine(OptionsFor(Adapter::Vga));
+    for (int i = 0; i < 4; ++i) machine.SetMemoryByte(0x40, uint16_t(0x6C + i), uint8_t(c.ticks >> (8 * i)));
+    Registers time = {};
+    RunAsProgram(machine, [&] {
+      time.ax = 0x2C00;
+      CallInterrupt(0x21, time);
+      Terminate(0);
+    });
+    EXPECT_EQ(time.cx, MakeWord(c.hour, c.minute)) << c.ticks << " ticks";
+    EXPECT_EQ(time.dx, MakeWord(c.second, c.hundredths)) << c.ticks << " ticks";
+  }
+}
+
+// A machine started at a time of day starts at the first tick count that shows it or a later time.
+TEST(VirtualPcClock, AStartTimeIsTheFirstTickThatShowsIt) {
+  for (uint32_t centiseconds = 0; centiseconds < CentisecondsPerDay; centiseconds += 7) {
+    uint32_t tick = FirstTickAtCentiseconds(centiseconds);
+    if (tick == 0 && centiseconds > 0) {
+      EXPECT_GT(centiseconds, DosCentisecondsAtTick(BiosTicksPerDay - 1)) << "only after the day's last tick";
+      continue;
+    }
+    ASSERT_GE(DosCentisecondsAtTick(tick), centiseconds) << centiseconds;
+    if (tick > 0) {
+      ASSERT_LT(DosCentisecondsAtTick(tick - 1), centiseconds) << centiseconds;
+    }
+  }
+  struct Case {
+    uint32_t start, shown;  // hundredths since midnight
+  };
+  const Case cases[] = {{7560071, 7560071}, {7560070, 7560071}, {0, 0}};  // 21:00:00.71 is a tick's; .70 is none's
+  for (const Case& c : cases) {
+    VirtualPc machine(OptionsFor(Adapter::Vga, c.start));
+    Registers time = {};
+    RunAsProgram(machine, [&] {
+      time.ax = 0x2C00;
+      CallInterrupt(0x21, time);
+      Terminate(0);
+    });
+    uint32_t shown = ((HighByte(time.cx) * 60u + LowByte(time.cx)) * 60u + HighByte(time.dx)) * 100u + LowByte(time.dx);
+    EXPECT_EQ(shown, c.shown) << c.start;
   }
 }
 

@@ -1,4 +1,5 @@
 // Interrupt 21h: the few DOS functions a program of this kind calls.
+#include "pc/virtual/dos_clock.h"
 #include "pc/virtual/virtual_pc.h"
 
 void VirtualPc::DosServices(Registers& r) {
@@ -11,9 +12,8 @@ void VirtualPc::DosServices(Registers& r) {
       *At(0, uint16_t(entry + 3)) = HighByte(r.ds);
       break;
     }
-    case 0x2C: {  // time of day, from the tick count, so it moves only with the tick
-      uint32_t ticks = Bda().Ticks();
-      uint32_t centiseconds = uint32_t(uint64_t(ticks) * 6553600 / TimerInputHz);
+    case 0x2C: {  // time of day, from the tick count as DOS's clock converts it, so it moves only with the tick
+      uint32_t centiseconds = DosCentisecondsAtTick(Bda().Ticks());
       uint32_t seconds = centiseconds / 100;
       r.cx = MakeWord(uint8_t(seconds / 3600), uint8_t(seconds / 60 % 60));
       r.dx = MakeWord(uint8_t(seconds % 60), uint8_t(centiseconds % 100));

@@ -145,8 +145,10 @@ void VirtualPc::LoadCharacterSet(Registers& r) {
 
 void VirtualPc::ScrollWindow(int lines, uint8_t attribute, int top, int left, int bottom, int right, bool up) {
   int columns = Bda().Columns();
-  right = std::min(right, columns - 1);
+  int rows = IsEgaOrVga() ? Bda().Byte(bda::LastRow) + 1 : 25;
   if (top > bottom || left > right) return;
+  right = std::min(right, columns - 1);  // a window past the screen's edge ends at the edge, as the BIOS
+  bottom = std::min(bottom, rows - 1);   // clips it: rows from the BIOS data area on EGA and VGA
   int height = bottom - top + 1;
   if (lines == 0 || lines > height) lines = height;
   uint16_t segment = TextSegment();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "pc/virtual/dos_clock.h"
 #include "pc/virtual/program_image.h"
 
 namespace {
@@ -76,8 +77,7 @@ VirtualPc::VirtualPc(const MachineOptions& options)
     area.SetByte(bda::EgaSwitches, 0x09);
   }
 
-  uint32_t centiseconds = options_.startCentiseconds % 8640000;
-  ticksAtPowerOn_ = uint32_t(uint64_t(centiseconds) * TimerInputHz / 6553600);
+  ticksAtPowerOn_ = FirstTickAtCentiseconds(options_.startCentiseconds);  // DOS's clock shows that time
   area.SetDword(bda::TickCount, ticksAtPowerOn_);
 
   // The machine comes up at the DOS prompt: the adapter's text mode, the screen in the prompt's colour.
