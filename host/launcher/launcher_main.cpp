@@ -7,6 +7,20 @@
 
 #include "host/launcher/launcher_options.h"
 #include "host/terminal/terminal_front_end.h"
+#include "host/window/window_front_end.h"
+
+namespace {
+
+// SDL's own words, and what it leaves unsaid: where no display is named, that is why.
+std::string NoWindowReason(const std::string& sdlError) {
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if ((!x11 || !*x11) && (!wayland || !*wayland))
+    return "no display is named (DISPLAY and WAYLAND_DISPLAY are not set): " + sdlError;
+  return sdlError;
+}
+
+}  // namespace
 
 int LauncherMain(int argc, char** argv, void (*programEntry)()) {
   std::string error;
@@ -22,6 +36,19 @@ int LauncherMain(int argc, char** argv, void (*programEntry)()) {
   if (options->version) {
     std::printf("quorvale %s\n", QUORVALE_VERSION);
     return 0;
+  }
+  if (TriesWindow(options->screen, std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"))) {
+    LiveOptions live = options->live;
+    if (!ApplyTestingAids(std::getenv("QUORVALE_TIME"), std::getenv("QUORVALE_KEYS"), std::getenv("QUORVALE_UNTIL"),
+                          live, error)) {
+      std::fprintf(stderr, "quorvale: %s\n", error.c_str());
+      return 2;
+    }
+    if (auto window = PictureWindow::Open(live.adapter, error)) return RunInWindow(programEntry, live, *window);
+    if (options->screen == Screen::Window) {
+      std::fprintf(stderr, "quorvale: no window can open: %s\n", NoWindowReason(error).c_str());
+      return 1;
+    }
   }
   if (!isatty(STDOUT_FILENO)) {
     std::fprintf(stderr, "quorvale: needs a terminal on standard output (quorvale-capture runs it headless)\n");
