@@ -25,6 +25,7 @@ class WindowFrontEnd : public FrontEnd {
         return;
       }
     }
+    keyboard_.Settle(nowUs, input.keys);
     keyboard_.Repeat(nowUs, input.keys);
   }
 
@@ -69,7 +70,7 @@ class WindowFrontEnd : public FrontEnd {
           return Outcome::WindowKey;
         }
         break;
-      case SDL_KEYUP: keyboard_.KeyUp(event.key.keysym, keys); break;
+      case SDL_KEYUP: keyboard_.KeyUp(event.key.keysym, nowUs, keys); break;
       case SDL_TEXTINPUT: keyboard_.Text(event.text.text, nowUs, keys); break;
       default: break;
     }

@@ -137,6 +137,7 @@ void WindowKeyboard::Send(KeyStroke stroke, int key, uint64_t nowUs, std::vector
 }
 
 WindowKeyboard::Action WindowKeyboard::KeyDown(const SDL_Keysym& key, uint64_t nowUs, std::vector<KeyStroke>& out) {
+  Settle(nowUs, out);
   typematic_.Stop();  // a PC repeats only the last key pressed
   textAwaited_ = false;
   Modifiers held = ModifiersOf(key.mod);
@@ -161,6 +162,14 @@ WindowKeyboard::Action WindowKeyboard::KeyDown(const SDL_Keysym& key, uint64_t n
     if (uint16_t code = named->With(held.shift, held.control, held.alt)) Send(KeyStroke{code, false}, scancode, nowUs, out);
     return Action::None;
   }
+  bool rightAltOnly = (key.mod & KMOD_RALT) && !(key.mod & KMOD_LALT);
+  if (held.alt && !held.control && rightAltOnly && UsCharacter(scancode)) {  // AltGr, or Alt: its text tells
+    rightAltCode_ = AltCombination(key);
+    rightAltKey_ = key.sym;
+    textAwaited_ = true;
+    textKey_ = scancode;
+    return Action::None;
+  }
   if (held.control || held.alt) {
     uint16_t code = held.control && held.alt ? 0 : held.control ? ControlCombination(key) : AltCombination(key);
     if (code) Send(KeyStroke{code, false}, scancode, nowUs, out);
@@ -171,7 +180,8 @@ WindowKeyboard::Action WindowKeyboard::KeyDown(const SDL_Keysym& key, uint64_t n
   return Action::None;
 }
 
-void WindowKeyboard::KeyUp(const SDL_Keysym& key, std::vector<KeyStroke>& out) {
+void WindowKeyboard::KeyUp(const SDL_Keysym& key, uint64_t nowUs, std::vector<KeyStroke>& out) {
+  Settle(nowUs, out);
   typematic_.Release(key.scancode);
   if ((key.scancode == SDL_SCANCODE_LALT || key.scancode == SDL_SCANCODE_RALT) && altNumber_) {
     if (altValue_ % 256 != 0) out.push_back(KeyStroke{uint16_t(altValue_ % 256), false});
@@ -180,8 +190,26 @@ void WindowKeyboard::KeyUp(const SDL_Keysym& key, std::vector<KeyStroke>& out) {
   }
 }
 
+void WindowKeyboard::Settle(uint64_t nowUs, std::vector<KeyStroke>& out) {
+  if (rightAltCode_ == 0) return;
+  Send(KeyStroke{rightAltCode_, false}, textKey_, nowUs, out);
+  rightAltCode_ = 0;
+  textAwaited_ = false;
+}
+
 void WindowKeyboard::Text(const char* utf8, uint64_t nowUs, std::vector<KeyStroke>& out) {
   if (!textAwaited_) return;  // typed by a key that was already taken (with Ctrl or Alt, say)
+  if (rightAltCode_ != 0) {
+    std::u32string typed = DecodeUtf8(utf8);
+    bool ownCharacter = typed.size() == 1 && (typed[0] == char32_t(rightAltKey_) ||
+                                              (rightAltKey_ >= 'a' && rightAltKey_ <= 'z' &&
+                                               typed[0] == char32_t(rightAltKey_ - 'a' + 'A')));
+    if (ownCharacter) {  // the right Alt is Alt here
+      Settle(nowUs, out);
+      return;
+    }
+    rightAltCode_ = 0;  // AltGr: what it typed is the key
+  }
   const KeypadKey* keypad = Keypad(textKey_);
   for (char32_t character : DecodeUtf8(utf8)) {
     auto code = UnicodeToCp437(character);
@@ -194,6 +222,7 @@ void WindowKeyboard::Text(const char* utf8, uint64_t nowUs, std::vector<KeyStrok
 }
 
 void WindowKeyboard::Release() {
+  rightAltCode_ = 0;
   typematic_.Stop();
   textAwaited_ = false;
   altNumber_ = false;
