@@ -14,32 +14,12 @@
 #include <cstring>
 #include <string>
 
+#include "host/common/quiet_standard_error.h"
 #include "host/sdl/sdl_library.h"
 
 namespace {
 
 const SdlLibrary* sdl = nullptr;  // once loaded
-
-// Audio libraries write their complaints (no card, no server) to standard error, which is the
-// terminal the page is drawn on: while they run, standard error goes nowhere.
-class StandardErrorMuted {
- public:
-  StandardErrorMuted() {
-    saved_ = dup(STDERR_FILENO);
-    int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
-    if (null >= 0) close(null);
-  }
-  ~StandardErrorMuted() {
-    if (saved_ >= 0) {
-      dup2(saved_, STDERR_FILENO);
-      close(saved_);
-    }
-  }
-
- private:
-  int saved_ = -1;
-};
 
 const int WantedRate = 48000;
 const int BufferSamples = 1024;  // 21 ms: well inside the latency, with a frame to spare
@@ -123,7 +103,7 @@ void Open(const std::shared_ptr<SpeakerAudio::Device>& device) {
   sigfillset(&outside);
   for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP}) sigdelset(&outside, fault);
   pthread_sigmask(SIG_BLOCK, &outside, nullptr);
-  StandardErrorMuted quiet;
+  QuietStandardError quiet;
   std::string error;
   sdl = LoadSdl(error);
   if (sdl) {
@@ -201,7 +181,7 @@ void SpeakerAudio::Stop() {
   }
   if (!device_->ready) return;
   device_->ready = false;
-  StandardErrorMuted quiet;
+  QuietStandardError quiet;
   sdl->closeAudioDevice(device_->id);  // waits for the callback to be done
   sdl->quitSubSystem(SDL_INIT_AUDIO);  // the audio only: a window of the same process stays
 }

@@ -11,13 +11,15 @@
 
 namespace {
 
-// SDL's own words, and what it leaves unsaid: where no display is named, that is why.
+// Where no display is named, that is why; else the display named and what SDL said of it.
 std::string NoWindowReason(const std::string& sdlError) {
-  const char* x11 = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  if ((!x11 || !*x11) && (!wayland || !*wayland))
-    return "no display is named (DISPLAY and WAYLAND_DISPLAY are not set): " + sdlError;
-  return sdlError;
+  std::string named;
+  for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(variable);
+    if (value && *value) named += (named.empty() ? "" : " ") + std::string(variable) + "=" + value;
+  }
+  if (named.empty()) return "no display is named (DISPLAY and WAYLAND_DISPLAY are not set)";
+  return named + ": " + sdlError;
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
   F(setHint, SDL_SetHint)                                  \
   F(initSubSystem, SDL_InitSubSystem)                      \
   F(quitSubSystem, SDL_QuitSubSystem)                      \
+  F(getCurrentVideoDriver, SDL_GetCurrentVideoDriver)      \
   F(createThread, SDL_CreateThread)                        \
   F(waitThread, SDL_WaitThread)                            \
   F(openAudioDevice, SDL_OpenAudioDevice)                  \

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
+#include "host/common/quiet_standard_error.h"
 #include "pc/virtual/display_card.h"
 
 namespace {
@@ -15,6 +17,8 @@ bool ThirtyTwoBits(const SDL_PixelFormat& format) {
   return format.BytesPerPixel == 4 && format.Rmask >> format.Rshift == 0xFF && format.Gmask >> format.Gshift == 0xFF &&
          format.Bmask >> format.Bshift == 0xFF;
 }
+
+bool ShowsAnything(const std::string& driver) { return driver != "offscreen" && driver != "dummy"; }
 
 }  // namespace
 
@@ -40,8 +44,20 @@ std::unique_ptr<PictureWindow> PictureWindow::Open(Adapter adapter, std::string&
   sdl->setHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");       // signals end the run as they always do
   sdl->setHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");  // the window's own surface, no 3D library behind it
   sdl->setHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");   // the advertisement waits for a key for as long as it takes
-  if (sdl->initSubSystem(SDL_INIT_VIDEO) != 0) {
+  int started;
+  {
+    QuietStandardError quiet;  // SDL's error says it in one line; the libraries' own go nowhere
+    started = sdl->initSubSystem(SDL_INIT_VIDEO);
+  }
+  if (started != 0) {
     error = sdl->getError();
+    sdl->quitSubSystem(SDL_INIT_VIDEO);
+    return nullptr;
+  }
+  // Where no display answers, SDL falls back on drivers that show nothing to anyone.
+  const char* driver = sdl->getCurrentVideoDriver();
+  if (!driver || !ShowsAnything(driver)) {
+    error = std::string("SDL reached no display (it fell back on its '") + (driver ? driver : "") + "' driver)";
     sdl->quitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
   }

@@ -19,7 +19,7 @@ namespace {
 
 const int WindowTimeoutMs = 15000;
 const int EndTimeoutMs = 15000;
-const char* const Suppressions = "LSAN_OPTIONS=suppressions=" LSAN_SUPPRESSIONS;
+const char* const Suppressions = "LSAN_OPTIONS=" LSAN_OPTIONS_FOR_TESTS;
 
 std::string TempPath(const std::string& name) {
   return testing::TempDir() + "window_" + std::to_string(getpid()) + "_" + name;
