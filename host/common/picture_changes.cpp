@@ -8,19 +8,36 @@ namespace {
 size_t PageBytes(const DisplayState& display) { return size_t(display.columns) * display.rows * 2; }
 size_t GlyphBytes(const DisplayState& display) { return size_t(256) * display.glyphStride; }
 
-void Include(PictureChange& change, int row) {
+// Cells firstColumn to lastColumn of the row changed.
+void Include(PictureChange& change, int row, int firstColumn, int lastColumn) {
   if (change.lastRow < change.firstRow) {
     change.firstRow = change.lastRow = row;
+    change.firstColumn = firstColumn;
+    change.lastColumn = lastColumn;
     return;
   }
   change.firstRow = std::min(change.firstRow, row);
   change.lastRow = std::max(change.lastRow, row);
+  change.firstColumn = std::min(change.firstColumn, firstColumn);
+  change.lastColumn = std::max(change.lastColumn, lastColumn);
 }
 
-bool RowBlinks(const uint8_t* page, int columns, int row) {
-  for (int column = 0; column < columns; ++column)
-    if (page[(row * columns + column) * 2 + 1] & 0x80) return true;
-  return false;
+void IncludeDifferences(PictureChange& change, const uint8_t* before, const uint8_t* now, int columns, int row) {
+  int first = 0, last = columns - 1;
+  while (first < columns && before[first * 2] == now[first * 2] && before[first * 2 + 1] == now[first * 2 + 1]) ++first;
+  if (first == columns) return;
+  while (before[last * 2] == now[last * 2] && before[last * 2 + 1] == now[last * 2 + 1]) --last;
+  Include(change, row, first, last);
+}
+
+void IncludeBlinking(PictureChange& change, const uint8_t* cells, int columns, int row) {
+  int first = -1, last = -1;
+  for (int column = 0; column < columns; ++column) {
+    if (!(cells[column * 2 + 1] & 0x80)) continue;
+    if (first < 0) first = column;
+    last = column;
+  }
+  if (first >= 0) Include(change, row, first, last);
 }
 
 }  // namespace
@@ -59,19 +76,24 @@ PictureChange PictureTracker::Update(const DisplayState& display) {
   PictureChange change;
   if (!seen_ || !SameShape(display)) {
     change.whole = true;
+    change.firstRow = change.firstColumn = 0;
+    change.lastRow = display.rows - 1;
+    change.lastColumn = display.columns - 1;
     Keep(display);
     return change;
   }
   const size_t rowBytes = size_t(display.columns) * 2;
-  for (int row = 0; row < display.rows; ++row)
-    if (std::memcmp(page_.data() + row * rowBytes, display.page + row * rowBytes, rowBytes) != 0) Include(change, row);
+  for (int row = 0; row < display.rows; ++row) {
+    const uint8_t* before = page_.data() + row * rowBytes;
+    const uint8_t* now = display.page + row * rowBytes;
+    if (std::memcmp(before, now, rowBytes) != 0) IncludeDifferences(change, before, now, display.columns, row);
+  }
   if (display.blinkVisible != shape_.blinkVisible)
-    for (int row = 0; row < display.rows; ++row)
-      if (RowBlinks(display.page, display.columns, row)) Include(change, row);
+    for (int row = 0; row < display.rows; ++row) IncludeBlinking(change, display.page + row * rowBytes, display.columns, row);
   Cursor cursor = CursorOf(display);
   if (!(cursor == cursor_)) {
-    if (cursor_.visible) Include(change, cursor_.row - 1);
-    if (cursor.visible) Include(change, cursor.row - 1);
+    if (cursor_.visible) Include(change, cursor_.row - 1, cursor_.column - 1, cursor_.column - 1);
+    if (cursor.visible) Include(change, cursor.row - 1, cursor.column - 1, cursor.column - 1);
   }
   if (change.Any()) std::memcpy(page_.data(), display.page, page_.size());
   shape_ = display;

@@ -1,4 +1,4 @@
-// What of the picture changed since it was last looked at: the rows of cells whose look differs
+// What of the picture changed since it was last looked at: the cells whose look differs
 // (their characters or attributes, blinking characters at a change of the blink's phase, the
 // cursor's cell at a change of its own), or the whole picture when its size, mode or character set
 // changed. The window and the recorders ask it at each refresh and draw only what it names.
@@ -9,9 +9,11 @@
 
 #include "pc/virtual/machine_types.h"
 
+// The cells that changed lie in rows firstRow to lastRow and columns firstColumn to lastColumn.
 struct PictureChange {
   bool whole = false;
   int firstRow = 0, lastRow = -1;  // from 0; none when lastRow < firstRow
+  int firstColumn = 0, lastColumn = -1;
   bool Any() const { return whole || lastRow >= firstRow; }
 };
 

@@ -56,28 +56,28 @@ SharpScaler::SharpScaler(int sourceWidth, int sourceHeight, int targetWidth, int
   Cover(sourceHeight, targetHeight, rows_, weights_);
 }
 
-SharpScaler::Rows SharpScaler::RowsReached(int firstLine, int endLine) const {
-  Rows rows{0, 0};
-  auto reaches = [&](const Span& span) { return span.first < endLine && span.first + span.count > firstLine; };
-  int y = 0;
-  while (y < int(rows_.size()) && !reaches(rows_[size_t(y)])) ++y;
-  rows.first = rows.end = y;
-  while (rows.end < int(rows_.size()) && reaches(rows_[size_t(rows.end)])) ++rows.end;
-  return rows;
+SharpScaler::Reach SharpScaler::Reached(const std::vector<Span>& spans, int from, int to) {
+  auto reaches = [&](const Span& span) { return span.first < to && span.first + span.count > from; };
+  int t = 0;
+  while (t < int(spans.size()) && !reaches(spans[size_t(t)])) ++t;
+  Reach reach{t, t};
+  while (reach.end < int(spans.size()) && reaches(spans[size_t(reach.end)])) ++reach.end;
+  return reach;
 }
 
-void SharpScaler::Scale(const Raster& raster, int firstRow, int endRow, uint32_t* out, size_t pitchPixels,
+void SharpScaler::Scale(const Raster& raster, Reach rowReach, Reach columnReach, uint32_t* out, size_t pitchPixels,
                         PixelLayout layout) const {
   uint32_t plain[16];
   for (int i = 0; i < 16; ++i)
     plain[i] = uint32_t(VgaPalette[i].red) << layout.redShift | uint32_t(VgaPalette[i].green) << layout.greenShift |
                uint32_t(VgaPalette[i].blue) << layout.blueShift;
-  firstRow = std::max(firstRow, 0);
-  endRow = std::min(endRow, int(rows_.size()));
+  const int firstRow = std::max(rowReach.first, 0), endRow = std::min(rowReach.end, int(rows_.size()));
+  const size_t firstColumn = size_t(std::max(columnReach.first, 0));
+  const size_t endColumn = size_t(std::max(std::min(columnReach.end, int(columns_.size())), 0));
   for (int y = firstRow; y < endRow; ++y) {
     const Span& row = rows_[size_t(y)];
-    uint32_t* target = out + size_t(y - firstRow) * pitchPixels;
-    for (size_t x = 0; x < columns_.size(); ++x) {
+    uint32_t* target = out + size_t(y - rowReach.first) * pitchPixels;
+    for (size_t x = firstColumn; x < endColumn; ++x) {
       const Span& column = columns_[x];
       if (row.count == 1 && column.count == 1) {  // inside one source pixel: its colour as it is
         target[x] = plain[raster.indices[size_t(row.first) * raster.width + size_t(column.first)]];

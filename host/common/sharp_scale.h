@@ -34,15 +34,21 @@ class SharpScaler {
   int TargetWidth() const { return int(columns_.size()); }
   int TargetHeight() const { return int(rows_.size()); }
 
-  // The target rows [first, end) that source lines [firstLine, endLine) reach.
-  struct Rows {
+  // The target rows (or columns) [first, end) that source lines (or dots) [from, to) reach.
+  struct Reach {
     int first, end;
   };
-  Rows RowsReached(int firstLine, int endLine) const;
+  Reach RowsReached(int firstLine, int endLine) const { return Reached(rows_, firstLine, endLine); }
+  Reach ColumnsReached(int firstDot, int endDot) const { return Reached(columns_, firstDot, endDot); }
 
   // Target rows [firstRow, endRow) of the raster (of the source's size) scaled: row y goes to
   // out + (y - firstRow) * pitchPixels.
   void Scale(const Raster& raster, int firstRow, int endRow, uint32_t* out, size_t pitchPixels,
+             PixelLayout layout = PixelLayout()) const {
+    Scale(raster, Reach{firstRow, endRow}, Reach{0, TargetWidth()}, out, pitchPixels, layout);
+  }
+  // Only the target columns given of those rows: out is still where the first row's column 0 goes.
+  void Scale(const Raster& raster, Reach rows, Reach columns, uint32_t* out, size_t pitchPixels,
              PixelLayout layout = PixelLayout()) const;
 
   // How much of one target pixel each source pixel along an axis covers: weights in 256ths that
@@ -55,6 +61,7 @@ class SharpScaler {
 
  private:
   static void Cover(int source, int target, std::vector<Span>& spans, std::vector<uint16_t>& weights);
+  static Reach Reached(const std::vector<Span>& spans, int from, int to);
 
   int sourceWidth_ = 0, sourceHeight_ = 0;
   std::vector<Span> columns_, rows_;

@@ -16,7 +16,9 @@ std::string NoWindowReason(const std::string& sdlError) {
   std::string named;
   for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
     const char* value = std::getenv(variable);
-    if (value && *value) named += (named.empty() ? "" : " ") + std::string(variable) + "=" + value;
+    if (!value || !*value) continue;
+    if (!named.empty()) named += ' ';
+    named.append(variable).append("=").append(value);
   }
   if (named.empty()) return "no display is named (DISPLAY and WAYLAND_DISPLAY are not set)";
   return named + ": " + sdlError;

@@ -73,9 +73,11 @@ void Mp4Writer::Take(const DisplayState& display, const PictureChange& change) {
     return;
   }
   RedrawRows(display, change.firstRow, change.lastRow, raster_);
-  SharpScaler::Rows rows = scaler_.RowsReached(
+  SharpScaler::Reach rows = scaler_.RowsReached(
       change.firstRow * display.glyphHeight, std::min((change.lastRow + 1) * display.glyphHeight, raster_.height));
-  scaler_.Scale(raster_, rows.first, rows.end, frame_.data() + size_t(rows.first) * Width, Width);
+  SharpScaler::Reach columns =
+      scaler_.ColumnsReached(change.firstColumn * display.cellWidth, (change.lastColumn + 1) * display.cellWidth);
+  scaler_.Scale(raster_, rows, columns, frame_.data() + size_t(rows.first) * Width, Width);
 }
 
 void Mp4Writer::WriteFrames(int count) {

@@ -116,7 +116,8 @@ void PictureWindow::Show(const DisplayState& display) {
     return;
   }
   RedrawRows(display, change.firstRow, change.lastRow, raster_);
-  DrawLines(change.firstRow * display.glyphHeight, std::min((change.lastRow + 1) * display.glyphHeight, raster_.height));
+  DrawPart(change.firstRow * display.glyphHeight, std::min((change.lastRow + 1) * display.glyphHeight, raster_.height),
+           change.firstColumn * display.cellWidth, (change.lastColumn + 1) * display.cellWidth);
 }
 
 void PictureWindow::DrawWhole() {
@@ -130,16 +131,17 @@ void PictureWindow::DrawWhole() {
   sdl_.updateWindowSurface(window_);
 }
 
-void PictureWindow::DrawLines(int firstLine, int endLine) {
+void PictureWindow::DrawPart(int firstLine, int endLine, int firstDot, int endDot) {
   if (!surface_ || raster_.indices.empty()) return;
-  SharpScaler::Rows rows = scaler_.RowsReached(firstLine, endLine);
-  if (rows.end <= rows.first) return;
+  SharpScaler::Reach rows = scaler_.RowsReached(firstLine, endLine);
+  SharpScaler::Reach columns = scaler_.ColumnsReached(firstDot, endDot);
+  if (rows.end <= rows.first || columns.end <= columns.first) return;
   uint8_t* pixels = static_cast<uint8_t*>(surface_->pixels);
-  scaler_.Scale(raster_, rows.first, rows.end,
+  scaler_.Scale(raster_, rows, columns,
                 reinterpret_cast<uint32_t*>(pixels + size_t(area_.y + rows.first) * surface_->pitch) + area_.x,
                 size_t(surface_->pitch) / 4, layout_);
-  SDL_Rect band{area_.x, area_.y + rows.first, area_.width, rows.end - rows.first};
-  sdl_.updateWindowSurfaceRects(window_, &band, 1);
+  SDL_Rect part{area_.x + columns.first, area_.y + rows.first, columns.end - columns.first, rows.end - rows.first};
+  sdl_.updateWindowSurfaceRects(window_, &part, 1);
 }
 
 void PictureWindow::Resized() {

@@ -1,6 +1,6 @@
 // The window the display is shown in: the rasteriser's picture scaled sharp to 4:3 and centred,
-// drawn straight into the window's own surface, and only where it changed: the rows of cells the
-// picture tracker names, the whole picture after a mode change or a new window size.
+// drawn straight into the window's own surface, and only where it changed: the cells the picture
+// tracker names, the whole picture after a mode change or a new window size.
 #pragma once
 
 #include <memory>
@@ -44,7 +44,7 @@ class PictureWindow {
   PictureWindow(const SdlLibrary& sdl, SDL_Window* window) : sdl_(sdl), window_(window) {}
   bool TakeSurface();  // the window's surface at its present size, and the scale for it
   void DrawWhole();
-  void DrawLines(int firstLine, int endLine);
+  void DrawPart(int firstLine, int endLine, int firstDot, int endDot);  // of the raster
 
   const SdlLibrary& sdl_;
   SDL_Window* window_;

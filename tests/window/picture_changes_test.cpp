@@ -1,4 +1,4 @@
-// What of the picture changed, step by step: the rows named are those whose look differs, nothing
+// What of the picture changed, step by step: the cells named are those whose look differs, nothing
 // when nothing visible changed, the whole picture when its shape or character set did; and the
 // rows redrawn give the picture drawn whole.
 #include "host/common/picture_changes.h"
@@ -13,7 +13,7 @@
 
 namespace {
 
-TEST(PictureChanges, NameTheRowsWhoseLookChanged) {
+TEST(PictureChanges, NameTheCellsWhoseLookChanged) {
   std::vector<uint8_t> cells(80 * 50 * 2, 0);
   std::vector<uint8_t> userSet(256 * 32, 0x55);
   auto put = [&](int column, int row, uint8_t code, uint8_t attribute) {
@@ -32,15 +32,16 @@ TEST(PictureChanges, NameTheRowsWhoseLookChanged) {
     const char* name;
     std::function<void()> change;
     bool whole;
-    int first, last;  // none: last < first
+    int first, last;  // rows; none: last < first
+    int firstColumn = 0, lastColumn = 0;
   };
   const Step steps[] = {
       {"the first look", [] {}, true, 0, -1},
       {"nothing", [] {}, false, 0, -1},
-      {"a cell", [&] { put(40, 7, 'x', 0x07); }, false, 7, 7},
-      {"cells on two rows", [&] { put(0, 3, 'y', 0x1F); put(79, 9, 'z', 0x07); }, false, 3, 9},
-      {"an attribute alone", [&] { put(40, 7, 'x', 0x70); }, false, 7, 7},
-      {"the blink's phase", [&] { d.blinkVisible = false; }, false, 20, 20},
+      {"a cell", [&] { put(40, 7, 'x', 0x07); }, false, 7, 7, 40, 40},
+      {"cells on two rows", [&] { put(0, 3, 'y', 0x1F); put(79, 9, 'z', 0x07); }, false, 3, 9, 0, 79},
+      {"an attribute alone", [&] { put(40, 7, 'x', 0x70); }, false, 7, 7, 40, 40},
+      {"the blink's phase", [&] { d.blinkVisible = false; }, false, 20, 20, 5, 5},
       {"the cursor's phase", [&] { d.cursorBlinkOn = false; }, false, 9, 9},
       {"the cursor moved while dark", [&] { d.cursorRow = 4; }, false, 0, -1},
       {"the cursor lit on its new row", [&] { d.cursorBlinkOn = true; }, false, 3, 3},
@@ -48,10 +49,10 @@ TEST(PictureChanges, NameTheRowsWhoseLookChanged) {
       {"the cursor's shape", [&] { d.cursorStart = 0; }, false, 11, 11},
       {"the cursor hidden", [&] { d.cursorShown = false; }, false, 11, 11},
       {"its phase while hidden", [&] { d.cursorBlinkOn = false; }, false, 0, -1},
-      {"the blink's phase with no blinking cell", [&] { put(5, 20, 'B', 0x0C); d.blinkVisible = true; }, false, 20, 20},
+      {"the blink's phase with no blinking cell", [&] { put(5, 20, 'B', 0x0C); d.blinkVisible = true; }, false, 20, 20, 5, 5},
       {"and back", [&] { d.blinkVisible = false; }, false, 0, -1},
       {"50 rows", [&] { d.rows = 50; d.glyphs = RomFont8x8; d.glyphHeight = d.glyphStride = 8; }, true, 0, -1},
-      {"a cell of the 50th row", [&] { put(0, 49, 'q', 0x07); }, false, 49, 49},
+      {"a cell of the 50th row", [&] { put(0, 49, 'q', 0x07); }, false, 49, 49, 0, 0},
       {"a loaded set", [&] {
          d.rows = 25;
          d.glyphs = userSet.data();
@@ -74,6 +75,8 @@ TEST(PictureChanges, NameTheRowsWhoseLookChanged) {
       if (step.last >= step.first) {
         EXPECT_EQ(change.firstRow, step.first) << step.name;
         EXPECT_EQ(change.lastRow, step.last) << step.name;
+        EXPECT_EQ(change.firstColumn, step.firstColumn) << step.name;
+        EXPECT_EQ(change.lastColumn, step.lastColumn) << step.name;
       }
     }
     if (change.whole) raster = DrawDisplay(d);

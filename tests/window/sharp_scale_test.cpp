@@ -74,13 +74,14 @@ TEST(SharpScale, BetweenMultiplesOnlyBoundariesMixByCoverage) {
   for (const Case& c : cases) EXPECT_EQ(ScaleWhole(c.raster, c.width, 1), c.expected) << c.name;
 }
 
-TEST(SharpScale, RowsScaledAnewAfterAChangeGiveTheWholePicture) {
+TEST(SharpScale, APartScaledAnewAfterAChangeGivesTheWholePicture) {
   struct Case {
     int width, height;  // of the target
-    int firstLine, endLine;
+    int firstLine, endLine, firstDot, endDot;
   };
-  const Case cases[] = {{1067, 800, 384, 400}, {1067, 800, 0, 16}, {720, 540, 150, 166},
-                        {1440, 1080, 199, 200}, {533, 300, 48, 64}, {300, 225, 0, 400}};
+  const Case cases[] = {{1067, 800, 384, 400, 0, 720},  {1067, 800, 0, 16, 711, 720}, {720, 540, 150, 166, 9, 18},
+                        {1440, 1080, 199, 200, 0, 1}, {533, 300, 48, 64, 100, 300},  {300, 225, 0, 400, 0, 720},
+                        {1067, 800, 96, 128, 360, 369}};
   std::mt19937 random(7);
   for (const Case& c : cases) {
     std::vector<uint8_t> indices(720 * 400);
@@ -89,11 +90,12 @@ TEST(SharpScale, RowsScaledAnewAfterAChangeGiveTheWholePicture) {
     SharpScaler scaler(720, 400, c.width, c.height);
     std::vector<uint32_t> kept = ScaleWhole(raster, c.width, c.height);
     for (int line = c.firstLine; line < c.endLine; ++line)
-      for (int x = 0; x < 720; ++x) raster.indices[size_t(line) * 720 + x] = uint8_t(random() % 16);
-    SharpScaler::Rows rows = scaler.RowsReached(c.firstLine, c.endLine);
-    scaler.Scale(raster, rows.first, rows.end, kept.data() + size_t(rows.first) * c.width, size_t(c.width));
-    EXPECT_EQ(kept, ScaleWhole(raster, c.width, c.height))
-        << c.width << "x" << c.height << ", lines " << c.firstLine << "-" << c.endLine;
+      for (int x = c.firstDot; x < c.endDot; ++x) raster.indices[size_t(line) * 720 + x] = uint8_t(random() % 16);
+    SharpScaler::Reach rows = scaler.RowsReached(c.firstLine, c.endLine);
+    SharpScaler::Reach columns = scaler.ColumnsReached(c.firstDot, c.endDot);
+    scaler.Scale(raster, rows, columns, kept.data() + size_t(rows.first) * c.width, size_t(c.width));
+    EXPECT_EQ(kept, ScaleWhole(raster, c.width, c.height)) << c.width << "x" << c.height << ", lines " << c.firstLine
+                                                           << "-" << c.endLine << ", dots " << c.firstDot << "-" << c.endDot;
   }
 }
 

@@ -24,6 +24,7 @@ class XSession {
   bool Start(std::string& why);
   bool HasWindowManager() const { return windowManager_ > 0; }
   std::string DisplayVariable() const { return "DISPLAY=" + name_; }
+  pid_t ServerPid() const { return server_; }
 
   // The window of that process (by the _NET_WM_PID its toolkit sets), or 0 after timeoutMs.
   Window WaitForWindow(pid_t pid, int timeoutMs);
