@@ -10,15 +10,16 @@ const char LauncherUsage[] =
     "Plays the quorvale advertisement in real time with the PC speaker through the audio device: in a\n"
     "window where a display is there (X11 or Wayland), else in this terminal. Any key but i ends it;\n"
     "i shows the info screen.\n"
-    "  --window      in a window; with none to be had, one line saying why and exit status 1\n"
+    "  --window      in a window; where none can open, one line saying why and exit status 1\n"
     "  --terminal    in this terminal, even where a display is there\n"
     "  --adapter A   the display adapter of the virtual PC (default vga)\n"
     "  --mute        no sound\n"
     "  --help        this text\n"
     "  --version     the version\n"
-    "Window: the picture at 4:3, Alt+Enter or F11 for full screen, Ctrl+Break for the break, Ctrl+C\n"
-    "as on a PC; closing the window ends the run (exit status 0); the last page stays until a key.\n"
-    "Terminal: at least 80x25 characters, 80x50 for the whole info screen; Ctrl-C is Ctrl-Break.\n";
+    "In a window: the picture at 4:3; Alt+Enter or F11 for full screen and back; Ctrl+Break is the\n"
+    "break, Ctrl+C the key 2E03h; closing the window ends the run (exit status 0); when the program\n"
+    "ends, its last page stays until a key or the close.\n"
+    "In a terminal: at least 80x25 characters, 80x50 for the whole info screen; Ctrl-C is Ctrl-Break.\n";
 
 std::optional<LauncherOptions> ParseLauncherOptions(const std::vector<std::string>& arguments, std::string& error) {
   static const std::vector<OptionSpec> Specs = {

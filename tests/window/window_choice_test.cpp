@@ -93,7 +93,7 @@ TEST(WindowChoice, WithNoWindowToBeHadItSaysSoInOneLineAndEndsWithOne) {
 TEST(WindowChoice, HelpSaysHowToChoose) {
   ChildProcess run(QUORVALE_PROGRAM, {"--help"}, {});
   ASSERT_TRUE(run.WaitForExit(20000));
-  for (const char* part : {"--window", "--terminal", "Alt+Enter", "F11", "exit status 1", "closing the window"})
+  for (const char* part : {"--window", "--terminal", "Alt+Enter", "F11", "exit status 1", "closing the window", "exit status 0"})
     EXPECT_NE(run.Output().find(part), std::string::npos) << part << " in\n" << run.Output();
 }
 

@@ -46,6 +46,8 @@ class WindowRun : public testing::Test {
     if (!x_.Start(why)) GTEST_SKIP() << "no X server for the window's tests: " << why;
   }
 
+  bool CanType() { return XSession::Installed("xdotool"); }
+
   std::unique_ptr<ChildProcess> Start(const std::string& program, std::vector<std::string> arguments,
                                       std::vector<std::string> environment) {
     environment.push_back(x_.DisplayVariable());
@@ -152,6 +154,7 @@ TEST_F(WindowRun, KeysTypedArriveAsTheBiosCodesOfAPcKeyboard) {
       {"de", "adiaeresis", "0084"}, {"de", "shift+7", "352F"},     {"de", "ISO_Level3_Shift+q", "0340"},
       {"de", "y", "1579"},          {"de", "alt+q", "1000"},
   };
+  if (!CanType()) GTEST_SKIP() << "no xdotool to type with (Debian's package xdotool)";
   std::string log = TempPath("keys.log");
   unlink(log.c_str());
   auto run = Start(PROGRAM_FOR_TESTS, {"--mute"}, {"QUORVALE_TEST_PROGRAM=keys", "QUORVALE_TEST_KEY_LOG=" + log});
@@ -186,6 +189,7 @@ TEST_F(WindowRun, KeysTypedArriveAsTheBiosCodesOfAPcKeyboard) {
 
 TEST_F(WindowRun, AltEnterAndF11GoFullScreenAndBackAndReachNothing) {
   if (!x_.HasWindowManager()) GTEST_SKIP() << "no window manager to go full screen (Debian's package openbox)";
+  if (!CanType()) GTEST_SKIP() << "no xdotool to type with (Debian's package xdotool)";
   std::string log = TempPath("full_screen_keys.log");
   unlink(log.c_str());
   auto run = Start(PROGRAM_FOR_TESTS, {"--mute"}, {"QUORVALE_TEST_PROGRAM=keys", "QUORVALE_TEST_KEY_LOG=" + log});

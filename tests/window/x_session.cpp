@@ -23,12 +23,6 @@ void PauseMs(int ms) {
   nanosleep(&pause, nullptr);
 }
 
-bool Installed(const std::string& program) {
-  for (const char* folder : {"/usr/bin/", "/usr/local/bin/", "/bin/"})
-    if (access((folder + program).c_str(), X_OK) == 0) return true;
-  return false;
-}
-
 bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {
   for (int waited = 0;; waited += 20) {
     if (done()) return true;
@@ -57,6 +51,12 @@ void End(pid_t& pid) {
 int IgnoreErrors(::Display*, XErrorEvent*) { return 0; }
 
 }  // namespace
+
+bool XSession::Installed(const std::string& program) {
+  for (const char* folder : {"/usr/bin/", "/usr/local/bin/", "/bin/"})
+    if (access((folder + program).c_str(), X_OK) == 0) return true;
+  return false;
+}
 
 XSession::~XSession() {
   if (connection_) XCloseDisplay(connection_);
