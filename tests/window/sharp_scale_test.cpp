@@ -70,8 +70,14 @@ TEST(SharpScale, BetweenMultiplesOnlyBoundariesMixByCoverage) {
       // Half as wide: every pixel mixes two.
       {"stripes at 0.5", MakeRaster(4, 1, {0, 15, 0, 15}), 2, {0x808080, 0x808080}},
       {"one colour at 0.7", MakeRaster(10, 1, std::vector<uint8_t>(10, 4)), 7, std::vector<uint32_t>(7, 0xAA0000)},
+      {"a whole row in one pixel: its average", MakeRaster(4, 1, {0, 15, 15, 0}), 1, {0x808080}},
   };
   for (const Case& c : cases) EXPECT_EQ(ScaleWhole(c.raster, c.width, 1), c.expected) << c.name;
+  // A window shrunk to almost nothing still gets a picture, and a blank one with no room none.
+  Raster screen = MakeRaster(720, 400, std::vector<uint8_t>(720 * 400, 1));
+  EXPECT_EQ(ScaleWhole(screen, 1, 1), std::vector<uint32_t>{0x0000AA});
+  EXPECT_EQ(ScaleWhole(screen, 3, 2), std::vector<uint32_t>(6, 0x0000AA));
+  EXPECT_EQ(SharpScaler(720, 400, 0, 0).TargetWidth(), 0);
 }
 
 TEST(SharpScale, APartScaledAnewAfterAChangeGivesTheWholePicture) {
