@@ -12,7 +12,9 @@
 #include <sstream>
 
 #include "child_process.h"
+#include "host/recording/gif_writer.h"
 #include "host/recording/recording_request.h"
+#include "pc/virtual/rom_fonts.h"
 #include "png_file.h"
 
 namespace {
@@ -176,6 +178,48 @@ TEST(Recordings, TheGifHoldsEachPictureTheCaptureToolDrawsForItsTime) {
   ExpectFramesAreTheCaptureToolsPictures(decoded, 0, true);
   unlink(gif.c_str());
   unlink(events.c_str());
+}
+
+// Blinking characters and the cursor at the card's rates (VGA: 70.09 refreshes a second, the
+// cursor 8 on and 8 off, blinking characters 16 and 16): each phase a frame of its true length.
+TEST(Recordings, TheGifKeepsEveryPhaseOfTheBlinkAndTheCursor) {
+  std::vector<uint8_t> cells(80 * 25 * 2, 0);
+  cells[2 * (5 * 80 + 10)] = 'B';
+  cells[2 * (5 * 80 + 10) + 1] = 0x8E;  // blinking
+  cells[1] = 0x07;                      // the cursor's cell, where it shows in grey
+  DisplayState display;
+  display.page = cells.data();
+  display.glyphs = RomFont8x16;
+  display.cursorColumn = 1;
+  display.cursorRow = 1;
+  const uint64_t periodNs = 14268167;
+  std::string path = TempPath("blink.gif"), error;
+  auto gif = GifWriter::Open(path, error);
+  ASSERT_TRUE(gif) << error;
+  const uint64_t refreshes = 70 * 4;  // 4 s
+  for (uint64_t frame = 0; frame < refreshes; ++frame) {
+    display.blinkVisible = (frame / 16) % 2 == 0;
+    display.cursorBlinkOn = (frame / 8) % 2 == 0;
+    if (frame == 0) gif->Begin(display);
+    else gif->Refresh(display, frame * periodNs, 1);
+  }
+  ASSERT_TRUE(gif->End(RecordingEnd{refreshes * periodNs, 0, nullptr}, error)) << error;
+  DecodedGif decoded = DecodeGif(path);
+  ASSERT_EQ(decoded.frames.size(), refreshes / 8) << "a frame for each phase of the cursor";
+  for (size_t i = 0; i < decoded.frames.size(); ++i) {
+    const GifFrame& frame = decoded.frames[i];
+    // Where it begins and how long it lasts: the phase's refreshes, to the nearest centisecond.
+    EXPECT_EQ(frame.startCs, int(std::lround(i * 8 * periodNs / 1e7))) << "phase " << i;
+    bool cursorLit = i % 2 == 0, blinkShown = (i / 2) % 2 == 0;
+    EXPECT_EQ(frame.picture[size_t(14) * 720 + 0] != 0, cursorLit) << "the cursor's line in phase " << i;
+    bool anyDot = false;
+    for (int line = 80; line < 96; ++line)
+      for (int dot = 90; dot < 99; ++dot) anyDot = anyDot || frame.picture[size_t(line) * 720 + dot] != 0;
+    EXPECT_EQ(anyDot, blinkShown) << "the blinking B in phase " << i;
+  }
+  EXPECT_EQ(decoded.frames.back().startCs + decoded.frames.back().delayCs, int(std::lround(refreshes * periodNs / 1e7)))
+      << "4 s, with no drift";
+  unlink(path.c_str());
 }
 
 TEST(Recordings, AGifOfAStretchShowsThatStretchForItsLength) {
