@@ -3,7 +3,8 @@
 set -euo pipefail
 packages=(build-essential cmake g++ g++-multilib binutils pkg-config zlib1g-dev libgtest-dev libgmock-dev
           libbenchmark-dev vgabios clang-14 libclang-rt-14-dev libvterm-dev libsdl2-dev
-          dosbox)  # dosbox: the DOS build is played and checked in it
+          dosbox  # the DOS build is played and checked in it
+          libgif-dev libx11-dev ffmpeg xvfb openbox xdotool x11-xkb-utils)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")

@@ -1,7 +1,5 @@
 #include "host/audio/speaker_audio.h"
 
-#include <SDL.h>
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -16,48 +14,12 @@
 #include <cstring>
 #include <string>
 
+#include "host/common/quiet_standard_error.h"
+#include "host/sdl/sdl_library.h"
+
 namespace {
 
-// The few SDL2 functions used, looked up in the library once it is loaded.
-struct SdlFunctions {
-  decltype(&SDL_SetHint) setHint = nullptr;
-  decltype(&SDL_InitSubSystem) initSubSystem = nullptr;
-  decltype(&SDL_OpenAudioDevice) openAudioDevice = nullptr;
-  decltype(&SDL_PauseAudioDevice) pauseAudioDevice = nullptr;
-  decltype(&SDL_CloseAudioDevice) closeAudioDevice = nullptr;
-  decltype(&SDL_QuitSubSystem) quitSubSystem = nullptr;
-  decltype(&SDL_CreateThread) createThread = nullptr;
-  decltype(&SDL_WaitThread) waitThread = nullptr;
-};
-
-SdlFunctions sdl;
-
-template <typename Function>
-bool Find(void* library, const char* name, Function& function) {
-  function = reinterpret_cast<Function>(dlsym(library, name));
-  return function != nullptr;
-}
-
-// Audio libraries write their complaints (no card, no server) to standard error, which is the
-// terminal the page is drawn on: while they run, standard error goes nowhere.
-class StandardErrorMuted {
- public:
-  StandardErrorMuted() {
-    saved_ = dup(STDERR_FILENO);
-    int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
-    if (null >= 0) close(null);
-  }
-  ~StandardErrorMuted() {
-    if (saved_ >= 0) {
-      dup2(saved_, STDERR_FILENO);
-      close(saved_);
-    }
-  }
-
- private:
-  int saved_ = -1;
-};
+const SdlLibrary* sdl = nullptr;  // once loaded
 
 const int WantedRate = 48000;
 const int BufferSamples = 1024;  // 21 ms: well inside the latency, with a frame to spare
@@ -100,10 +62,10 @@ void Callback(void* user, uint8_t* stream, int length) {
 // threads give back when they end.
 int OpenDevice(void* user) {
   SpeakerAudio::Device& device = *static_cast<SpeakerAudio::Device*>(user);
-  sdl.setHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  sdl.setHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "quorvale");
-  if (sdl.initSubSystem(SDL_INIT_AUDIO) != 0) {
-    sdl.quitSubSystem(SDL_INIT_AUDIO);
+  sdl->setHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  sdl->setHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "quorvale");
+  if (sdl->initSubSystem(SDL_INIT_AUDIO) != 0) {
+    sdl->quitSubSystem(SDL_INIT_AUDIO);
     return 0;
   }
   SDL_AudioSpec wanted, obtained;
@@ -114,23 +76,23 @@ int OpenDevice(void* user) {
   wanted.samples = BufferSamples;
   wanted.callback = Callback;
   wanted.userdata = &device;
-  SDL_AudioDeviceID id = sdl.openAudioDevice(nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+  SDL_AudioDeviceID id = sdl->openAudioDevice(nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
   if (id == 0) {
-    sdl.quitSubSystem(SDL_INIT_AUDIO);
+    sdl->quitSubSystem(SDL_INIT_AUDIO);
     return 0;
   }
   std::unique_lock<std::mutex> lock(device.mutex);
   if (device.abandoned) {  // too late: the run is over
     lock.unlock();
-    sdl.closeAudioDevice(id);
-    sdl.quitSubSystem(SDL_INIT_AUDIO);
+    sdl->closeAudioDevice(id);
+    sdl->quitSubSystem(SDL_INIT_AUDIO);
     return 0;
   }
   device.wave.emplace(obtained.freq);
   device.id = id;
   device.ready = true;
   lock.unlock();
-  sdl.pauseAudioDevice(id, 0);
+  sdl->pauseAudioDevice(id, 0);
   return 0;
 }
 
@@ -141,15 +103,12 @@ void Open(const std::shared_ptr<SpeakerAudio::Device>& device) {
   sigfillset(&outside);
   for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP}) sigdelset(&outside, fault);
   pthread_sigmask(SIG_BLOCK, &outside, nullptr);
-  StandardErrorMuted quiet;
-  void* library = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
-  if (library && Find(library, "SDL_SetHint", sdl.setHint) && Find(library, "SDL_InitSubSystem", sdl.initSubSystem) &&
-      Find(library, "SDL_OpenAudioDevice", sdl.openAudioDevice) &&
-      Find(library, "SDL_PauseAudioDevice", sdl.pauseAudioDevice) &&
-      Find(library, "SDL_CloseAudioDevice", sdl.closeAudioDevice) && Find(library, "SDL_QuitSubSystem", sdl.quitSubSystem) &&
-      Find(library, "SDL_CreateThread", sdl.createThread) && Find(library, "SDL_WaitThread", sdl.waitThread)) {
-    if (SDL_Thread* thread = sdl.createThread(OpenDevice, "quorvale-audio", device.get()))
-      sdl.waitThread(thread, nullptr);
+  QuietStandardError quiet;
+  std::string error;
+  sdl = LoadSdl(error);
+  if (sdl) {
+    if (SDL_Thread* thread = sdl->createThread(OpenDevice, "quorvale-audio", device.get()))
+      sdl->waitThread(thread, nullptr);
   }
   std::lock_guard<std::mutex> lock(device->mutex);
   device->openerDone = true;
@@ -182,7 +141,7 @@ void SpeakerAudio::Feed(const std::vector<SpeakerChannel::Change>& changes, uint
   if (changes.empty()) {
     if (silent && !resting_) {
       lock.unlock();
-      sdl.pauseAudioDevice(device.id, 1);
+      sdl->pauseAudioDevice(device.id, 1);
       resting_ = true;
     }
     return;
@@ -190,7 +149,7 @@ void SpeakerAudio::Feed(const std::vector<SpeakerChannel::Change>& changes, uint
   if (silent) placed_ = false;
   if (resting_) {
     lock.unlock();
-    sdl.pauseAudioDevice(device.id, 0);
+    sdl->pauseAudioDevice(device.id, 0);
     resting_ = false;
     lock.lock();
   }
@@ -222,7 +181,7 @@ void SpeakerAudio::Stop() {
   }
   if (!device_->ready) return;
   device_->ready = false;
-  StandardErrorMuted quiet;
-  sdl.closeAudioDevice(device_->id);  // waits for the callback to be done
-  sdl.quitSubSystem(SDL_INIT_AUDIO);  // the audio only: a window of the same process stays
+  QuietStandardError quiet;
+  sdl->closeAudioDevice(device_->id);  // waits for the callback to be done
+  sdl->quitSubSystem(SDL_INIT_AUDIO);  // the audio only: a window of the same process stays
 }

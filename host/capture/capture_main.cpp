@@ -1,5 +1,5 @@
 // quorvale-capture: the advertisement on the virtual PC, headless and in fast-forward, with a key
-// script in and text pages, PNG pictures and the event timeline out.
+// script in and text pages, PNG pictures, the event timeline and recordings (GIF, WAV, MP4) out.
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -11,6 +11,7 @@
 #include "host/common/png_writer.h"
 #include "host/common/run_status.h"
 #include "host/common/time_of_day.h"
+#include "host/recording/recordings.h"
 #include "pc/virtual/virtual_pc.h"
 
 namespace {
@@ -29,9 +30,11 @@ bool WriteTextFile(const std::string& path, const std::string& text, std::string
 
 class CaptureHost : public MachineHost {
  public:
-  CaptureHost(const CaptureOptions& options) : options_(options), taken_(options.shots.size(), false) {}
+  CaptureHost(const CaptureOptions& options, Recordings& recordings)
+      : options_(options), recordings_(recordings), taken_(options.shots.size(), false) {}
 
   void OnSync(VirtualPc& machine) override {
+    recordings_.OnSync(machine);
     for (size_t i = 0; i < options_.shots.size(); ++i)
       if (!taken_[i] && options_.shots[i].atUs && *options_.shots[i].atUs <= machine.NowUs()) Take(i, machine);
     if (machine.NowUs() >= options_.untilUs) machine.Stop();
@@ -61,6 +64,7 @@ class CaptureHost : public MachineHost {
   }
 
   const CaptureOptions& options_;
+  Recordings& recordings_;
   std::vector<bool> taken_;
   bool failed_ = false;
 };
@@ -87,10 +91,17 @@ int main(int argc, char** argv) {
   for (const CaptureShot& shot : options->shots)
     if (shot.atUs) machine.RequestSync(*shot.atUs);
   machine.RequestSync(options->untilUs);
+  Recordings recordings;
+  if (!recordings.Start(options->recordings, machine, error)) {
+    std::fprintf(stderr, "quorvale-capture: %s\n", error.c_str());
+    return 2;
+  }
 
-  CaptureHost host(*options);
+  CaptureHost host(*options, recordings);
   RunResult result = machine.Run(ProgramEntry, &host);  // no pacer: fast-forward
   host.TakeRemaining(machine);
+  bool recorded = recordings.Finish(machine, result.ended, error);
+  if (!recorded) std::fprintf(stderr, "quorvale-capture: %s\n", error.c_str());
 
   if (!options->eventsPath.empty()) {
     std::string events;
@@ -100,7 +111,7 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (host.Failed()) return 2;
+  if (host.Failed() || !recorded) return 2;
   if (!result.ended) {
     std::fprintf(stderr, "quorvale-capture: stopped at %.3fs with the program still running\n",
                  double(machine.NowUs()) / 1e6);

@@ -7,8 +7,11 @@
 
 const char CaptureUsage[] =
     "usage: quorvale-capture [--keys SCRIPT] [--text T=FILE]... [--png T=FILE]... [--events FILE]\n"
+    "                        [--gif [FROM-TO=]FILE]... [--wav [FROM-TO=]FILE]... [--mp4 [FROM-TO=]FILE]...\n"
     "                        [--adapter vga|ega|cga|mda] [--until T] [--time HH:MM:SS.hh]\n"
-    "Runs the advertisement headless in fast-forward. T is a virtual time (250ms, 4s, 1.5s) or 'exit'.\n";
+    "Runs the advertisement headless in fast-forward. T is a virtual time (250ms, 4s, 1.5s) or 'exit'.\n"
+    "--gif, --wav and --mp4 record the whole run, or the stretch FROM-TO (TO may be 'exit'): an animated\n"
+    "GIF of the picture, the speaker as 16-bit 48 kHz WAV, both as an MP4 through ffmpeg.\n";
 
 namespace {
 
@@ -29,6 +32,7 @@ std::optional<CaptureShot> ParseShot(CaptureShot::Kind kind, const std::string& 
 std::optional<CaptureOptions> ParseCaptureOptions(const std::vector<std::string>& arguments, std::string& error) {
   static const std::vector<OptionSpec> Specs = {
       {"--help"}, {"-h"}, {"--keys", true}, {"--text", true}, {"--png", true}, {"--events", true},
+      {"--gif", true}, {"--wav", true}, {"--mp4", true},
       {"--adapter", true}, {"--until", true}, {"--time", true}};
   CommandLine commandLine;
   if (!ReadCommandLine(arguments, Specs, commandLine, error)) return std::nullopt;
@@ -57,6 +61,17 @@ std::optional<CaptureOptions> ParseCaptureOptions(const std::vector<std::string>
         return std::nullopt;
       }
       options.shots.push_back(*shot);
+    } else if (option == "--gif" || option == "--wav" || option == "--mp4") {
+      auto kind = option == "--gif"   ? RecordingRequest::Kind::Gif
+                  : option == "--wav" ? RecordingRequest::Kind::Wav
+                                      : RecordingRequest::Kind::Mp4;
+      std::string recordingError;
+      auto request = ParseRecordingRequest(kind, value, recordingError);
+      if (!request) {
+        error = option + " '" + value + "': " + recordingError;
+        return std::nullopt;
+      }
+      options.recordings.push_back(*request);
     } else if (option == "--events") {
       options.eventsPath = value;
     } else if (option == "--adapter") {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/common/key_script.h"
+#include "host/recording/recording_request.h"
 #include "pc/virtual/machine_types.h"
 
 struct CaptureShot {
@@ -18,6 +19,7 @@ struct CaptureOptions {
   std::vector<ScriptedKey> keys;
   std::vector<CaptureShot> shots;
   std::string eventsPath;
+  std::vector<RecordingRequest> recordings;  // --gif, --wav, --mp4 in the order given
   Adapter adapter = Adapter::Vga;
   uint64_t untilUs = 600000000;
   std::optional<uint32_t> startCentiseconds;  // empty: the host's local time

@@ -22,3 +22,7 @@ struct Rgb {
 extern const Rgb VgaPalette[16];
 
 Raster DrawDisplay(const DisplayState& display);
+
+// Draws again rows firstRow to lastRow (from 0) of a raster drawn before from a display of the same
+// size, for front ends and recorders that redraw only what changed.
+void RedrawRows(const DisplayState& display, int firstRow, int lastRow, Raster& raster);

@@ -7,6 +7,24 @@
 
 #include "host/launcher/launcher_options.h"
 #include "host/terminal/terminal_front_end.h"
+#include "host/window/window_front_end.h"
+
+namespace {
+
+// Where no display is named, that is why; else the display named and what SDL said of it.
+std::string NoWindowReason(const std::string& sdlError) {
+  std::string named;
+  for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(variable);
+    if (!value || !*value) continue;
+    if (!named.empty()) named += ' ';
+    named.append(variable).append("=").append(value);
+  }
+  if (named.empty()) return "no display is named (DISPLAY and WAYLAND_DISPLAY are not set)";
+  return named + ": " + sdlError;
+}
+
+}  // namespace
 
 int LauncherMain(int argc, char** argv, void (*programEntry)()) {
   std::string error;
@@ -22,6 +40,19 @@ int LauncherMain(int argc, char** argv, void (*programEntry)()) {
   if (options->version) {
     std::printf("quorvale %s\n", QUORVALE_VERSION);
     return 0;
+  }
+  if (TriesWindow(options->screen, std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"))) {
+    LiveOptions live = options->live;
+    if (!ApplyTestingAids(std::getenv("QUORVALE_TIME"), std::getenv("QUORVALE_KEYS"), std::getenv("QUORVALE_UNTIL"),
+                          live, error)) {
+      std::fprintf(stderr, "quorvale: %s\n", error.c_str());
+      return 2;
+    }
+    if (auto window = PictureWindow::Open(live.adapter, error)) return RunInWindow(programEntry, live, *window);
+    if (options->screen == Screen::Window) {
+      std::fprintf(stderr, "quorvale: no window can open: %s\n", NoWindowReason(error).c_str());
+      return 1;
+    }
   }
   if (!isatty(STDOUT_FILENO)) {
     std::fprintf(stderr, "quorvale: needs a terminal on standard output (quorvale-capture runs it headless)\n");

@@ -6,18 +6,25 @@
 #include "host/common/time_of_day.h"
 
 const char LauncherUsage[] =
-    "usage: quorvale [--adapter vga|ega|cga|mda] [--mute] [--help] [--version]\n"
-    "Plays the quorvale advertisement in this terminal, in real time, with the PC speaker through the\n"
-    "audio device. Any key but i ends it; i shows the info screen; Ctrl-C is Ctrl-Break.\n"
+    "usage: quorvale [--window | --terminal] [--adapter vga|ega|cga|mda] [--mute] [--help] [--version]\n"
+    "Plays the quorvale advertisement in real time with the PC speaker through the audio device: in a\n"
+    "window where a display is there (X11 or Wayland), else in this terminal. Any key but i ends it;\n"
+    "i shows the info screen.\n"
+    "  --window      in a window; where none can open, one line saying why and exit status 1\n"
+    "  --terminal    in this terminal, even where a display is there\n"
     "  --adapter A   the display adapter of the virtual PC (default vga)\n"
     "  --mute        no sound\n"
     "  --help        this text\n"
     "  --version     the version\n"
-    "The terminal needs at least 80x25 characters, and 80x50 for the whole info screen.\n";
+    "In a window: the picture at 4:3; Alt+Enter or F11 for full screen and back; Ctrl+Break is the\n"
+    "break, Ctrl+C the key 2E03h; closing the window ends the run (exit status 0); when the program\n"
+    "ends, its last page stays until a key or the close.\n"
+    "In a terminal: at least 80x25 characters, 80x50 for the whole info screen; Ctrl-C is Ctrl-Break.\n";
 
 std::optional<LauncherOptions> ParseLauncherOptions(const std::vector<std::string>& arguments, std::string& error) {
   static const std::vector<OptionSpec> Specs = {
-      {"--help"}, {"-h"}, {"--version"}, {"--mute"}, {"--adapter", true, AdapterNameList}};
+      {"--help"}, {"-h"}, {"--version"}, {"--mute"}, {"--window"}, {"--terminal"},
+      {"--adapter", true, AdapterNameList}};
   CommandLine commandLine;
   if (!ReadCommandLine(arguments, Specs, commandLine, error)) return std::nullopt;
   // Any other argument is the advertisement's, and it takes none.
@@ -29,6 +36,10 @@ std::optional<LauncherOptions> ParseLauncherOptions(const std::vector<std::strin
       options.version = true;
     } else if (given.name == "--mute") {
       options.live.mute = true;
+    } else if (given.name == "--window") {
+      options.screen = Screen::Window;
+    } else if (given.name == "--terminal") {
+      options.screen = Screen::Terminal;
     } else if (given.name == "--adapter") {
       auto adapter = AdapterFromName(given.value);
       if (!adapter) {

@@ -5,15 +5,18 @@
 #include <string>
 #include <vector>
 
+#include "host/launcher/screen_choice.h"
 #include "host/live/live_run.h"
 
 struct LauncherOptions {
   bool help = false;
   bool version = false;
+  Screen screen = Screen::Chosen;  // --window, --terminal: the last one given
   LiveOptions live;
 };
 
-// The launcher's own options (--help, --version, --adapter vga|ega|cga|mda, --mute); any other
+// The launcher's own options (--help, --version, --adapter vga|ega|cga|mda, --mute, --window,
+// --terminal); any other
 // argument is ignored, as the advertisement takes none. Nothing, with error saying why, for an
 // option of ours given a wrong value.
 std::optional<LauncherOptions> ParseLauncherOptions(const std::vector<std::string>& arguments, std::string& error);

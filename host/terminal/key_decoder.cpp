@@ -4,6 +4,7 @@
 
 #include "host/common/cp437.h"
 #include "host/common/key_names.h"
+#include "host/common/pc_keyboard.h"
 #include "host/common/utf8.h"
 
 namespace {
@@ -11,31 +12,7 @@ namespace {
 const uint8_t Esc = 0x1B;
 const size_t LongestSequence = 64;  // anything longer is noise, not a key
 
-// A key of the cursor and editing block or a function key, and what the BIOS stores for it alone
-// and with Shift, Ctrl and Alt held (0: the keyboard has no code for that combination).
-struct ModifiedKey {
-  uint16_t plain, shifted, control, alt;
-};
-
-const ModifiedKey Up{0x4800, 0x4800, 0x8D00, 0x9800};
-const ModifiedKey Down{0x5000, 0x5000, 0x9100, 0xA000};
-const ModifiedKey Right{0x4D00, 0x4D00, 0x7400, 0x9D00};
-const ModifiedKey Left{0x4B00, 0x4B00, 0x7300, 0x9B00};
-const ModifiedKey Home{0x4700, 0x4700, 0x7700, 0x9700};
-const ModifiedKey End{0x4F00, 0x4F00, 0x7500, 0x9F00};
-const ModifiedKey PageUp{0x4900, 0x4900, 0x8400, 0x9900};
-const ModifiedKey PageDown{0x5100, 0x5100, 0x7600, 0xA100};
-const ModifiedKey Insert{0x5200, 0x5200, 0x9200, 0xA200};
-const ModifiedKey Delete{0x5300, 0x5300, 0x9300, 0xA300};
-
-// F1-F10 are scan codes 3Bh-44h; with Shift 54h-5Dh, Ctrl 5Eh-67h, Alt 68h-71h. F11 and F12 have
-// codes of their own.
-ModifiedKey FunctionKey(int n) {
-  if (n == 11) return {0x8500, 0x8700, 0x8900, 0x8B00};
-  if (n == 12) return {0x8600, 0x8800, 0x8A00, 0x8C00};
-  return {uint16_t((0x3A + n) << 8), uint16_t((0x53 + n) << 8), uint16_t((0x5D + n) << 8),
-          uint16_t((0x67 + n) << 8)};
-}
+using namespace PcKeys;
 
 // The xterm modifier parameter: 1 + (1 Shift, 2 Alt, 4 Ctrl, 8 Meta). Meta counts as Alt; Ctrl and
 // Alt together name no key of a PC.
@@ -43,7 +20,7 @@ std::optional<uint16_t> WithModifier(const ModifiedKey& key, int modifier) {
   if (modifier < 1 || modifier > 16) return std::nullopt;
   int bits = modifier - 1;
   bool shift = bits & 1, alt = bits & (2 | 8), control = bits & 4;
-  uint16_t code = (control && alt) ? 0 : control ? key.control : alt ? key.alt : shift ? key.shifted : key.plain;
+  uint16_t code = key.With(shift, control, alt);
   if (code == 0) return std::nullopt;
   return code;
 }
@@ -52,18 +29,6 @@ TerminalInput KeyInput(uint16_t code) {
   TerminalInput input;
   input.key = KeyStroke{code, false};
   return input;
-}
-
-// Alt with a character key: the scan code alone; Alt with the top row's digits, minus and equals
-// has codes of its own (78h-83h).
-std::optional<uint16_t> AltKey(uint8_t character) {
-  if (character >= 'A' && character <= 'Z') character = uint8_t(character - 'A' + 'a');
-  if (character >= 'a' && character <= 'z') return uint16_t(PrintableKey(char(character)) & 0xFF00);
-  if (character >= '1' && character <= '9') return uint16_t((0x78 + character - '1') << 8);
-  if (character == '0') return uint16_t(0x8100);
-  if (character == '-') return uint16_t(0x8200);
-  if (character == '=') return uint16_t(0x8300);
-  return std::nullopt;
 }
 
 // A control character typed alone: what the BIOS stores for that Ctrl combination.
@@ -87,7 +52,7 @@ std::optional<TerminalInput> ControlKey(uint8_t byte) {
     default: break;
   }
   if (byte >= 0x01 && byte <= 0x1A)  // Ctrl with a letter: the letter's scan code, 01h-1Ah
-    return KeyInput(uint16_t((PrintableKey(char('a' + byte - 1)) & 0xFF00) | byte));
+    return KeyInput(ControlLetterKey(char('a' + byte - 1)));
   return std::nullopt;
 }
 

@@ -34,7 +34,8 @@ std::vector<std::string> EnvironmentFor(const PtyRunOptions& options) {
   for (char** entry = environ; *entry; ++entry) {
     std::string item = *entry;
     if (item.rfind("TERM=", 0) == 0 || item.rfind("COLORTERM=", 0) == 0 || item.rfind("QUORVALE_", 0) == 0 ||
-        item.rfind("TMUX", 0) == 0 || item.rfind("SDL_", 0) == 0)
+        item.rfind("TMUX", 0) == 0 || item.rfind("SDL_", 0) == 0 || item.rfind("DISPLAY=", 0) == 0 ||
+        item.rfind("WAYLAND_DISPLAY=", 0) == 0)  // with a display, quorvale would open a window
       continue;
     environment.push_back(item);
   }

@@ -1,0 +1,165 @@
+// One run of build/quorvale in a window on an X server of its own (Xvfb), with the window's figures:
+//   - time from start to the window on the screen, and to the program's first picture in it;
+//   - host CPU per wall second during the status cycle (target under 0.1% of one core once the
+//     machine's own polling costs next to nothing, never over 1%), and the X server's beside it;
+//   - peak memory, and the memory of the process's own (not shared with others) at the end of the
+//     cycle (target 8 MB with sound and window).
+// The run: a fixed time of day, the key x at 15 s of virtual time, then the wipe, the end, and the
+// window closed on the last page.
+// Usage: bench_window_run [--mute | --sound-to-file] [path to quorvale]
+//   --sound-to-file plays the sound through SDL's disk driver into /dev/null: SDL's audio loaded
+//   beside the window, as on a machine with a sound device.
+#include <dirent.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+#include "x_session.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsBetween(Clock::time_point from, Clock::time_point to) {
+  return std::chrono::duration<double>(to - from).count();
+}
+
+// CPU time of every thread of a process, in seconds.
+double ProcessCpuSeconds(pid_t pid) {
+  std::string folder = "/proc/" + std::to_string(pid) + "/task";
+  DIR* tasks = opendir(folder.c_str());
+  if (!tasks) return -1;
+  double total = 0;
+  while (dirent* entry = readdir(tasks)) {
+    if (entry->d_name[0] == '.') continue;
+    std::ifstream stat(folder + "/" + entry->d_name + "/schedstat");
+    unsigned long long runNs = 0;
+    if (stat >> runNs) total += double(runNs) / 1e9;
+  }
+  closedir(tasks);
+  return total;
+}
+
+long StatusKb(pid_t pid, const char* field) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::strlen(field)));
+  return -1;
+}
+
+// Memory of the process's own: its private pages, not the libraries' pages it shares with others.
+long PrivateKb(pid_t pid) {
+  std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
+  std::string line;
+  long total = 0;
+  while (std::getline(rollup, line))
+    if (line.rfind("Private_Clean:", 0) == 0 || line.rfind("Private_Dirty:", 0) == 0)
+      total += std::stol(line.substr(line.find(':') + 1));
+  return total;
+}
+
+bool AnythingDrawn(const std::vector<uint32_t>& pixels) {
+  for (uint32_t pixel : pixels)
+    if (pixel != 0) return true;
+  return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool mute = false, soundToFile = false;
+  std::string program = QUORVALE_PROGRAM;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--mute") == 0) mute = true;
+    else if (std::strcmp(argv[i], "--sound-to-file") == 0) soundToFile = true;
+    else program = argv[i];
+  }
+  XSession x;
+  std::string why;
+  if (!x.Start(why)) {
+    std::fprintf(stderr, "bench_window_run: no X server: %s\n", why.c_str());
+    return 1;
+  }
+  std::vector<std::string> environment = {x.DisplayVariable(), "WAYLAND_DISPLAY=", "QUORVALE_TIME=21:30:00.00",
+                                          "QUORVALE_KEYS=15s x"};
+  if (soundToFile) {
+    environment.push_back("SDL_AUDIODRIVER=disk");
+    environment.push_back("SDL_DISKAUDIOFILE=/dev/null");
+  }
+  std::vector<std::string> arguments = {"--window"};
+  if (mute) arguments.push_back("--mute");
+
+  Clock::time_point start = Clock::now();
+  ChildProcess run(program, arguments, environment);
+  Window window = 0;
+  Clock::time_point mapped{}, firstPicture{};
+  while (!window && SecondsBetween(start, Clock::now()) < 20) {
+    window = x.WaitForWindow(run.Pid(), 0);
+    if (!window) usleep(1000);
+  }
+  if (!window) {
+    std::fprintf(stderr, "bench_window_run: no window within 20 s: %s\n", run.Errors().c_str());
+    return 1;
+  }
+  mapped = Clock::now();
+  while (SecondsBetween(start, Clock::now()) < 20) {
+    XSession::Size size;
+    if (AnythingDrawn(x.Picture(window, size))) {
+      firstPicture = Clock::now();
+      break;
+    }
+    usleep(2000);
+  }
+
+  // The status cycle: from 6 s to 14 s after the start (the reveal is over by 4.5 s, x comes at 15 s).
+  double cpuStart = 0, cpuEnd = 0, serverStart = 0, serverEnd = 0;
+  Clock::time_point cycleStart{}, cycleEnd{};
+  long peakKb = -1, privateKb = -1;
+  while (!run.WaitForExit(100)) {
+    double elapsed = SecondsBetween(start, Clock::now());
+    long peak = StatusKb(run.Pid(), "VmHWM:");
+    if (peak > 0) peakKb = peak;
+    if (cycleStart == Clock::time_point{} && elapsed >= 6) {
+      cycleStart = Clock::now();
+      cpuStart = ProcessCpuSeconds(run.Pid());
+      serverStart = ProcessCpuSeconds(x.ServerPid());
+    } else if (cycleStart != Clock::time_point{} && cycleEnd == Clock::time_point{} && elapsed >= 14) {
+      cycleEnd = Clock::now();
+      cpuEnd = ProcessCpuSeconds(run.Pid());
+      serverEnd = ProcessCpuSeconds(x.ServerPid());
+      privateKb = PrivateKb(run.Pid());
+    }
+    if (x.Title(window).find("ended") != std::string::npos) x.Close(window);
+    if (elapsed > 120) {
+      std::fprintf(stderr, "bench_window_run: the run did not end within 120 s\n");
+      return 1;
+    }
+  }
+
+  std::printf("quorvale in a window on Xvfb%s (%s)\n",
+              mute ? ", muted" : soundToFile ? ", sound through SDL into a file" : ", sound where there is a device",
+              program.c_str());
+  std::printf("  start to window on screen:   %.1f ms\n", 1000 * SecondsBetween(start, mapped));
+  if (firstPicture != Clock::time_point{})
+    std::printf("  start to first picture:      %.1f ms (the program's first drawing in the window)\n",
+                1000 * SecondsBetween(start, firstPicture));
+  if (cycleEnd != Clock::time_point{}) {
+    double wall = SecondsBetween(cycleStart, cycleEnd);
+    std::printf("  CPU during the status cycle: %.4f s in %.2f s wall = %.3f%% of one core (target < 0.1%%, never > 1%%)\n",
+                cpuEnd - cpuStart, wall, 100 * (cpuEnd - cpuStart) / wall);
+    std::printf("  the X server meanwhile:      %.3f%% of one core\n", 100 * (serverEnd - serverStart) / wall);
+    std::printf("  memory of its own:           %.2f MiB (private pages at the end of the cycle)\n",
+                double(privateKb) / 1024.0);
+  }
+  std::printf("  peak memory:                 %.2f MiB (VmHWM; target 8 MB)\n", double(peakKb) / 1024.0);
+  std::printf("  exit status:                 %d\n", ExitStatusOf(run.WaitStatus()));
+  return 0;
+}

@@ -1,0 +1,90 @@
+#include "host/recording/ffmpeg_process.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+extern char** environ;
+
+bool FfmpegInstalled() {
+  const char* path = std::getenv("PATH");
+  std::string folders = path ? path : "/usr/bin:/bin";
+  size_t start = 0;
+  while (start <= folders.size()) {
+    size_t end = folders.find(':', start);
+    if (end == std::string::npos) end = folders.size();
+    std::string folder = folders.substr(start, end - start);
+    if (folder.empty()) folder = ".";
+    if (access((folder + "/ffmpeg").c_str(), X_OK) == 0) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+FfmpegProcess::~FfmpegProcess() {
+  std::string ignored;
+  if (pid_ > 0) Finish(ignored);
+}
+
+bool FfmpegProcess::Start(const std::vector<std::string>& arguments, bool feed, std::string& error) {
+  // A socket rather than a pipe: a write after ffmpeg has gone fails with an error, where a pipe
+  // would raise SIGPIPE in the whole tool.
+  int ends[2] = {-1, -1};
+  if (feed && socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+    error = std::string("no socket for ffmpeg: ") + std::strerror(errno);
+    return false;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (feed) posix_spawn_file_actions_adddup2(&actions, ends[1], STDIN_FILENO);
+  else posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  std::vector<char*> argv;
+  std::vector<std::string> all = arguments;
+  all.insert(all.begin(), "ffmpeg");
+  for (std::string& argument : all) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  int failed = posix_spawnp(&pid_, "ffmpeg", &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (feed) close(ends[1]);
+  if (failed != 0) {
+    pid_ = -1;
+    if (feed) close(ends[0]);
+    error = std::string("ffmpeg could not be started: ") + std::strerror(failed);
+    return false;
+  }
+  input_ = feed ? ends[0] : -1;
+  return true;
+}
+
+bool FfmpegProcess::Write(const void* bytes, size_t size) {
+  const char* at = static_cast<const char*>(bytes);
+  while (size > 0 && input_ >= 0) {
+    ssize_t sent = send(input_, at, size, MSG_NOSIGNAL);
+    if (sent < 0 && errno == EINTR) continue;
+    if (sent <= 0) return false;
+    at += sent;
+    size -= size_t(sent);
+  }
+  return input_ >= 0;
+}
+
+bool FfmpegProcess::Finish(std::string& error) {
+  if (input_ >= 0) close(input_);
+  input_ = -1;
+  if (pid_ <= 0) return false;
+  int status = 0;
+  while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+  }
+  pid_ = -1;
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
+  error = WIFEXITED(status) ? "ffmpeg ended with status " + std::to_string(WEXITSTATUS(status))
+                            : "ffmpeg was ended by signal " + std::to_string(WTERMSIG(status));
+  return false;
+}

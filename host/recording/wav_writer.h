@@ -1,0 +1,16 @@
+// The speaker as a WAV file: 16-bit PCM, mono, 48 kHz, each change placed at the sample of its
+// virtual time, rendered by the same square wave the live sound plays.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "pc/virtual/speaker.h"
+
+constexpr int WavSampleRate = 48000;
+
+// The sound from fromNs to toNs of virtual time (changes before fromNs set how it starts). False,
+// with error, when the file cannot be written.
+bool WriteSpeakerWav(const std::string& path, const std::vector<SpeakerChannel::Change>& changes, uint64_t fromNs,
+                     uint64_t toNs, std::string& error);

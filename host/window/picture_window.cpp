@@ -1,0 +1,160 @@
+#include "host/window/picture_window.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "host/common/quiet_standard_error.h"
+#include "pc/virtual/display_card.h"
+
+namespace {
+
+const double FreeRoom = 0.9;        // of the desktop, for the first size
+const int SmallestSide = 64;        // a window the person shrank further shows nothing useful
+
+// A 32-bit surface with 8 bits for each of red, green and blue: the scaler writes it directly.
+bool ThirtyTwoBits(const SDL_PixelFormat& format) {
+  return format.BytesPerPixel == 4 && format.Rmask >> format.Rshift == 0xFF && format.Gmask >> format.Gshift == 0xFF &&
+         format.Bmask >> format.Bshift == 0xFF;
+}
+
+bool ShowsAnything(const std::string& driver) { return driver != "offscreen" && driver != "dummy"; }
+
+}  // namespace
+
+WindowSize FirstWindowSize(int pictureWidth, int pictureHeight, int roomWidth, int roomHeight) {
+  int fitWidth = int(roomWidth * FreeRoom), fitHeight = int(roomHeight * FreeRoom);
+  WindowSize best{0, 0};
+  for (int k = 1; k <= 8; ++k) {
+    for (WindowSize candidate : {WindowSize{k * pictureWidth, (k * pictureWidth * 3 + 2) / 4},
+                                 WindowSize{(k * pictureHeight * 4 + 1) / 3, k * pictureHeight}}) {
+      if (candidate.width <= fitWidth && candidate.height <= fitHeight &&
+          int64_t(candidate.width) * candidate.height > int64_t(best.width) * best.height)
+        best = candidate;
+    }
+  }
+  if (best.width > 0) return best;
+  PictureArea area = FitFourByThree(std::max(fitWidth, SmallestSide), std::max(fitHeight, SmallestSide));
+  return {area.width, area.height};
+}
+
+std::unique_ptr<PictureWindow> PictureWindow::Open(Adapter adapter, std::string& error) {
+  const SdlLibrary* sdl = LoadSdl(error);
+  if (!sdl) return nullptr;
+  sdl->setHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");       // signals end the run as they always do
+  sdl->setHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");  // the window's own surface, no 3D library behind it
+  sdl->setHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");   // the advertisement waits for a key for as long as it takes
+  int started;
+  {
+    QuietStandardError quiet;  // SDL's error says it in one line; the libraries' own go nowhere
+    started = sdl->initSubSystem(SDL_INIT_VIDEO);
+  }
+  if (started != 0) {
+    error = sdl->getError();
+    sdl->quitSubSystem(SDL_INIT_VIDEO);
+    return nullptr;
+  }
+  // Where no display answers, SDL falls back on drivers that show nothing to anyone.
+  const char* driver = sdl->getCurrentVideoDriver();
+  if (!driver || !ShowsAnything(driver)) {
+    error = std::string("SDL reached no display (it fell back on its '") + (driver ? driver : "") + "' driver)";
+    sdl->quitSubSystem(SDL_INIT_VIDEO);
+    return nullptr;
+  }
+  DisplayCard card(adapter);
+  SDL_Rect room{0, 0, 1024, 768};
+  sdl->getDisplayUsableBounds(0, &room);
+  WindowSize size = FirstWindowSize(80 * card.CellWidth(), card.ScanLines(), room.w, room.h);
+  SDL_Window* window = sdl->createWindow("quorvale", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
+                                         size.height, SDL_WINDOW_RESIZABLE);
+  if (!window) {
+    error = sdl->getError();
+    sdl->quitSubSystem(SDL_INIT_VIDEO);
+    return nullptr;
+  }
+  std::unique_ptr<PictureWindow> picture(new PictureWindow(*sdl, window));
+  sdl->setWindowMinimumSize(window, SmallestSide, SmallestSide);
+  if (!picture->TakeSurface()) {
+    error = picture->surfaceError_;
+    return nullptr;
+  }
+  picture->DrawWhole();  // black until the first picture
+  sdl->startTextInput();
+  return picture;
+}
+
+PictureWindow::~PictureWindow() {
+  sdl_.destroyWindow(window_);
+  sdl_.quitSubSystem(SDL_INIT_VIDEO);  // the video only: the sound, if it is still going, stays
+}
+
+bool PictureWindow::TakeSurface() {
+  surface_ = sdl_.getWindowSurface(window_);
+  if (!surface_) {
+    surfaceError_ = sdl_.getError();
+    return false;
+  }
+  if (!ThirtyTwoBits(*surface_->format)) {
+    surface_ = nullptr;
+    surfaceError_ = "the display's pixels are not 32 bits deep";
+    return false;
+  }
+  layout_ = PixelLayout{surface_->format->Rshift, surface_->format->Gshift, surface_->format->Bshift};
+  area_ = FitFourByThree(surface_->w, surface_->h);
+  scaler_ = SharpScaler(raster_.width, raster_.height, area_.width, area_.height);
+  return true;
+}
+
+void PictureWindow::Show(const DisplayState& display) {
+  PictureChange change = tracker_.Update(display);
+  if (!change.Any()) return;
+  if (change.whole) {
+    raster_ = DrawDisplay(display);
+    if (raster_.width != scaler_.SourceWidth() || raster_.height != scaler_.SourceHeight())
+      scaler_ = SharpScaler(raster_.width, raster_.height, area_.width, area_.height);
+    DrawWhole();
+    return;
+  }
+  RedrawRows(display, change.firstRow, change.lastRow, raster_);
+  DrawPart(change.firstRow * display.glyphHeight, std::min((change.lastRow + 1) * display.glyphHeight, raster_.height),
+           change.firstColumn * display.cellWidth, (change.lastColumn + 1) * display.cellWidth);
+}
+
+void PictureWindow::DrawWhole() {
+  if (!surface_) return;
+  uint8_t* pixels = static_cast<uint8_t*>(surface_->pixels);
+  for (int y = 0; y < surface_->h; ++y) std::memset(pixels + size_t(y) * surface_->pitch, 0, size_t(surface_->w) * 4);
+  if (!raster_.indices.empty())
+    scaler_.Scale(raster_, 0, area_.height,
+                  reinterpret_cast<uint32_t*>(pixels + size_t(area_.y) * surface_->pitch) + area_.x,
+                  size_t(surface_->pitch) / 4, layout_);
+  sdl_.updateWindowSurface(window_);
+}
+
+void PictureWindow::DrawPart(int firstLine, int endLine, int firstDot, int endDot) {
+  if (!surface_ || raster_.indices.empty()) return;
+  SharpScaler::Reach rows = scaler_.RowsReached(firstLine, endLine);
+  SharpScaler::Reach columns = scaler_.ColumnsReached(firstDot, endDot);
+  if (rows.end <= rows.first || columns.end <= columns.first) return;
+  uint8_t* pixels = static_cast<uint8_t*>(surface_->pixels);
+  scaler_.Scale(raster_, rows, columns,
+                reinterpret_cast<uint32_t*>(pixels + size_t(area_.y + rows.first) * surface_->pitch) + area_.x,
+                size_t(surface_->pitch) / 4, layout_);
+  SDL_Rect part{area_.x + columns.first, area_.y + rows.first, columns.end - columns.first, rows.end - rows.first};
+  sdl_.updateWindowSurfaceRects(window_, &part, 1);
+}
+
+void PictureWindow::Resized() {
+  if (TakeSurface()) DrawWhole();
+}
+
+void PictureWindow::Exposed() {
+  if (surface_) sdl_.updateWindowSurface(window_);
+}
+
+void PictureWindow::ToggleFullScreen() {
+  bool full = sdl_.getWindowFlags(window_) & SDL_WINDOW_FULLSCREEN;
+  sdl_.setWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+void PictureWindow::SetTitle(const char* title) { sdl_.setWindowTitle(window_, title); }

@@ -1,0 +1,58 @@
+// The window the display is shown in: the rasteriser's picture scaled sharp to 4:3 and centred,
+// drawn straight into the window's own surface, and only where it changed: the cells the picture
+// tracker names, the whole picture after a mode change or a new window size.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "host/common/page_raster.h"
+#include "host/common/picture_changes.h"
+#include "host/common/sharp_scale.h"
+#include "host/sdl/sdl_library.h"
+#include "pc/virtual/machine_types.h"
+
+struct WindowSize {
+  int width, height;
+};
+
+// The window's first size for a picture of that size on a desktop with that much room: the
+// largest 4:3 size at a whole multiple of the picture's width or height that leaves a tenth of the
+// room free, or just 4:3 in that room on a small screen.
+WindowSize FirstWindowSize(int pictureWidth, int pictureHeight, int roomWidth, int roomHeight);
+
+class PictureWindow {
+ public:
+  // A window for the pictures of that adapter, shown at once; nothing, with error saying why, when
+  // no window can open (no display, no SDL2, a display SDL cannot use).
+  static std::unique_ptr<PictureWindow> Open(Adapter adapter, std::string& error);
+  ~PictureWindow();
+  PictureWindow(const PictureWindow&) = delete;
+  PictureWindow& operator=(const PictureWindow&) = delete;
+
+  // The display as it stands: what changed since the last call is drawn and shown.
+  void Show(const DisplayState& display);
+  // The window's size changed: everything is drawn anew for it.
+  void Resized();
+  // The window was uncovered: its contents are shown again.
+  void Exposed();
+  void ToggleFullScreen();
+  void SetTitle(const char* title);
+  const SdlLibrary& Sdl() const { return sdl_; }
+
+ private:
+  PictureWindow(const SdlLibrary& sdl, SDL_Window* window) : sdl_(sdl), window_(window) {}
+  bool TakeSurface();  // the window's surface at its present size, and the scale for it
+  void DrawWhole();
+  void DrawPart(int firstLine, int endLine, int firstDot, int endDot);  // of the raster
+
+  const SdlLibrary& sdl_;
+  SDL_Window* window_;
+  SDL_Surface* surface_ = nullptr;  // none while the window has no usable surface
+  std::string surfaceError_;
+  PixelLayout layout_;
+  PictureArea area_;
+  SharpScaler scaler_;
+  PictureTracker tracker_;
+  Raster raster_;
+};

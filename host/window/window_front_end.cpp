@@ -1,0 +1,91 @@
+#include "host/window/window_front_end.h"
+
+#include <vector>
+
+#include "host/window/window_keyboard.h"
+
+namespace {
+
+const char EndedTitle[] = "quorvale - ended: a key or closing the window ends it";
+
+bool IsModifier(SDL_Scancode scancode) {
+  return (scancode >= SDL_SCANCODE_LCTRL && scancode <= SDL_SCANCODE_RGUI) || scancode == SDL_SCANCODE_CAPSLOCK ||
+         scancode == SDL_SCANCODE_NUMLOCKCLEAR || scancode == SDL_SCANCODE_MODE;
+}
+
+class WindowFrontEnd : public FrontEnd {
+ public:
+  explicit WindowFrontEnd(PictureWindow& window) : window_(window), sdl_(window.Sdl()) {}
+
+  void TakeInput(uint64_t nowUs, FrontEndInput& input) override {
+    SDL_Event event;
+    while (sdl_.pollEvent(&event)) {
+      if (Handle(event, nowUs, input.keys) == Outcome::Closed) {
+        input.stop = true;
+        return;
+      }
+    }
+    keyboard_.Settle(nowUs, input.keys);
+    keyboard_.Repeat(nowUs, input.keys);
+  }
+
+  void ShowFrame(const DisplayState& display, uint64_t) override { window_.Show(display); }
+
+  // The last page stays until a key or the window's close; the window's own keys still work.
+  void ShowLastPage(const DisplayState& display, uint64_t nowNs) override {
+    window_.Show(display);
+    window_.SetTitle(EndedTitle);
+    keyboard_.Release();
+    std::vector<KeyStroke> ignored;
+    for (;;) {
+      SDL_Event event;
+      if (!sdl_.waitEventTimeout(&event, 1000)) continue;
+      Outcome outcome = Handle(event, nowNs / 1000, ignored);
+      if (outcome == Outcome::Closed) return;
+      if (event.type == SDL_KEYDOWN && !event.key.repeat && outcome != Outcome::WindowKey &&
+          !IsModifier(event.key.keysym.scancode))
+        return;
+    }
+  }
+
+ private:
+  enum class Outcome { Nothing, Closed, WindowKey };
+
+  Outcome Handle(const SDL_Event& event, uint64_t nowUs, std::vector<KeyStroke>& keys) {
+    switch (event.type) {
+      case SDL_QUIT: return Outcome::Closed;
+      case SDL_WINDOWEVENT:
+        switch (event.window.event) {
+          case SDL_WINDOWEVENT_CLOSE: return Outcome::Closed;
+          case SDL_WINDOWEVENT_SIZE_CHANGED: window_.Resized(); break;
+          case SDL_WINDOWEVENT_EXPOSED: window_.Exposed(); break;
+          case SDL_WINDOWEVENT_FOCUS_LOST: keyboard_.Release(); break;
+          default: break;
+        }
+        break;
+      case SDL_KEYDOWN:
+        if (event.key.repeat) break;  // the keyboard repeats by itself, as a PC's does
+        if (keyboard_.KeyDown(event.key.keysym, nowUs, keys) == WindowKeyboard::Action::ToggleFullScreen) {
+          window_.ToggleFullScreen();
+          return Outcome::WindowKey;
+        }
+        break;
+      case SDL_KEYUP: keyboard_.KeyUp(event.key.keysym, nowUs, keys); break;
+      case SDL_TEXTINPUT: keyboard_.Text(event.text.text, nowUs, keys); break;
+      default: break;
+    }
+    return Outcome::Nothing;
+  }
+
+  PictureWindow& window_;
+  const SdlLibrary& sdl_;
+  WindowKeyboard keyboard_;
+};
+
+}  // namespace
+
+int RunInWindow(void (*programEntry)(), const LiveOptions& options, PictureWindow& window) {
+  WindowFrontEnd frontEnd(window);
+  LiveResult result = RunLive(programEntry, options, frontEnd);
+  return result.stoppedByFrontEnd ? ClosedStatus : result.ExitStatus();
+}

@@ -1,0 +1,404 @@
+// The capture tool's recordings as a person plays them back: the GIF decoded by giflib into frames
+// whose pictures are the capture tool's PNGs at their times, held for their true times; the WAV's
+// clicks where the timeline puts them, as long and as high as the program made them; the MP4's
+// streams and length as ffprobe reads them; and the options' mistakes, each said in one line.
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "child_process.h"
+#include "host/recording/gif_writer.h"
+#include "host/recording/recording_request.h"
+#include "pc/virtual/rom_fonts.h"
+#include "png_file.h"
+
+namespace {
+
+const char* const Run[] = {"--time", "21:00:00.00", "--keys", "5s x"};  // 6.8 s, to the program's end
+const int LastPageHoldCs = 300;
+
+std::string TempPath(const std::string& name) {
+  return testing::TempDir() + "recording_" + std::to_string(getpid()) + "_" + name;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+struct Outcome {
+  int status;
+  std::string output, errors;
+};
+
+Outcome Capture(std::vector<std::string> arguments, std::vector<std::string> environment = {}) {
+  ChildProcess capture(CAPTURE_TOOL, arguments, environment);
+  if (!capture.WaitForExit(120000)) return {-1, "", "the capture tool did not end"};
+  return {ExitStatusOf(capture.WaitStatus()), capture.Output(), capture.Errors()};
+}
+
+std::vector<std::string> WithRun(std::vector<std::string> more) {
+  std::vector<std::string> arguments(std::begin(Run), std::end(Run));
+  arguments.insert(arguments.end(), more.begin(), more.end());
+  return arguments;
+}
+
+// The timeline's events of one kind, as their times in microseconds.
+std::vector<uint64_t> EventTimes(const std::string& events, const std::string& kind) {
+  std::vector<uint64_t> times;
+  std::istringstream lines(events);
+  for (std::string line; std::getline(lines, line);) {
+    size_t space = line.find(' ');
+    if (line.compare(space + 1, std::string::npos, kind) == 0) times.push_back(std::stoull(line.substr(0, space)));
+  }
+  return times;
+}
+
+struct GifFrame {
+  int startCs, delayCs;
+  std::vector<uint8_t> picture;  // the whole screen once this frame is drawn
+};
+
+struct DecodedGif {
+  int width = 0, height = 0;
+  std::vector<GifColorType> palette;
+  bool loops = false;
+  std::vector<GifFrame> frames;
+};
+
+DecodedGif DecodeGif(const std::string& path) {
+  DecodedGif decoded;
+  int code = 0;
+  GifFileType* gif = DGifOpenFileName(path.c_str(), &code);
+  if (!gif || DGifSlurp(gif) != GIF_OK) {
+    ADD_FAILURE() << path << ": giflib cannot read it (" << GifErrorString(gif ? gif->Error : code) << ")";
+    if (gif) DGifCloseFile(gif, &code);
+    return decoded;
+  }
+  decoded.width = gif->SWidth;
+  decoded.height = gif->SHeight;
+  if (gif->SColorMap)
+    decoded.palette.assign(gif->SColorMap->Colors, gif->SColorMap->Colors + gif->SColorMap->ColorCount);
+  std::vector<uint8_t> screen(size_t(decoded.width) * decoded.height, 0);
+  int at = 0;
+  for (int i = 0; i < gif->ImageCount; ++i) {
+    const SavedImage& image = gif->SavedImages[i];
+    for (int e = 0; e < image.ExtensionBlockCount; ++e)
+      if (image.ExtensionBlocks[e].Function == APPLICATION_EXT_FUNC_CODE &&
+          std::string(reinterpret_cast<char*>(image.ExtensionBlocks[e].Bytes), 11) == "NETSCAPE2.0")
+        decoded.loops = true;
+    GraphicsControlBlock control;
+    control.DelayTime = -1;
+    DGifSavedExtensionToGCB(gif, i, &control);
+    const GifImageDesc& d = image.ImageDesc;
+    for (int y = 0; y < d.Height; ++y)
+      for (int x = 0; x < d.Width; ++x)
+        screen[size_t(d.Top + y) * decoded.width + d.Left + x] = image.RasterBits[size_t(y) * d.Width + x];
+    decoded.frames.push_back({at, control.DelayTime, screen});
+    at += control.DelayTime;
+  }
+  DGifCloseFile(gif, &code);
+  return decoded;
+}
+
+std::string Seconds(double us) {
+  std::ostringstream text;
+  text << uint64_t(us) << "us";
+  return text.str();
+}
+
+// Each frame's picture is the capture tool's at a moment well inside the frame: later than its
+// start (and than a change shown early in its place), earlier than a refresh before the next. The
+// recording started at fromUs of the run; one that ends with the program ends with its last page.
+void ExpectFramesAreTheCaptureToolsPictures(const DecodedGif& decoded, uint64_t fromUs, bool endsWithTheProgram) {
+  std::vector<std::string> shots, paths;
+  std::vector<size_t> shotFrames;
+  size_t looked = endsWithTheProgram ? decoded.frames.size() - 1 : decoded.frames.size();
+  for (size_t i = 0; i < looked; ++i) {
+    double from = decoded.frames[i].startCs * 1e4 + 25000;
+    double to = (decoded.frames[i].startCs + decoded.frames[i].delayCs) * 1e4 - 20000;
+    if (to <= from) continue;
+    paths.push_back(TempPath("frame_" + std::to_string(i) + ".png"));
+    shots.push_back("--png");
+    shots.push_back(Seconds(double(fromUs) + (from + to) / 2) + "=" + paths.back());
+    shotFrames.push_back(i);
+  }
+  if (endsWithTheProgram) {
+    paths.push_back(TempPath("frame_last.png"));
+    shots.push_back("--png");
+    shots.push_back("exit=" + paths.back());
+    shotFrames.push_back(decoded.frames.size() - 1);
+  }
+  ASSERT_GT(shotFrames.size(), decoded.frames.size() / 2) << "most frames can be looked at";
+  Outcome outcome = Capture(WithRun(shots));
+  ASSERT_EQ(outcome.status, 0) << outcome.errors;
+  for (size_t k = 0; k < shotFrames.size(); ++k) {
+    std::string error;
+    Raster png = ReadCapturePng(paths[k], error);
+    ASSERT_TRUE(error.empty()) << error;
+    const GifFrame& frame = decoded.frames[shotFrames[k]];
+    EXPECT_EQ(frame.picture, png.indices) << "the frame at " << frame.startCs << " cs, shot " << shots[2 * k + 1];
+    unlink(paths[k].c_str());
+  }
+}
+
+TEST(Recordings, TheGifHoldsEachPictureTheCaptureToolDrawsForItsTime) {
+  std::string gif = TempPath("run.gif"), events = TempPath("run_events.txt");
+  Outcome outcome = Capture(WithRun({"--gif", gif, "--events", events}));
+  ASSERT_EQ(outcome.status, 0) << outcome.errors;
+  DecodedGif decoded = DecodeGif(gif);
+  ASSERT_FALSE(decoded.frames.empty());
+  EXPECT_EQ(decoded.width, 720);
+  EXPECT_EQ(decoded.height, 400);
+  EXPECT_TRUE(decoded.loops);
+  ASSERT_EQ(decoded.palette.size(), 16u);
+  const GifColorType vga[16] = {{0, 0, 0}, {0, 0, 0xAA}, {0, 0xAA, 0}, {0, 0xAA, 0xAA}, {0xAA, 0, 0}, {0xAA, 0, 0xAA},
+                                {0xAA, 0x55, 0}, {0xAA, 0xAA, 0xAA}, {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF},
+                                {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF}, {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF},
+                                {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF}};
+  for (int i = 0; i < 16; ++i)
+    EXPECT_TRUE(decoded.palette[i].Red == vga[i].Red && decoded.palette[i].Green == vga[i].Green &&
+                decoded.palette[i].Blue == vga[i].Blue) << "colour " << i;
+
+  // Held for true time, in whole centiseconds that never drift: the run to its end, then the last page.
+  std::vector<uint64_t> exits = EventTimes(ReadFile(events), "exit 0");
+  ASSERT_EQ(exits.size(), 1u);
+  const GifFrame& last = decoded.frames.back();
+  EXPECT_EQ(last.startCs + last.delayCs, int(std::lround(exits[0] / 1e4)) + LastPageHoldCs);
+  for (const GifFrame& frame : decoded.frames) EXPECT_GE(frame.delayCs, 2) << "at " << frame.startCs << " cs";
+  EXPECT_GT(decoded.frames.size(), 79u) << "a frame at least for each step of the status row's reveal";
+
+  ExpectFramesAreTheCaptureToolsPictures(decoded, 0, true);
+  unlink(gif.c_str());
+  unlink(events.c_str());
+}
+
+// Blinking characters and the cursor at the card's rates (VGA: 70.09 refreshes a second, the
+// cursor 8 on and 8 off, blinking characters 16 and 16): each phase a frame of its true length.
+TEST(Recordings, TheGifKeepsEveryPhaseOfTheBlinkAndTheCursor) {
+  std::vector<uint8_t> cells(80 * 25 * 2, 0);
+  cells[2 * (5 * 80 + 10)] = 'B';
+  cells[2 * (5 * 80 + 10) + 1] = 0x8E;  // blinking
+  cells[1] = 0x07;                      // the cursor's cell, where it shows in grey
+  DisplayState display;
+  display.page = cells.data();
+  display.glyphs = RomFont8x16;
+  display.cursorColumn = 1;
+  display.cursorRow = 1;
+  const uint64_t periodNs = 14268167;
+  std::string path = TempPath("blink.gif"), error;
+  auto gif = GifWriter::Open(path, error);
+  ASSERT_TRUE(gif) << error;
+  const uint64_t refreshes = 70 * 4;  // 4 s
+  for (uint64_t frame = 0; frame < refreshes; ++frame) {
+    display.blinkVisible = (frame / 16) % 2 == 0;
+    display.cursorBlinkOn = (frame / 8) % 2 == 0;
+    if (frame == 0) gif->Begin(display);
+    else gif->Refresh(display, frame * periodNs, 1);
+  }
+  ASSERT_TRUE(gif->End(RecordingEnd{refreshes * periodNs, 0, nullptr}, error)) << error;
+  DecodedGif decoded = DecodeGif(path);
+  ASSERT_EQ(decoded.frames.size(), refreshes / 8) << "a frame for each phase of the cursor";
+  for (size_t i = 0; i < decoded.frames.size(); ++i) {
+    const GifFrame& frame = decoded.frames[i];
+    // Where it begins and how long it lasts: the phase's refreshes, to the nearest centisecond.
+    EXPECT_EQ(frame.startCs, int(std::lround(i * 8 * periodNs / 1e7))) << "phase " << i;
+    bool cursorLit = i % 2 == 0, blinkShown = (i / 2) % 2 == 0;
+    EXPECT_EQ(frame.picture[size_t(14) * 720 + 0] != 0, cursorLit) << "the cursor's line in phase " << i;
+    bool anyDot = false;
+    for (int line = 80; line < 96; ++line)
+      for (int dot = 90; dot < 99; ++dot) anyDot = anyDot || frame.picture[size_t(line) * 720 + dot] != 0;
+    EXPECT_EQ(anyDot, blinkShown) << "the blinking B in phase " << i;
+  }
+  EXPECT_EQ(decoded.frames.back().startCs + decoded.frames.back().delayCs, int(std::lround(refreshes * periodNs / 1e7)))
+      << "4 s, with no drift";
+  unlink(path.c_str());
+}
+
+TEST(Recordings, AGifOfAStretchShowsThatStretchForItsLength) {
+  std::string gif = TempPath("stretch.gif");
+  Outcome outcome = Capture(WithRun({"--gif", "2s-4.5s=" + gif}));
+  ASSERT_EQ(outcome.status, 0) << outcome.errors;
+  DecodedGif decoded = DecodeGif(gif);
+  ASSERT_FALSE(decoded.frames.empty());
+  EXPECT_EQ(decoded.frames.back().startCs + decoded.frames.back().delayCs, 250);
+  ExpectFramesAreTheCaptureToolsPictures(decoded, 2000000, false);
+  unlink(gif.c_str());
+}
+
+struct Wav {
+  int format = 0, channels = 0, rate = 0, bits = 0;
+  std::vector<int16_t> samples;
+};
+
+Wav ReadWav(const std::string& path) {
+  std::string file = ReadFile(path);
+  Wav wav;
+  auto little = [&](size_t at, int bytes) {
+    uint32_t value = 0;
+    for (int i = bytes - 1; i >= 0; --i) value = value << 8 | uint8_t(file[at + size_t(i)]);
+    return value;
+  };
+  if (file.size() < 44 || file.compare(0, 4, "RIFF") != 0 || file.compare(8, 8, "WAVEfmt ") != 0 ||
+      file.compare(36, 4, "data") != 0) {
+    ADD_FAILURE() << path << ": no WAV of PCM";
+    return wav;
+  }
+  wav.format = int(little(20, 2));
+  wav.channels = int(little(22, 2));
+  wav.rate = int(little(24, 4));
+  wav.bits = int(little(34, 2));
+  uint32_t bytes = little(40, 4);
+  EXPECT_EQ(bytes, file.size() - 44) << "the data chunk's length";
+  wav.samples.resize(bytes / 2);
+  for (size_t i = 0; i < wav.samples.size(); ++i) wav.samples[i] = int16_t(little(44 + 2 * i, 2));
+  return wav;
+}
+
+TEST(Recordings, TheWavClicksWhereAndAsTheTimelineSays) {
+  std::string wavPath = TempPath("run.wav"), events = TempPath("wav_events.txt");
+  Outcome outcome = Capture(WithRun({"--wav", wavPath, "--events", events}));
+  ASSERT_EQ(outcome.status, 0) << outcome.errors;
+  Wav wav = ReadWav(wavPath);
+  EXPECT_EQ(wav.format, 1);
+  EXPECT_EQ(wav.channels, 1);
+  EXPECT_EQ(wav.rate, 48000);
+  EXPECT_EQ(wav.bits, 16);
+  std::string timeline = ReadFile(events);
+  std::vector<uint64_t> ons = EventTimes(timeline, "speaker on"), offs = EventTimes(timeline, "speaker off");
+  std::vector<uint64_t> exits = EventTimes(timeline, "exit 0");
+  ASSERT_EQ(exits.size(), 1u);
+  EXPECT_EQ(wav.samples.size(), size_t(std::llround(exits[0] * 0.048))) << "the run to its end";
+  ASSERT_EQ(ons.size(), offs.size());
+  ASSERT_EQ(ons.size(), 79u) << "a click for each step of the reveal";
+
+  struct Click {
+    size_t first, length;
+    int flips;
+  };
+  std::vector<Click> clicks;
+  for (size_t i = 0; i < wav.samples.size(); ++i) {
+    if (wav.samples[i] == 0) continue;
+    Click click{i, 0, 0};
+    for (; i < wav.samples.size() && wav.samples[i] != 0; ++i, ++click.length)
+      if (click.length > 0 && (wav.samples[i] > 0) != (wav.samples[i - 1] > 0)) ++click.flips;
+    clicks.push_back(click);
+  }
+  ASSERT_EQ(clicks.size(), ons.size());
+  for (size_t i = 0; i < clicks.size(); ++i) {
+    SCOPED_TRACE("click " + std::to_string(i));
+    EXPECT_NEAR(double(clicks[i].first), ons[i] * 0.048, 1.0) << "where the timeline puts it";
+    EXPECT_NEAR(double(clicks[i].length), 960, 2) << "20 ms";
+    EXPECT_NEAR(clicks[i].flips, 19, 1) << "500 Hz: 10 periods in 20 ms";
+    if (i > 0 && ons[i] - ons[i - 1] < 100000) {
+      EXPECT_NEAR(double(clicks[i].first - clicks[i - 1].first), 2400, 2) << "50 ms apart";
+    }
+  }
+  unlink(wavPath.c_str());
+  unlink(events.c_str());
+
+  // A stretch: a second of sound, of 48000 samples.
+  outcome = Capture(WithRun({"--wav", "1s-2s=" + wavPath}));
+  ASSERT_EQ(outcome.status, 0) << outcome.errors;
+  EXPECT_EQ(ReadWav(wavPath).samples.size(), 48000u);
+  unlink(wavPath.c_str());
+}
+
+bool Installed(const char* program) {
+  for (const char* folder : {"/usr/bin/", "/usr/local/bin/", "/bin/"})
+    if (access((std::string(folder) + program).c_str(), X_OK) == 0) return true;
+  return false;
+}
+
+TEST(Recordings, TheMp4HasThePictureAndTheSoundForTheWholeRun) {
+  if (!Installed("ffmpeg") || !Installed("ffprobe")) GTEST_SKIP() << "no ffmpeg (Debian's package ffmpeg)";
+  std::string mp4 = TempPath("run.mp4");
+  Outcome outcome = Capture(WithRun({"--mp4", mp4}));
+  ASSERT_EQ(outcome.status, 0) << outcome.errors;
+  ChildProcess probe("/usr/bin/ffprobe",
+                     {"-v", "error", "-show_entries",
+                      "format=duration:stream=codec_type,codec_name,width,height,pix_fmt,r_frame_rate,sample_rate,channels",
+                      "-of", "default=noprint_wrappers=1", mp4},
+                     {});
+  ASSERT_TRUE(probe.WaitForExit(60000));
+  std::string seen = probe.Output();
+  for (const char* part : {"codec_type=video", "codec_name=h264", "width=1440", "height=1080", "pix_fmt=yuv420p",
+                           "r_frame_rate=880071/12557", "codec_type=audio", "codec_name=aac", "sample_rate=48000",
+                           "channels=1"})
+    EXPECT_NE(seen.find(part), std::string::npos) << part << " in\n" << seen;
+  size_t at = seen.rfind("duration=");
+  ASSERT_NE(at, std::string::npos) << seen;
+  EXPECT_NEAR(std::stod(seen.substr(at + 9)), 6.80 + 3.0, 0.05) << "the run and its last page";
+  unlink(mp4.c_str());
+}
+
+TEST(Recordings, MistakesAreSaidInOneLineBeforeAnythingIsRecorded) {
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* said;
+    std::vector<std::string> environment;
+  };
+  const std::string missingFolder = "/nonexistent-folder/a.gif";
+  const Case cases[] = {
+      {{"--gif"}, "--gif needs a value", {}},
+      {{"--gif", "4s-2s=a.gif"}, "--gif '4s-2s=a.gif': the stretch ends before it starts", {}},
+      {{"--wav", "4x-5s=a.wav"}, "--wav '4x-5s=a.wav': expected FROM-TO=FILE", {}},
+      {{"--mp4", "1s-=a.mp4"}, "--mp4 '1s-=a.mp4': expected FROM-TO=FILE", {}},
+      {{"--gif", missingFolder}, "/nonexistent-folder/a.gif: could not be written", {}},
+      {{"--mp4", TempPath("never.mp4")}, "--mp4 needs ffmpeg, which is not installed", {"PATH=/nonexistent-folder"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments = {"--events", "-"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    Outcome outcome = Capture(arguments, c.environment);
+    std::string name = c.arguments.front() + (c.arguments.size() > 1 ? " " + c.arguments[1] : "");
+    EXPECT_EQ(outcome.status, 2) << name;
+    EXPECT_NE(outcome.errors.find(c.said), std::string::npos) << name << ": " << outcome.errors;
+    EXPECT_EQ(std::count(outcome.errors.begin(), outcome.errors.end(), '\n'), 1) << name << ": " << outcome.errors;
+    EXPECT_EQ(outcome.output, "") << "the machine never started: " << name;
+  }
+  // A stretch that starts after the run has ended: said once the run is over.
+  Outcome late = Capture(WithRun({"--gif", "20s-30s=" + TempPath("late.gif")}));
+  EXPECT_EQ(late.status, 2);
+  EXPECT_NE(late.errors.find("before the recording's start"), std::string::npos) << late.errors;
+  unlink(TempPath("late.gif").c_str());
+}
+
+TEST(Recordings, ARequestIsAFileOrAStretchAndAFile) {
+  struct Case {
+    const char* text;
+    bool ok;
+    uint64_t fromUs;
+    int64_t toUs;  // -1: the run's end
+    const char* path;
+  };
+  const Case cases[] = {
+      {"run.gif", true, 0, -1, "run.gif"},
+      {"2s-4.5s=title.gif", true, 2000000, 4500000, "title.gif"},
+      {"1.5s-exit=end.wav", true, 1500000, -1, "end.wav"},
+      {"a=b.gif", true, 0, -1, "a=b.gif"},
+      {"250ms-1s=dir/x.mp4", true, 250000, 1000000, "dir/x.mp4"},
+      {"2s-2s=x.gif", false, 0, 0, ""},
+      {"2s-4s=", false, 0, 0, ""},
+      {"-4s=x.gif", false, 0, 0, ""},
+      {"", false, 0, 0, ""},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    auto request = ParseRecordingRequest(RecordingRequest::Kind::Gif, c.text, error);
+    ASSERT_EQ(request.has_value(), c.ok) << c.text << ": " << error;
+    if (!c.ok) continue;
+    EXPECT_EQ(request->fromUs, c.fromUs) << c.text;
+    EXPECT_EQ(request->toUs ? int64_t(*request->toUs) : -1, c.toUs) << c.text;
+    EXPECT_EQ(request->path, c.path) << c.text;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,255 @@
+// quorvale in a window on an X server of the tests' own (Xvfb), as a person runs it: the pictures
+// it shows against the capture tool's at the same moments, keys typed with xdotool against the BIOS
+// codes the program reads, the window's own keys, the close, and the sound alongside. The virtual
+// clock is held fixed where it matters: the machine stops at QUORVALE_UNTIL and the window keeps
+// the page of that moment, which is then read back from the server.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "child_process.h"
+#include "png_file.h"
+#include "window_pictures.h"
+#include "x_session.h"
+
+namespace {
+
+const int WindowTimeoutMs = 15000;
+const int EndTimeoutMs = 15000;
+const char* const Suppressions = "LSAN_OPTIONS=" LSAN_OPTIONS_FOR_TESTS;
+
+std::string TempPath(const std::string& name) {
+  return testing::TempDir() + "window_" + std::to_string(getpid()) + "_" + name;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+class WindowRun : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string why;
+    if (!x_.Start(why)) GTEST_SKIP() << "no X server for the window's tests: " << why;
+  }
+
+  bool CanType() { return XSession::Installed("xdotool"); }
+
+  std::unique_ptr<ChildProcess> Start(const std::string& program, std::vector<std::string> arguments,
+                                      std::vector<std::string> environment) {
+    environment.push_back(x_.DisplayVariable());
+    environment.push_back("WAYLAND_DISPLAY=");
+    environment.push_back(Suppressions);
+    arguments.insert(arguments.begin(), "--window");
+    return std::make_unique<ChildProcess>(program, arguments, environment);
+  }
+
+  // The window of the run, focused for keys.
+  Window WindowOf(ChildProcess& run) {
+    Window window = x_.WaitForWindow(run.Pid(), WindowTimeoutMs);
+    if (window) x_.Focus(window);
+    return window;
+  }
+
+  XSession x_;
+};
+
+// The capture tool's picture of the same run at the same moment.
+Raster CapturePicture(const std::string& adapter, const std::string& keys, const std::string& moment) {
+  std::string path = TempPath("capture_" + adapter + "_" + moment + ".png");
+  ChildProcess capture(CAPTURE_TOOL,
+                       {"--adapter", adapter, "--time", "21:00:00.00", "--keys", keys, "--png", moment + "=" + path},
+                       {});
+  EXPECT_TRUE(capture.WaitForExit(EndTimeoutMs));
+  std::string error;
+  Raster raster = ReadCapturePng(path, error);
+  EXPECT_TRUE(error.empty()) << error;
+  unlink(path.c_str());
+  return raster;
+}
+
+TEST_F(WindowRun, ShowsWhatTheCaptureToolDrawsAtTheSameMoment) {
+  struct Moment {
+    const char* name;
+    const char* adapter;
+    const char* keys;
+    const char* at;  // the machine stops here; the window keeps this page
+  };
+  const Moment moments[] = {
+      {"the reveal half way, in the program's own character set", "vga", "5s x", "2s"},
+      {"the title with the status row", "vga", "5s x", "4.5s"},
+      {"the info screen in 50 rows of the ROM 8x8 set", "vga", "5s i 7s x 13s x", "6s"},
+      {"EGA's 43 rows", "ega", "5s i 7s x 13s x", "6s"},
+      {"CGA's 640x200", "cga", "5s x", "4.5s"},
+      {"MDA's monochrome look", "mda", "5s x", "4.5s"},
+  };
+  for (const Moment& m : moments) {
+    SCOPED_TRACE(m.name);
+    Raster expected = CapturePicture(m.adapter, m.keys, m.at);
+    auto run = Start(QUORVALE_PROGRAM, {"--mute", "--adapter", m.adapter},
+                     {"QUORVALE_TIME=21:00:00.00", std::string("QUORVALE_KEYS=") + m.keys,
+                      std::string("QUORVALE_UNTIL=") + m.at});
+    Window window = WindowOf(*run);
+    ASSERT_NE(window, 0u) << run->Errors();
+    ASSERT_TRUE(x_.WaitForTitle(window, "ended", 30000)) << x_.Title(window);
+    XSession::Size size;
+    std::vector<uint32_t> shown = x_.Picture(window, size);
+    EXPECT_EQ(PictureDifference(shown, ExpectedWindow(expected, size.width, size.height), size.width), "")
+        << size.width << "x" << size.height;
+
+    if (std::string(m.adapter) == "vga" && std::string(m.at) == "4.5s") {
+      // Another shape: the picture stays 4:3, centred between black bars.
+      for (XSession::Size other : {XSession::Size{900, 500}, XSession::Size{500, 700}}) {
+        x_.Resize(window, other.width, other.height);
+        ASSERT_TRUE(x_.WaitForSize(window, other.width, other.height, 5000));
+        std::string difference;
+        for (int tries = 0; tries < 100; ++tries) {  // until the window has drawn itself anew
+          shown = x_.Picture(window, size);
+          difference = PictureDifference(shown, ExpectedWindow(expected, size.width, size.height), size.width);
+          if (difference.empty()) break;
+          usleep(50000);
+        }
+        EXPECT_EQ(difference, "") << other.width << "x" << other.height;
+      }
+    }
+    x_.Close(window);
+    ASSERT_TRUE(run->WaitForExit(EndTimeoutMs));
+    EXPECT_EQ(ExitStatusOf(run->WaitStatus()), 124) << "stopped at QUORVALE_UNTIL: " << run->Errors();
+  }
+}
+
+// Keys typed on a US and a German layout, and the BIOS words the program reads for them.
+TEST_F(WindowRun, KeysTypedArriveAsTheBiosCodesOfAPcKeyboard) {
+  struct Typed {
+    const char* layout;
+    const char* keys;  // a key as xdotool names it, or xdotool's own commands
+    const char* word;
+  };
+  const Typed typed[] = {
+      {"us", "a", "1E61"},          {"us", "shift+a", "1E41"},     {"us", "ctrl+a", "1E01"},
+      {"us", "alt+a", "1E00"},      {"us", "1", "0231"},           {"us", "alt+1", "7800"},
+      {"us", "exclam", "0221"},     {"us", "bracketleft", "1A5B"}, {"us", "space", "3920"},
+      {"us", "Return", "1C0D"},     {"us", "ctrl+Return", "1C0A"}, {"us", "Escape", "011B"},
+      {"us", "BackSpace", "0E08"},  {"us", "Tab", "0F09"},         {"us", "shift+Tab", "0F00"},
+      {"us", "Up", "4800"},         {"us", "Down", "5000"},        {"us", "ctrl+Left", "7300"},
+      {"us", "alt+Right", "9D00"},  {"us", "Home", "4700"},        {"us", "End", "4F00"},
+      {"us", "Prior", "4900"},      {"us", "Next", "5100"},        {"us", "Insert", "5200"},
+      {"us", "Delete", "5300"},     {"us", "F1", "3B00"},          {"us", "shift+F1", "5400"},
+      {"us", "ctrl+F1", "5E00"},    {"us", "alt+F1", "6800"},      {"us", "F10", "4400"},
+      {"us", "F12", "8600"},        {"us", "shift+F12", "8800"},   {"us", "ctrl+F11", "8900"},
+      {"us", "alt+F11", "8B00"},    {"us", "ctrl+c", "2E03"},      {"us", "keydown alt key KP_1 key KP_3 key KP_0 keyup alt", "0082"},
+      {"de", "adiaeresis", "0084"}, {"de", "shift+7", "352F"},     {"de", "ISO_Level3_Shift+q", "0340"},
+      {"de", "y", "1579"},          {"de", "alt+q", "1000"},
+  };
+  if (!CanType()) GTEST_SKIP() << "no xdotool to type with (Debian's package xdotool)";
+  std::string log = TempPath("keys.log");
+  unlink(log.c_str());
+  auto run = Start(PROGRAM_FOR_TESTS, {"--mute"}, {"QUORVALE_TEST_PROGRAM=keys", "QUORVALE_TEST_KEY_LOG=" + log});
+  Window window = WindowOf(*run);
+  ASSERT_NE(window, 0u) << run->Errors();
+  std::string layout;
+  for (const Typed& t : typed) {
+    if (t.layout != layout) {
+      layout = t.layout;
+      if (!x_.SetLayout(layout)) GTEST_SKIP() << "setxkbmap could not set the " << layout << " layout (x11-xkb-utils)";
+    }
+    std::vector<std::string> arguments;
+    std::istringstream words(std::string(t.keys).find(' ') == std::string::npos ? std::string("key ") + t.keys : t.keys);
+    for (std::string word; words >> word;) arguments.push_back(word);
+    ASSERT_TRUE(x_.Xdotool(arguments)) << "xdotool (Debian's package xdotool) could not type " << t.keys;
+  }
+  const size_t count = std::size(typed);
+  for (int tries = 0; tries < 200 && Lines(ReadFile(log)).size() < count; ++tries) usleep(50000);
+  std::vector<std::string> words = Lines(ReadFile(log));
+  ASSERT_EQ(words.size(), count) << ReadFile(log);
+  for (size_t i = 0; i < count; ++i)
+    EXPECT_EQ(words[i], typed[i].word) << typed[i].layout << " " << typed[i].keys;
+
+  // Ctrl+Break is the break: the program ends with 255, its page stays until the window is closed.
+  x_.SetLayout("us");
+  ASSERT_TRUE(x_.Xdotool({"key", "ctrl+Pause"}));
+  ASSERT_TRUE(x_.WaitForTitle(window, "ended", EndTimeoutMs));
+  x_.Close(window);
+  ASSERT_TRUE(run->WaitForExit(EndTimeoutMs));
+  EXPECT_EQ(ExitStatusOf(run->WaitStatus()), 255) << run->Errors();
+}
+
+TEST_F(WindowRun, AltEnterAndF11GoFullScreenAndBackAndReachNothing) {
+  if (!x_.HasWindowManager()) GTEST_SKIP() << "no window manager to go full screen (Debian's package openbox)";
+  if (!CanType()) GTEST_SKIP() << "no xdotool to type with (Debian's package xdotool)";
+  std::string log = TempPath("full_screen_keys.log");
+  unlink(log.c_str());
+  auto run = Start(PROGRAM_FOR_TESTS, {"--mute"}, {"QUORVALE_TEST_PROGRAM=keys", "QUORVALE_TEST_KEY_LOG=" + log});
+  Window window = WindowOf(*run);
+  ASSERT_NE(window, 0u) << run->Errors();
+  XSession::Size windowed = x_.SizeOf(window);
+  for (const char* key : {"alt+Return", "F11"}) {
+    SCOPED_TRACE(key);
+    ASSERT_TRUE(x_.Xdotool({"key", key}));
+    EXPECT_TRUE(x_.WaitForSize(window, XSession::ScreenWidth, XSession::ScreenHeight, 5000))
+        << x_.SizeOf(window).width << "x" << x_.SizeOf(window).height;
+    ASSERT_TRUE(x_.Xdotool({"key", key}));
+    EXPECT_TRUE(x_.WaitForSize(window, windowed.width, windowed.height, 5000))
+        << x_.SizeOf(window).width << "x" << x_.SizeOf(window).height;
+  }
+  ASSERT_TRUE(x_.Xdotool({"key", "q"}));
+  ASSERT_TRUE(x_.WaitForTitle(window, "ended", EndTimeoutMs));
+  EXPECT_EQ(ReadFile(log), "1071\n") << "only the q reached the program";
+  ASSERT_TRUE(x_.Xdotool({"key", "space"}));  // any key leaves the last page
+  ASSERT_TRUE(run->WaitForExit(EndTimeoutMs));
+  EXPECT_EQ(ExitStatusOf(run->WaitStatus()), 0) << run->Errors();
+}
+
+TEST_F(WindowRun, ClosingTheWindowEndsTheRunAtOnce) {
+  // Without a key the advertisement would wait two minutes for QUORVALE_UNTIL.
+  auto run = Start(QUORVALE_PROGRAM, {"--mute"}, {"QUORVALE_TIME=21:00:00.00", "QUORVALE_KEYS=", "QUORVALE_UNTIL=120s"});
+  Window window = WindowOf(*run);
+  ASSERT_NE(window, 0u) << run->Errors();
+  usleep(500000);  // into the reveal
+  x_.Close(window);
+  ASSERT_TRUE(run->WaitForExit(EndTimeoutMs)) << "still running after the close";
+  EXPECT_EQ(ExitStatusOf(run->WaitStatus()), 0) << run->Errors();
+  EXPECT_EQ(run->Errors().find("quorvale:"), std::string::npos) << run->Errors();
+}
+
+// The window and the sound in one process: each starts and ends only its own part of SDL.
+TEST_F(WindowRun, TheSpeakerPlaysAlongsideTheWindow) {
+  std::string sound = TempPath("sound.raw");
+  auto run = Start(PROGRAM_FOR_TESTS, {}, {"QUORVALE_TEST_PROGRAM=clicks", "SDL_AUDIODRIVER=disk",
+                                           "SDL_DISKAUDIOFILE=" + sound});
+  Window window = WindowOf(*run);
+  ASSERT_NE(window, 0u) << run->Errors();
+  ASSERT_TRUE(x_.WaitForTitle(window, "ended", EndTimeoutMs));
+  x_.Close(window);
+  ASSERT_TRUE(run->WaitForExit(EndTimeoutMs));
+  EXPECT_EQ(ExitStatusOf(run->WaitStatus()), 0) << run->Errors();
+  std::string samples = ReadFile(sound);
+  unlink(sound.c_str());
+  // Five clicks of sound, each at least most of its 20 ms (48 kHz, 16 bits) long.
+  int clicks = 0;
+  size_t run16 = 0;
+  for (size_t i = 0; i + 1 < samples.size(); i += 2) {
+    bool loud = samples[i] != 0 || samples[i + 1] != 0;
+    if (loud) ++run16;
+    if (!loud || i + 3 >= samples.size()) {
+      if (run16 >= 900) ++clicks;
+      if (!loud) run16 = 0;
+    }
+  }
+  EXPECT_EQ(clicks, 5) << samples.size() << " bytes of sound";
+}
+
+}  // namespace
