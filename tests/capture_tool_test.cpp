@@ -84,4 +84,28 @@ TEST(CaptureTool, StopsAtUntilWhenTheProgramRunsOn) {
   EXPECT_NE(outcome.errors.find("stopped at 2.0"), std::string::npos) << outcome.errors;
 }
 
+// Keys the run never reaches (after the program's end, or after --until) are named on stderr.
+TEST(CaptureTool, SaysWhichKeysComeTooLate) {
+  struct LateCase {
+    std::string arguments;
+    std::vector<std::string> named;  // the late keys, as the script writes them
+    const char* reason;
+  };
+  const LateCase cases[] = {
+      {"--keys \"5s x 7s i esc\"", {"'i' at 12.000s", "'esc' at 12.000s"}, "the program ended"},
+      {"--until 3s --keys \"2s 2s I\"", {"'I' at 4.000s"}, "--until stopped the machine"},
+      {"--keys \"5s x\"", {}, nullptr},
+  };
+  for (const LateCase& c : cases) {
+    Outcome outcome = Capture("--time 12:00:00.00 " + c.arguments);
+    size_t lines = std::count(outcome.errors.begin(), outcome.errors.end(), '\n');
+    size_t expectedLines = c.named.size() + (c.arguments.find("--until") != std::string::npos ? 1 : 0);
+    EXPECT_EQ(lines, expectedLines) << c.arguments << ": " << outcome.errors;
+    for (const std::string& key : c.named) {
+      EXPECT_NE(outcome.errors.find("the key " + key + " is never pressed: " + c.reason), std::string::npos)
+          << c.arguments << ": " << outcome.errors;
+    }
+  }
+}
+
 }  // namespace

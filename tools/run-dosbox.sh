@@ -28,7 +28,7 @@ if [ -z "$dosbox" ]; then
 fi
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   echo "run-dosbox: no display to open DOSBox's window on (DISPLAY is not set); headless, the DOS build runs" >&2
-  echo "  in build/tests/quorvale-dosbox (the capture tool's options, text pages out)" >&2
+  echo "  in build-test/tests/quorvale-dosbox (the capture tool's options, text pages out)" >&2
   exit 1
 fi
 if [ ! -f build/quorvale.com ]; then

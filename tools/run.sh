@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds quorvale and plays the advertisement.
+# Installs what is missing, builds what playing needs into build/ (release, no tests) and plays the
+# advertisement: in a window where there is a display, else in this terminal.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-dependencies.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DQUORVALE_SANITIZE=OFF >/dev/null
-cmake --build build -j"$(nproc)"
-# Live in this terminal when there is one; otherwise headless: the whole run in fast-forward, the
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DQUORVALE_SANITIZE=OFF -DQUORVALE_TESTS=OFF \
+      -DQUORVALE_BENCHMARKS=OFF >/dev/null
+cmake --build build -j"$(nproc)" --target quorvale quorvale-capture
+# Live when there is a terminal or a display; otherwise headless: the whole run in fast-forward, the
 # page it leaves printed as text.
-if [ -t 1 ]; then
+if [ -t 1 ] || [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   exec build/quorvale "$@"
 fi
 build/quorvale-capture --keys "10s x" --text exit=-

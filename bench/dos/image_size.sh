@@ -41,7 +41,7 @@ memory=$(hex "$end")
 
 target=16384
 verdict="met"
-[ "$bytes" -le "$target" ] || verdict="NOT met"
+[ "$bytes" -le "$target" ] || verdict="MISSED"
 echo "quorvale.com: $bytes bytes (target $target or fewer: $verdict)"
 printf '  code              %6d  (the program %d, pc/dos %d)\n' "$text" $((text - dos_code)) "$dos_code"
 printf '  tables            %6d  (ScreenFont %d, InfoImage %d, TitleImage %d)\n' $((font + title + info)) "$font" "$info" "$title"

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_target.h"
 #include "app/advertisement.h"
 #include "host/common/key_script.h"
 #include "pc/virtual/virtual_pc.h"
@@ -27,8 +28,9 @@ double RevealSeconds(const std::vector<SpeakerClick>& clicks) {
 
 void Print(const char* who, const std::vector<SpeakerClick>& clicks) {
   double reveal = RevealSeconds(clicks);
-  std::printf("%s\n  %s\n  reveal %.4f s (%+.2f%% against 3.95 s)\n", who, DescribeClicks(clicks).c_str(), reveal,
-              (reveal / 3.95 - 1) * 100);
+  double offPercent = (reveal / 3.95 - 1) * 100;
+  std::printf("%s\n  %s\n  reveal %.4f s (%+.2f%% against 3.95 s)%s\n", who, DescribeClicks(clicks).c_str(), reveal,
+              offPercent, AgainstTarget(offPercent > -1 && offPercent < 1, "within 1%").c_str());
 }
 
 }  // namespace

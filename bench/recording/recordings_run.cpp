@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_target.h"
 #include "child_process.h"
 
 namespace {
@@ -54,8 +55,8 @@ int main(int argc, char** argv) {
   double alone = WallSeconds(tool, {}, Repeats);
   std::printf("  the run alone:               %.1f ms (median of %d)\n", 1000 * alone, Repeats);
   double pictureAndSound = WallSeconds(tool, {"--gif", gif, "--wav", wav}, Repeats);
-  std::printf("  with its GIF and WAV:        %.1f ms (median of %d; target well under a second)\n",
-              1000 * pictureAndSound, Repeats);
+  std::printf("  with its GIF and WAV:        %.1f ms (median of %d)%s\n", 1000 * pictureAndSound, Repeats,
+              AgainstTarget(pictureAndSound < 0.5, "well under a second: < 0.5 s").c_str());
   std::printf("  GIF:                         %ld bytes\n", SizeOf(gif));
   std::printf("  WAV:                         %ld bytes\n", SizeOf(wav));
   double video = WallSeconds(tool, {"--mp4", mp4}, 1);

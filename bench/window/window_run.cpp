@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_target.h"
 #include "child_process.h"
 #include "x_session.h"
 
@@ -153,13 +154,15 @@ int main(int argc, char** argv) {
                 1000 * SecondsBetween(start, firstPicture));
   if (cycleEnd != Clock::time_point{}) {
     double wall = SecondsBetween(cycleStart, cycleEnd);
-    std::printf("  CPU during the status cycle: %.4f s in %.2f s wall = %.3f%% of one core (target < 0.1%%, never > 1%%)\n",
-                cpuEnd - cpuStart, wall, 100 * (cpuEnd - cpuStart) / wall);
+    double percent = 100 * (cpuEnd - cpuStart) / wall;
+    std::printf("  CPU during the status cycle: %.4f s in %.2f s wall = %.3f%% of one core%s\n", cpuEnd - cpuStart,
+                wall, percent, AgainstTarget(percent < 0.1, "< 0.1%").c_str());
     std::printf("  the X server meanwhile:      %.3f%% of one core\n", 100 * (serverEnd - serverStart) / wall);
     std::printf("  memory of its own:           %.2f MiB (private pages at the end of the cycle)\n",
                 double(privateKb) / 1024.0);
   }
-  std::printf("  peak memory:                 %.2f MiB (VmHWM; target 8 MB)\n", double(peakKb) / 1024.0);
+  std::printf("  peak memory:                 %.2f MiB (VmHWM)%s\n", double(peakKb) / 1024.0,
+              AgainstTarget(peakKb > 0 && peakKb * 1024.0 <= 8e6, "<= 8 MB").c_str());
   std::printf("  exit status:                 %d\n", ExitStatusOf(run.WaitStatus()));
   return 0;
 }

@@ -111,6 +111,13 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  // Keys of the script that the run never reached are worth a word: the script most likely meant them.
+  for (const ScriptedKey& key : options->keys) {
+    if (key.atUs <= machine.NowUs()) continue;
+    std::fprintf(stderr, "quorvale-capture: the key '%s' at %.3fs is never pressed: %s at %.3fs\n", key.name.c_str(),
+                 double(key.atUs) / 1e6, result.ended ? "the program ended" : "--until stopped the machine",
+                 double(machine.NowUs()) / 1e6);
+  }
   if (host.Failed() || !recorded) return 2;
   if (!result.ended) {
     std::fprintf(stderr, "quorvale-capture: stopped at %.3fs with the program still running\n",

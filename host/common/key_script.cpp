@@ -14,7 +14,7 @@ std::optional<std::vector<ScriptedKey>> ParseKeyScript(const std::string& script
     if (auto wait = ParseDurationUs(item)) {
       atUs += *wait;
     } else if (auto key = KeyByName(item)) {
-      keys.push_back({atUs, *key});
+      keys.push_back({atUs, *key, item});
     } else {
       error = "'" + item + "' is neither a duration (250ms, 4s, 1.5s) nor a key name";
       return std::nullopt;

@@ -1,5 +1,6 @@
 // A key script: items separated by spaces. A duration (250ms, 4s, 1.5s) waits that long in virtual
-// time; any other item is one key press by name (see key_names.h), at the time reached so far.
+// time after the one before (they add up: "5s i 7s x" presses x at 12 s); any other item is one key
+// press by name (see key_names.h), at the time reached so far.
 #pragma once
 
 #include <optional>
@@ -11,6 +12,7 @@
 struct ScriptedKey {
   uint64_t atUs;
   KeyStroke key;
+  std::string name;  // as the script writes it, for messages
 };
 
 // The keys in time order, or nothing with error naming the item that is neither a duration nor a key.

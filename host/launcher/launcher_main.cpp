@@ -33,6 +33,8 @@ int LauncherMain(int argc, char** argv, void (*programEntry)()) {
     std::fprintf(stderr, "quorvale: %s\n", error.c_str());
     return 2;
   }
+  for (const std::string& unknown : options->unknownOptions)
+    std::fprintf(stderr, "quorvale: '%s' is not an option of quorvale (see --help); ignored\n", unknown.c_str());
   if (options->help) {
     std::fputs(LauncherUsage, stdout);
     return 0;

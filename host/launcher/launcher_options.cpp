@@ -29,6 +29,8 @@ std::optional<LauncherOptions> ParseLauncherOptions(const std::vector<std::strin
   if (!ReadCommandLine(arguments, Specs, commandLine, error)) return std::nullopt;
   // Any other argument is the advertisement's, and it takes none.
   LauncherOptions options;
+  for (const std::string& other : commandLine.others)
+    if (other.size() > 1 && other[0] == '-') options.unknownOptions.push_back(other);
   for (const GivenOption& given : commandLine.options) {
     if (given.name == "--help" || given.name == "-h") {
       options.help = true;

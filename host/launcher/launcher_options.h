@@ -13,6 +13,9 @@ struct LauncherOptions {
   bool version = false;
   Screen screen = Screen::Chosen;  // --window, --terminal: the last one given
   LiveOptions live;
+  // Arguments that look like options (they start with '-') but are none of ours: ignored, as every
+  // argument the advertisement is given, but worth a word, since they were most likely meant for us.
+  std::vector<std::string> unknownOptions;
 };
 
 // The launcher's own options (--help, --version, --adapter vga|ega|cga|mda, --mute, --window,

@@ -112,7 +112,7 @@ OnTicks PutOnTicks(const Scenario& c, uint32_t startTick) {
     uint64_t onTickUs = TickStartUs(lastTick);
     on.script += std::to_string(onTickUs - writtenUs) + "us " + item + " ";
     std::string error;
-    on.keys.push_back({onTickUs, (*ParseKeyScript(item, error))[0].key});
+    on.keys.push_back({onTickUs, (*ParseKeyScript(item, error))[0].key, item});
     writtenUs = onTickUs;
   }
   std::istringstream moments(c.moments);

@@ -39,6 +39,12 @@ TEST(LauncherOptions, ItsOwnOptionsAndNothingElse) {
     EXPECT_EQ(options->help, c.help) << name;
     EXPECT_EQ(options->version, c.version) << name;
   }
+  // What looks like an option and is none of ours is named on standard error, and still ignored.
+  std::string error;
+  auto ignored = ParseLauncherOptions({"x", "-q", "--colour", "/i", "-", "--mute=yes", "--mute"}, error);
+  ASSERT_TRUE(ignored) << error;
+  EXPECT_EQ(ignored->unknownOptions, (std::vector<std::string>{"-q", "--colour", "--mute=yes"}));
+  EXPECT_TRUE(ignored->live.mute);
 }
 
 TEST(LauncherOptions, TestingAidsFromTheEnvironment) {

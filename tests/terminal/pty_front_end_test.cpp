@@ -190,9 +190,9 @@ TEST(TerminalFrontEnd, TheWholeCodePageAndTheColoursAsTheTerminalShowsThem) {
   // The blinking word is seen in both phases.
   bool seenOn = false, seenOff = false;
   run.PumpUntil([&] {
-    std::string cell = terminal.CellAt(20, 20).text;
-    seenOn |= cell == "b";
-    seenOff |= cell == " ";
+    const std::string row = terminal.RowText(20);  // plain ASCII: a cell a byte
+    seenOn |= row.compare(19, 1, "b") == 0;
+    seenOff |= row.compare(19, 1, " ") == 0;
     return seenOn && seenOff;
   }, WaitMs);
   EXPECT_TRUE(seenOn && seenOff);
