@@ -348,11 +348,14 @@ TEST(TerminalFrontEnd, TheTitleScreenAndTheLastPageAreTheCaptureToolsPages) {
     ASSERT_TRUE(run.WaitForExit(WaitMs * 2));
     EXPECT_EQ(WEXITSTATUS(run.WaitStatus()), 0);
     CapturedPage page = Capture("--time " + time + " --keys '5s x' --text exit=-");
-    // What is left of it: the credits, one blank line for the blank rows, the status row, the prompt.
-    ExpectRecordedRow(run.Terminal(), 1, page, 2);
-    EXPECT_EQ(run.Terminal().RowText(2), std::string(80, ' '));
-    ExpectRecordedRow(run.Terminal(), 3, page, 25);
-    EXPECT_EQ(run.Terminal().CursorRow(), 4) << "the prompt goes right below the status row";
+    // The word on '-z', said before the advertisement took the terminal; then what is left of the
+    // last page: the credits, one blank line for the blank rows, the status row, and the prompt.
+    EXPECT_EQ(run.Terminal().RowText(1).rfind("quorvale: '-z' is not an option of quorvale (see --help)", 0), 0u)
+        << run.Terminal().RowText(1);
+    ExpectRecordedRow(run.Terminal(), 2, page, 2);
+    EXPECT_EQ(run.Terminal().RowText(3), std::string(80, ' '));
+    ExpectRecordedRow(run.Terminal(), 4, page, 25);
+    EXPECT_EQ(run.Terminal().CursorRow(), 5) << "the prompt goes right below the status row";
     ExpectRestored(run, "the advertisement's end");
   }
 }
