@@ -1,5 +1,6 @@
 #include "host/common/key_script.h"
 
+#include <cstdint>
 #include <sstream>
 
 #include "host/common/durations.h"
@@ -12,6 +13,10 @@ std::optional<std::vector<ScriptedKey>> ParseKeyScript(const std::string& script
   std::string item;
   while (items >> item) {
     if (auto wait = ParseDurationUs(item)) {
+      if (*wait > UINT64_MAX - atUs) {  // the script's time would wrap round to the start
+        error = "'" + item + "' takes the script past the longest time it can wait";
+        return std::nullopt;
+      }
       atUs += *wait;
     } else if (auto key = KeyByName(item)) {
       keys.push_back({atUs, *key, item});

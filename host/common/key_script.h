@@ -15,5 +15,6 @@ struct ScriptedKey {
   std::string name;  // as the script writes it, for messages
 };
 
-// The keys in time order, or nothing with error naming the item that is neither a duration nor a key.
+// The keys in time order, or nothing with error naming the item that is neither a duration nor a key,
+// or the duration that takes the script's time past 64 bits of microseconds.
 std::optional<std::vector<ScriptedKey>> ParseKeyScript(const std::string& script, std::string& error);

@@ -1,5 +1,6 @@
 #include "host/terminal/key_decoder.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "host/common/cp437.h"
@@ -10,7 +11,8 @@
 namespace {
 
 const uint8_t Esc = 0x1B;
-const size_t LongestSequence = 64;  // anything longer is noise, not a key
+const size_t LongestSequence = 64;    // anything longer is noise, not a key
+const size_t LongestSingleShift = 8;  // ESC O, modifier digits and the final byte
 
 using namespace PcKeys;
 
@@ -230,15 +232,18 @@ size_t KeyDecoder::Decode(std::vector<TerminalInput>& out, bool final) {
             used = 4;
           }
         } else {
-          while (i < left && b[i] >= 0x30 && b[i] <= 0x3F) ++i;
+          // Read no further than the longest sequence, so that where the bytes were split never
+          // changes what they are.
+          const size_t end = std::min(left, LongestSequence);
+          while (i < end && b[i] >= 0x30 && b[i] <= 0x3F) ++i;
           size_t parametersEnd = i;
-          while (i < left && b[i] >= 0x20 && b[i] <= 0x2F) ++i;
-          if (i < left && b[i] >= 0x40 && b[i] <= 0x7E) {
+          while (i < end && b[i] >= 0x20 && b[i] <= 0x2F) ++i;
+          if (i < end && b[i] >= 0x40 && b[i] <= 0x7E) {
             Parameters p = ReadParameters(b + 2, b + parametersEnd);
             std::string_view intermediates(reinterpret_cast<const char*>(b + parametersEnd), i - parametersEnd);
             emit(ControlSequence(p, intermediates, b[i]));
             used = i + 1;
-          } else if (i < left || i >= LongestSequence) {
+          } else if (i < end || i == LongestSequence) {
             used = i;  // broken by a byte that has no place in a sequence: drop what came so far
           } else if (final) {
             used = left;  // never finished
@@ -248,8 +253,9 @@ size_t KeyDecoder::Decode(std::vector<TerminalInput>& out, bool final) {
         }
       } else if (b[1] == 'O') {
         size_t i = 2;
-        while (i < left && b[i] >= '0' && b[i] <= '9') ++i;
-        if (i < left && b[i] >= 0x40 && b[i] <= 0x7E) {
+        const size_t end = std::min(left, LongestSingleShift);
+        while (i < end && b[i] >= '0' && b[i] <= '9') ++i;
+        if (i < end && b[i] >= 0x40 && b[i] <= 0x7E) {
           int modifier = 1;
           if (i > 2) {
             modifier = 0;
@@ -257,7 +263,7 @@ size_t KeyDecoder::Decode(std::vector<TerminalInput>& out, bool final) {
           }
           emit(SingleShift(modifier, b[i]));
           used = i + 1;
-        } else if (i < left || i >= 8) {
+        } else if (i < end || i == LongestSingleShift) {
           used = i;
         } else if (final) {
           if (left == 2) emit(KeyInput(0x1800));  // ESC O and nothing more: Alt-O

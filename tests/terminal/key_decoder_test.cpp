@@ -127,6 +127,25 @@ TEST(KeyDecoder, EscWaitsForTheTimeoutAndSequencesMayArriveInPieces) {
   EXPECT_EQ(Hex(Codes(inputs)), Hex({0x1E61, 0x011B}));
 }
 
+// Sequences longer than any key's are noise; which bytes are noise must not depend on where the
+// terminal's writes were split.
+TEST(KeyDecoder, OverlongSequencesAreTheSameNoiseInOnePieceOrByteByByte) {
+  const KeyCase cases[] = {
+      {"ESC O with six digits", "\x1bO123456Aq", {0x1E41, 0x1071}},
+      {"ESC O with five digits is still a sequence", "\x1bO12345Aq", {0x1071}},
+      {"ESC [ with 62 parameter bytes", "\x1b[" + std::string(62, '1') + "~q", {0x297E, 0x1071}},
+      {"ESC [ with 61 parameter bytes is still a sequence", "\x1b[" + std::string(61, '1') + "~q", {0x1071}},
+  };
+  for (const KeyCase& c : cases) {
+    EXPECT_EQ(Hex(Decode(c.bytes)), Hex(c.codes)) << c.name;
+    KeyDecoder decoder;
+    std::vector<TerminalInput> inputs;
+    for (char byte : c.bytes) decoder.Feed(std::string(1, byte), 1000, inputs);
+    decoder.Settle(1000 + KeyDecoder::DefaultEscTimeoutUs, inputs);
+    EXPECT_EQ(Hex(Codes(inputs)), Hex(c.codes)) << c.name << ", byte by byte";
+  }
+}
+
 TEST(KeyDecoder, AnswersToQueriesAreReportsNotKeys) {
   KeyDecoder decoder;
   std::vector<TerminalInput> inputs;

@@ -63,7 +63,8 @@ TEST(LauncherOptions, TestingAidsFromTheEnvironment) {
   EXPECT_FALSE(untouched.startCentiseconds);
   EXPECT_FALSE(untouched.untilUs);
 
-  const char* badTimes[] = {"24:00:00.00", "12:00", "12:00:00.0", "12:60:00.00", "noon"};
+  const char* badTimes[] = {"24:00:00.00", "12:00", "12:00:00.0", "12:60:00.00", "noon",
+                            "21:30:+5.01", " 1:02:03.04", "-0:00:00.00", " 1: 2: 3. 4"};  // no signs, no spaces
   for (const char* time : badTimes) {
     EXPECT_FALSE(ApplyTestingAids(time, nullptr, nullptr, options, error)) << time;
     EXPECT_NE(error.find("QUORVALE_TIME"), std::string::npos) << error;
@@ -72,6 +73,27 @@ TEST(LauncherOptions, TestingAidsFromTheEnvironment) {
   EXPECT_NE(error.find("QUORVALE_KEYS"), std::string::npos) << error;
   EXPECT_FALSE(ApplyTestingAids(nullptr, nullptr, "soon", options, error));
   EXPECT_NE(error.find("QUORVALE_UNTIL"), std::string::npos) << error;
+}
+
+TEST(LauncherOptions, KeyScriptTimeNeverWrapsRound) {
+  // The longest wait written, 999999999s, as often as 64 bits of microseconds hold it, and once more.
+  const size_t fits = UINT64_MAX / 999999999000000u;
+  for (size_t waits : {fits, fits + 1}) {
+    std::string script;
+    for (size_t i = 0; i < waits; ++i) script += "999999999s ";
+    script += "x";
+    LiveOptions options;
+    std::string error;
+    bool ok = ApplyTestingAids(nullptr, script.c_str(), nullptr, options, error);
+    if (waits == fits) {
+      ASSERT_TRUE(ok) << error;
+      ASSERT_EQ(options.keys.size(), 1u);
+      EXPECT_EQ(options.keys[0].atUs, fits * 999999999000000u);
+    } else {
+      EXPECT_FALSE(ok) << "the key would come at " << options.keys.at(0).atUs;
+      EXPECT_NE(error.find("QUORVALE_KEYS: '999999999s'"), std::string::npos) << error;
+    }
+  }
 }
 
 }  // namespace
