@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Instructions the live run costs for the first 8 virtual seconds of the advertisement (the reveal and
-# the status cycle), machine and terminal front end together, counted by callgrind: unlike CPU time
-# they repeat exactly, so two builds compare to the instruction. Under valgrind the run is slower than
-# real time, so the pacer never sleeps and the count is that of the work alone.
-#   bash bench/live_instructions.sh [BUILD_DIR]   (default build-release)
+# Instructions the live run costs for the first virtual seconds of the advertisement (8 s: the reveal
+# and 4 s of the status cycle; UNTIL=T for another span), machine and terminal front end together,
+# counted by callgrind: unlike CPU time they repeat exactly, so two builds compare to the instruction.
+# Under valgrind the run is slower than real time, so the pacer never sleeps and the count is that of
+# the work alone. Two spans (UNTIL=4.5s and 8.5s) give the status cycle's own cost as their difference.
+#   [UNTIL=T] bash bench/live_instructions.sh [BUILD_DIR]   (default build-release)
 set -euo pipefail
 build=$(cd "${1:-build-release}" && pwd)
 command -v valgrind >/dev/null || { echo "live_instructions: valgrind is missing" >&2; exit 1; }
@@ -19,4 +20,4 @@ TERM=xterm-256color QUORVALE_TIME=21:00:00.00 QUORVALE_UNTIL=${UNTIL:-8s} \
 kill "$quiet" 2>/dev/null || true
 count=$(sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$work/log")
 [ -n "$count" ] || { echo "live_instructions: no count (see valgrind's output)" >&2; cat "$work/log" >&2; exit 1; }
-echo "live run, 8 virtual s in a terminal: $count instructions"
+echo "live run, ${UNTIL:-8s} of virtual time in a terminal: $count instructions"
