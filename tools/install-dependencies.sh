@@ -2,7 +2,7 @@
 # Installs from Debian what quorvale needs to build, run and test, if it is not there yet.
 set -euo pipefail
 packages=(build-essential cmake g++ g++-multilib binutils pkg-config zlib1g-dev libgtest-dev libgmock-dev
-          libbenchmark-dev vgabios clang-14 libclang-rt-14-dev libvterm-dev libsdl2-dev
+          libbenchmark-dev vgabios clang-14 libclang-rt-14-dev libvterm-dev libsdl2-dev libasound2-dev
           dosbox  # the DOS build is played and checked in it
           libgif-dev libx11-dev ffmpeg xvfb openbox xdotool x11-xkb-utils)
 missing=()

@@ -8,9 +8,11 @@
 //     the whole run;
 //   - peak memory (target 8 MB or less).
 // The run: a fixed time of day, the key x at 15 s of virtual time, then the wipe and the end.
-// Usage: bench_terminal_run [--mute | --sound-to-file] [path to quorvale]
-//   --sound-to-file plays the sound through SDL's disk driver into /dev/null: the figures of a
-//   machine with a sound device, SDL2 loaded.
+// Usage: bench_terminal_run [--mute | --sound-to-file | --sound-through-sdl] [path to quorvale]
+//   --sound-to-file plays the sound through ALSA, as on a machine with a sound device, into a FIFO
+//   read at 48 kHz (an ALSA configuration of the bench's own: the file plugin over a null device);
+//   --sound-through-sdl the same through SDL2's disk driver, SDL2 and its libraries loaded. Both
+//   then check the reveal's clicks in what was played: 79 of 20 ms, 50 ms apart, at 500 Hz.
 #include <dirent.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,6 +22,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -27,6 +30,7 @@
 #include "app/status_row.h"
 #include "bench/bench_target.h"
 #include "pty_run.h"
+#include "sound_sink.h"
 
 namespace {
 
@@ -73,11 +77,12 @@ int RevealStep(const std::string& row, const std::string& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool mute = false, soundToFile = false;
+  bool mute = false, soundToFile = false, soundThroughSdl = false;
   std::string program = QUORVALE_PROGRAM;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--mute") == 0) mute = true;
     else if (std::strcmp(argv[i], "--sound-to-file") == 0) soundToFile = true;
+    else if (std::strcmp(argv[i], "--sound-through-sdl") == 0) soundThroughSdl = true;
     else program = argv[i];
   }
   const std::string statusLine(StatusLineText.characters, StatusLineText.length);
@@ -85,9 +90,23 @@ int main(int argc, char** argv) {
   PtyRunOptions options;
   options.environment = {"QUORVALE_TIME=21:30:00.00", "QUORVALE_KEYS=15s x"};
   if (mute) options.arguments = {"--mute"};
+  const std::string folder = QUORVALE_BENCH_FOLDER;
+  std::unique_ptr<SoundSink> sink;
+  if (soundToFile || soundThroughSdl) {
+    sink = std::make_unique<SoundSink>(folder + "/terminal_run_sound.fifo");
+    if (!sink->Ready()) {
+      std::fprintf(stderr, "bench_terminal_run: no FIFO for the sound in %s\n", folder.c_str());
+      return 1;
+    }
+  }
   if (soundToFile) {
+    const std::string configuration = folder + "/terminal_run_alsa.conf";
+    std::ofstream(configuration) << AlsaFileConfiguration(folder + "/terminal_run_sound.fifo");
+    options.environment.push_back("ALSA_CONFIG_PATH=" + configuration);
+  }
+  if (soundThroughSdl) {
     options.environment.push_back("SDL_AUDIODRIVER=disk");
-    options.environment.push_back("SDL_DISKAUDIOFILE=/dev/null");
+    options.environment.push_back("SDL_DISKAUDIOFILE=" + folder + "/terminal_run_sound.fifo");
   }
 
   Clock::time_point start = Clock::now();
@@ -155,7 +174,7 @@ int main(int argc, char** argv) {
   }
 
   std::printf("quorvale in a pseudo-terminal%s (%s)\n",
-              mute ? ", muted" : soundToFile ? ", sound through SDL into a file" : "", program.c_str());
+              mute ? ", muted" : soundToFile ? ", sound through ALSA into a file" : soundThroughSdl ? ", sound through SDL into a file" : "", program.c_str());
   if (firstFrame != Clock::time_point{}) {
     double firstMs = 1000 * SecondsBetween(start, firstFrame);
     std::printf("  start to first frame:        %.1f ms%s\n", firstMs, AgainstTarget(firstMs <= 50, "<= 50 ms").c_str());
@@ -194,6 +213,16 @@ int main(int argc, char** argv) {
   std::printf("  bytes for the whole run:     %zu\n", totalBytes);
   std::printf("  peak memory:                 %.2f MiB%s\n", double(peakKb) / 1024.0,
               AgainstTarget(peakKb > 0 && peakKb * 1024.0 <= 8e6, "<= 8 MB").c_str());
+  if (sink) {
+    // SDL's disk driver waits whole milliseconds, 21 for a buffer of 21.3 ms: its clock runs 1.6%
+    // fast and overtakes the 50 ms lead in the reveal's last second, so its clicks are not judged.
+    ClickFigures clicks = MeasureClicks(sink->Finish(), 48000);
+    std::printf("  clicks of the reveal:        %zu (of %zu sounds); %.2f to %.2f ms long, %.2f to %.2f ms apart, %.1f to %.1f Hz%s\n",
+                clicks.revealClicks, clicks.soundCount, clicks.shortestMs, clicks.longestMs, clicks.closestMs,
+                clicks.farthestMs, clicks.lowestHz, clicks.highestHz,
+                soundToFile ? AgainstTarget(clicks.Right(), "79 of 20 ms, 50 ms apart, 500 Hz").c_str()
+                            : " (SDL's disk driver runs 1.6% fast: not judged)");
+  }
   int status = run.WaitStatus();
   std::printf("  exit status:                 %d\n", WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status));
   return 0;

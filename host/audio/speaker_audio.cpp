@@ -14,23 +14,19 @@
 #include <cstring>
 #include <string>
 
+#include "host/audio/audio_backend.h"
 #include "host/common/quiet_standard_error.h"
 #include "host/sdl/sdl_library.h"
 
 namespace {
 
-const SdlLibrary* sdl = nullptr;  // once loaded
-
-const int WantedRate = 48000;
-const int BufferSamples = 1024;  // 21 ms: well inside the latency, with a frame to spare
-
 bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
-// Is there anything SDL could play through: a sound card, an OSS device, or a sound server's
-// socket? Without one, SDL2 and the fifty libraries it brings are not loaded at all. A driver
-// chosen in SDL_AUDIODRIVER is always tried.
+// Is there anything to play through: a sound card, an OSS device, or a sound server's socket?
+// Without one, no audio library is loaded at all. A driver chosen in SDL_AUDIODRIVER or an ALSA
+// configuration named in ALSA_CONFIG_PATH is always tried.
 bool SoundOutputLikely() {
-  if (std::getenv("SDL_AUDIODRIVER") || std::getenv("PULSE_SERVER")) return true;
+  if (std::getenv("SDL_AUDIODRIVER") || std::getenv("ALSA_CONFIG_PATH") || std::getenv("PULSE_SERVER")) return true;
   if (Exists("/dev/snd") || Exists("/dev/dsp") || Exists("/run/pulse/native")) return true;
   std::string runtime = std::getenv("XDG_RUNTIME_DIR") ? std::getenv("XDG_RUNTIME_DIR")
                                                        : "/run/user/" + std::to_string(getuid());
@@ -46,71 +42,49 @@ struct SpeakerAudio::Device {
   bool abandoned = false;         // under mutex: nobody waits for the device any more
   std::optional<SpeakerWave> wave;  // under mutex
   std::atomic<bool> ready{false};
-  SDL_AudioDeviceID id = 0;
+  std::unique_ptr<AudioBackend> backend;  // set once ready
 };
 
 namespace {
 
-void Callback(void* user, uint8_t* stream, int length) {
+void Render(void* user, int16_t* samples, size_t count) {
   SpeakerAudio::Device& device = *static_cast<SpeakerAudio::Device*>(user);
   std::lock_guard<std::mutex> lock(device.mutex);
-  if (device.wave) device.wave->Render(reinterpret_cast<int16_t*>(stream), size_t(length) / sizeof(int16_t));
-  else std::memset(stream, 0, size_t(length));
+  if (device.wave) device.wave->Render(samples, count);
+  else std::memset(samples, 0, count * sizeof *samples);
 }
 
-// On one of SDL's own threads: SDL keeps per-thread data (its error texts) that only its own
-// threads give back when they end.
-int OpenDevice(void* user) {
-  SpeakerAudio::Device& device = *static_cast<SpeakerAudio::Device*>(user);
-  sdl->setHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  sdl->setHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "quorvale");
-  if (sdl->initSubSystem(SDL_INIT_AUDIO) != 0) {
-    sdl->quitSubSystem(SDL_INIT_AUDIO);
-    return 0;
+std::unique_ptr<AudioBackend> OpenBackend(SpeakerAudio::Device& device) {
+  bool sdlDriverNamed = std::getenv("SDL_AUDIODRIVER") != nullptr;
+  for (AudioBackendKind kind : AudioBackendOrder(SdlLoaded(), sdlDriverNamed)) {
+    std::unique_ptr<AudioBackend> backend = MakeAudioBackend(kind);
+    if (backend->Open(Render, &device)) return backend;
   }
-  SDL_AudioSpec wanted, obtained;
-  std::memset(&wanted, 0, sizeof wanted);
-  wanted.freq = WantedRate;
-  wanted.format = AUDIO_S16SYS;
-  wanted.channels = 1;
-  wanted.samples = BufferSamples;
-  wanted.callback = Callback;
-  wanted.userdata = &device;
-  SDL_AudioDeviceID id = sdl->openAudioDevice(nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-  if (id == 0) {
-    sdl->quitSubSystem(SDL_INIT_AUDIO);
-    return 0;
-  }
-  std::unique_lock<std::mutex> lock(device.mutex);
-  if (device.abandoned) {  // too late: the run is over
-    lock.unlock();
-    sdl->closeAudioDevice(id);
-    sdl->quitSubSystem(SDL_INIT_AUDIO);
-    return 0;
-  }
-  device.wave.emplace(obtained.freq);
-  device.id = id;
-  device.ready = true;
-  lock.unlock();
-  sdl->pauseAudioDevice(id, 0);
-  return 0;
+  return nullptr;
 }
 
 void Open(const std::shared_ptr<SpeakerAudio::Device>& device) {
-  // Signals from outside are the main thread's business; SDL's threads, started from here, keep
-  // this mask. A fault stays deliverable here, so that its handler gives the terminal back.
+  // Signals from outside are the main thread's business; the device's threads, started from here,
+  // keep this mask. A fault stays deliverable here, so that its handler gives the terminal back.
   sigset_t outside;
   sigfillset(&outside);
   for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP}) sigdelset(&outside, fault);
   pthread_sigmask(SIG_BLOCK, &outside, nullptr);
   QuietStandardError quiet;
-  std::string error;
-  sdl = LoadSdl(error);
-  if (sdl) {
-    if (SDL_Thread* thread = sdl->createThread(OpenDevice, "quorvale-audio", device.get()))
-      sdl->waitThread(thread, nullptr);
+  std::unique_ptr<AudioBackend> backend = OpenBackend(*device);
+  std::unique_lock<std::mutex> lock(device->mutex);
+  if (backend && device->abandoned) {  // too late: the run is over
+    lock.unlock();
+    backend->Close();
+    lock.lock();
+  } else if (backend) {
+    device->wave.emplace(backend->SampleRate());
+    device->backend = std::move(backend);
+    device->ready = true;
+    lock.unlock();
+    device->backend->Pause(false);
+    lock.lock();
   }
-  std::lock_guard<std::mutex> lock(device->mutex);
   device->openerDone = true;
   device->openerEnded.notify_all();
 }
@@ -141,7 +115,7 @@ void SpeakerAudio::Feed(const std::vector<SpeakerChannel::Change>& changes, uint
   if (changes.empty()) {
     if (silent && !resting_) {
       lock.unlock();
-      sdl->pauseAudioDevice(device.id, 1);
+      device.backend->Pause(true);
       resting_ = true;
     }
     return;
@@ -149,7 +123,7 @@ void SpeakerAudio::Feed(const std::vector<SpeakerChannel::Change>& changes, uint
   if (silent) placed_ = false;
   if (resting_) {
     lock.unlock();
-    sdl->pauseAudioDevice(device.id, 0);
+    device.backend->Pause(false);
     resting_ = false;
     lock.lock();
   }
@@ -182,6 +156,5 @@ void SpeakerAudio::Stop() {
   if (!device_->ready) return;
   device_->ready = false;
   QuietStandardError quiet;
-  sdl->closeAudioDevice(device_->id);  // waits for the callback to be done
-  sdl->quitSubSystem(SDL_INIT_AUDIO);  // the audio only: a window of the same process stays
+  device_->backend->Close();  // waits for the rendering to be done
 }

@@ -1,8 +1,8 @@
-// The speaker through the host's audio device (SDL2, no window), placed by the machine's virtual
-// time: the first change after a silence is placed a fixed latency ahead of what the device is
-// playing, and every later one by its virtual distance from that, so the edges keep their spacing
-// to the sample. SDL2 is loaded when the sound starts, on a helper thread; with no SDL2 or no
-// device the speaker is silent and nothing is said.
+// The speaker through the host's audio device, placed by the machine's virtual time: the first
+// change after a silence is placed a fixed latency ahead of what the device is playing, and every
+// later one by its virtual distance from that, so the edges keep their spacing to the sample. The
+// device (ALSA's, or SDL2's where SDL2 is loaded for the window) is opened when the sound starts, on
+// a helper thread; with no audio library or no device the speaker is silent and nothing is said.
 #pragma once
 
 #include <atomic>

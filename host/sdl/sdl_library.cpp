@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <atomic>
 #include <mutex>
 
 namespace {
@@ -12,6 +13,7 @@ std::once_flag loading;
 SdlLibrary library;
 bool loaded = false;
 std::string loadError;
+std::atomic<bool> loadedOnce{false};
 
 template <typename Function>
 bool Find(void* handle, const char* name, Function& function) {
@@ -32,6 +34,7 @@ void Load() {
 #define QUORVALE_SDL_FIND(member, function) loaded = loaded && Find(handle, #function, library.member);
   QUORVALE_SDL_FUNCTIONS(QUORVALE_SDL_FIND)
 #undef QUORVALE_SDL_FIND
+  loadedOnce = loaded;
 }
 
 }  // namespace
@@ -44,3 +47,5 @@ const SdlLibrary* LoadSdl(std::string& error) {
   }
   return &library;
 }
+
+bool SdlLoaded() { return loadedOnce; }

@@ -42,3 +42,5 @@ struct SdlLibrary {
 // The library's functions, or nothing with error saying why (no SDL2, or one without a function
 // used here). Safe to call from any thread; the first call loads it.
 const SdlLibrary* LoadSdl(std::string& error);
+// Whether SDL2 is loaded already (for the window): then its sound costs nothing more.
+bool SdlLoaded();
