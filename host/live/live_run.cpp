@@ -10,8 +10,8 @@ namespace {
 
 class LiveHost : public MachineHost {
  public:
-  LiveHost(FrontEnd& frontEnd, SpeakerAudio& audio, const LiveOptions& options)
-      : frontEnd_(frontEnd), audio_(audio), options_(options) {}
+  LiveHost(FrontEnd& frontEnd, SpeakerAudio& audio, RealTimePacer& pacer, const LiveOptions& options)
+      : frontEnd_(frontEnd), audio_(audio), pacer_(pacer), options_(options) {}
 
   void OnSync(VirtualPc& machine) override {
     FrontEndInput input;
@@ -22,6 +22,7 @@ class LiveHost : public MachineHost {
       return;
     }
     for (const KeyStroke& key : input.keys) machine.PressKey(key);
+    pacer_.SetWakeFd(frontEnd_.InputFd());
     frontEnd_.ShowFrame(machine.Display(), machine.NowNs());
     audio_.Feed(machine.Speaker().Changes(), machine.NowNs());
     machine.ForgetSpeakerChanges();  // a run left for days keeps no history
@@ -33,6 +34,7 @@ class LiveHost : public MachineHost {
  private:
   FrontEnd& frontEnd_;
   SpeakerAudio& audio_;
+  RealTimePacer& pacer_;
   const LiveOptions& options_;
   bool stoppedByFrontEnd_ = false;
 };
@@ -53,8 +55,8 @@ LiveResult RunLive(void (*programEntry)(), const LiveOptions& options, FrontEnd&
   for (const ScriptedKey& key : options.keys) machine.ScheduleKey(key.atUs, key.key);
   if (options.untilUs) machine.RequestSync(*options.untilUs);
 
-  LiveHost host(frontEnd, audio, options);
   RealTimePacer pacer(frontEnd.InputFd());
+  LiveHost host(frontEnd, audio, pacer, options);
   RunResult run = machine.Run(programEntry, &host, &pacer);
   audio.Stop();
 

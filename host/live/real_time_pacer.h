@@ -11,6 +11,7 @@ class RealTimePacer : public Pacer {
   // or a signal arrives: the machine's time is then taken to be the host's present, so that the key
   // or the signal is seen at once, however far ahead of the host the machine was waiting.
   explicit RealTimePacer(int wakeFd = -1) : wakeFd_(wakeFd) {}
+  void SetWakeFd(int wakeFd) { wakeFd_ = wakeFd; }  // the front end's, as it stands at each sync
 
   void Start(uint64_t virtualNs) override;
   void Pace(uint64_t virtualNs) override;

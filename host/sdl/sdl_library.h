@@ -6,6 +6,11 @@
 
 #include <SDL.h>
 
+// From SDL_syswm.h, which brings the X11 headers and their macros along: only the files that read
+// the window's system information include it.
+struct SDL_SysWMinfo;
+extern "C" DECLSPEC SDL_bool SDLCALL SDL_GetWindowWMInfo(SDL_Window* window, SDL_SysWMinfo* info);
+
 #include <string>
 
 #define QUORVALE_SDL_FUNCTIONS(F)                          \
@@ -31,7 +36,8 @@
   F(getDisplayUsableBounds, SDL_GetDisplayUsableBounds)    \
   F(pollEvent, SDL_PollEvent)                              \
   F(waitEventTimeout, SDL_WaitEventTimeout)                \
-  F(startTextInput, SDL_StartTextInput)
+  F(startTextInput, SDL_StartTextInput)                    \
+  F(getWindowWMInfo, SDL_GetWindowWMInfo)
 
 struct SdlLibrary {
 #define QUORVALE_SDL_MEMBER(member, function) decltype(&::function) member = nullptr;

@@ -39,6 +39,9 @@ class PictureWindow {
   void ToggleFullScreen();
   void SetTitle(const char* title);
   const SdlLibrary& Sdl() const { return sdl_; }
+  // The descriptor of the connection to the X server, readable when an event comes; -1 elsewhere
+  // (Wayland and others, where the window's events are looked for at short intervals instead).
+  int EventFd() const;
 
  private:
   PictureWindow(const SdlLibrary& sdl, SDL_Window* window) : sdl_(sdl), window_(window) {}

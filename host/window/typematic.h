@@ -20,6 +20,7 @@ class Typematic {
   // The repeats due by nowUs. A host that was away long gets one, not a flood: the next is
   // then a period later.
   void Due(uint64_t nowUs, std::vector<KeyStroke>& out);
+  bool Held() const { return held_; }
 
  private:
   bool held_ = false;

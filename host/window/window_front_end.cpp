@@ -31,6 +31,10 @@ class WindowFrontEnd : public FrontEnd {
 
   void ShowFrame(const DisplayState& display, uint64_t) override { window_.Show(display); }
 
+  // While the keyboard waits on time (a key held, text to come) the machine syncs often; otherwise
+  // its waits end when the X server sends an event.
+  int InputFd() const override { return keyboard_.Waiting() ? -1 : eventFd_; }
+
   // The last page stays until a key or the window's close; the window's own keys still work.
   void ShowLastPage(const DisplayState& display, uint64_t nowNs) override {
     window_.Show(display);
@@ -80,6 +84,7 @@ class WindowFrontEnd : public FrontEnd {
   PictureWindow& window_;
   const SdlLibrary& sdl_;
   WindowKeyboard keyboard_;
+  const int eventFd_ = window_.EventFd();
 };
 
 }  // namespace

@@ -33,6 +33,8 @@ class WindowKeyboard {
   void Repeat(uint64_t nowUs, std::vector<KeyStroke>& out) { typematic_.Due(nowUs, out); }
   // The window lost the keyboard: whatever was held is let go.
   void Release();
+  // Something falls due with time alone: a held key's repeats, or text a key down is still to type.
+  bool Waiting() const { return typematic_.Held() || textAwaited_ || altNumber_ || rightAltCode_ != 0; }
 
  private:
   void Send(KeyStroke stroke, int key, uint64_t nowUs, std::vector<KeyStroke>& out);
