@@ -242,7 +242,7 @@ TEST(PictureRules, TitleSaysWhatABrokenPictureBreaks) {
   const RuleCase cases[] = {
       {"a cell right of column 74", [](ScreenArt& a) { Put(a, 12, 76, '.', 7); }, "row 12, column 76: written; no cell right of column 74"},
       {"a cell more", [](ScreenArt& a) { Put(a, 12, 76, '.', 7); }, "crunched length is 1070 bytes, must be 1067 (3 too many)"},
-      {"a cell less", [](ScreenArt& a) { Put(a, 4, 70, ' ', 0); }, "crunched length is 1064 bytes, must be 1067 (3 too few)"},
+      {"a cell less", [](ScreenArt& a) { Put(a, 4, 73, ' ', 0); }, "crunched length is 1064 bytes, must be 1067 (3 too few)"},
       {"a row written below the heart", [](ScreenArt& a) { Put(a, 23, 30, '.', 7); }, "row 23, columns 1-30: written; the picture writes rows 2-22 only"},
       {"a foreign character", [](ScreenArt& a) { Put(a, 12, 62, '#', 7); }, "'#' is not one of the logo's characters"},
       {"a second superscript", [](ScreenArt& a) { Put(a, 12, 62, 253, 7); }, "'²' (253) stands 2 times, must stand once"},
@@ -251,6 +251,11 @@ TEST(PictureRules, TitleSaysWhatABrokenPictureBreaks) {
       {"a tag in capitals", [](ScreenArt& a) { Put(a, 18, 57, 'Z', 8); }, "row 18, columns 57-59 must hold the artist's tag alone"},
       {"red outside the heart", [](ScreenArt& a) { Put(a, 4, 70, '.', 12); }, "light red (12) outside the heart"},
       {"a dollar beside the heart", [](ScreenArt& a) { Put(a, 20, 36, '$', 7); }, "beside the heart stand only stray strokes"},
+      {"a stroke no longer used", [](ScreenArt& a) {
+         for (auto& row : a.rows)
+           for (auto& cell : row)
+             if (cell.character == ';') cell.character = '.';
+       }, "the strokes ';' are never used"},
       {"the logo short of column 74", [](ScreenArt& a) {
          for (auto& row : a.rows) if (row.size() >= 74) row.resize(73);
        }, "the logo shows from column 6 to column 73, must show from column 6 to column 74"},

@@ -305,7 +305,7 @@ std::vector<std::string> CheckTitleImage(const std::string& name, const std::vec
 
   int visible = 0, dollars = 0, whiteDollars = 0, superscripts = 0, highlights = 0, strays = 0;
   int leftmost = Columns + 1, rightmost = 0;
-  std::set<uint8_t> cornersUsed;
+  std::set<uint8_t> cornersUsed, strokesUsed;
   std::set<int> logoColoursUsed, highlightRowsUsed, heartColoursUsed;
   bool heartDollar = false;
   for (int row = 1; row <= page.RowCount(); ++row) {
@@ -317,7 +317,8 @@ std::vector<std::string> CheckTitleImage(const std::string& name, const std::vec
       if (c == '$') ++dollars;
       if (c == 253) ++superscripts;
       if (Corners.count(c)) cornersUsed.insert(c);
-      if (inTag(row, column)) continue;  // checked on its own below
+      if (inTag(row, column)) continue;
+      if (Strokes.count(c)) strokesUsed.insert(c);  // checked on its own below
 
       if (c != '$' && !Strokes.count(c)) {
         findings.AddAt("the logo's characters", row, column,
@@ -384,6 +385,17 @@ std::vector<std::string> CheckTitleImage(const std::string& name, const std::vec
     if (!cornersUsed.count(corner)) {
       findings.Add(Quoted(corner) + " (" + std::to_string(corner) + ") is never used; the logo's small curves use each of ┐ └ ┴ ┘ ┌");
     }
+  }
+  // The corners and the superscript have rules of their own; every other stroke stands somewhere.
+  std::string missing;
+  for (uint8_t stroke : Strokes) {
+    if (Corners.count(stroke) || stroke == 253 || strokesUsed.count(stroke)) continue;
+    if (!missing.empty()) missing += ' ';
+    missing += Quoted(stroke);
+  }
+  if (!missing.empty()) {
+    findings.Add("the strokes " + missing + " are never used; each of , . / \\ y P ? ^ \" ' ; l ! % * b d _ ` stands "
+                 "somewhere in the picture");
   }
   if (superscripts != 1) {
     findings.Add("'²' (253) stands " + std::to_string(superscripts) + " times, must stand once");
