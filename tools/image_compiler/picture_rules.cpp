@@ -317,8 +317,8 @@ std::vector<std::string> CheckTitleImage(const std::string& name, const std::vec
       if (c == '$') ++dollars;
       if (c == 253) ++superscripts;
       if (Corners.count(c)) cornersUsed.insert(c);
-      if (inTag(row, column)) continue;
-      if (Strokes.count(c)) strokesUsed.insert(c);  // checked on its own below
+      if (inTag(row, column)) continue;  // checked on its own below
+      if (Strokes.count(c)) strokesUsed.insert(c);
 
       if (c != '$' && !Strokes.count(c)) {
         findings.AddAt("the logo's characters", row, column,
