@@ -22,8 +22,8 @@ class LiveHost : public MachineHost {
       return;
     }
     for (const KeyStroke& key : input.keys) machine.PressKey(key);
-    pacer_.SetWakeFd(frontEnd_.InputFd());
     frontEnd_.ShowFrame(machine.Display(), machine.NowNs());
+    pacer_.SetWakeFd(frontEnd_.InputFd());  // asked after drawing, which may have taken in events
     audio_.Feed(machine.Speaker().Changes(), machine.NowNs());
     machine.ForgetSpeakerChanges();  // a run left for days keeps no history
     if (options_.untilUs && machine.NowUs() >= *options_.untilUs) machine.Stop();

@@ -35,6 +35,8 @@ extern "C" DECLSPEC SDL_bool SDLCALL SDL_GetWindowWMInfo(SDL_Window* window, SDL
   F(updateWindowSurfaceRects, SDL_UpdateWindowSurfaceRects) \
   F(getDisplayUsableBounds, SDL_GetDisplayUsableBounds)    \
   F(pollEvent, SDL_PollEvent)                              \
+  F(pumpEvents, SDL_PumpEvents)                            \
+  F(hasEvents, SDL_HasEvents)                              \
   F(waitEventTimeout, SDL_WaitEventTimeout)                \
   F(startTextInput, SDL_StartTextInput)                    \
   F(getWindowWMInfo, SDL_GetWindowWMInfo)

@@ -32,8 +32,14 @@ class WindowFrontEnd : public FrontEnd {
   void ShowFrame(const DisplayState& display, uint64_t) override { window_.Show(display); }
 
   // While the keyboard waits on time (a key held, text to come) the machine syncs often; otherwise
-  // its waits end when the X server sends an event.
-  int InputFd() const override { return keyboard_.Waiting() ? -1 : eventFd_; }
+  // its waits end when the X server sends an event. Drawing may have read events off the connection
+  // already (into the X library's queue): with any waiting, the connection says nothing more, so
+  // the machine syncs soon instead.
+  int InputFd() const override {
+    if (keyboard_.Waiting() || eventFd_ < 0) return -1;
+    sdl_.pumpEvents();
+    return sdl_.hasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) ? -1 : eventFd_;
+  }
 
   // The last page stays until a key or the window's close; the window's own keys still work.
   void ShowLastPage(const DisplayState& display, uint64_t nowNs) override {
