@@ -30,12 +30,12 @@ std::optional<CaptureShot> ParseShot(CaptureShot::Kind kind, const std::string& 
 }  // namespace
 
 std::optional<CaptureOptions> ParseCaptureOptions(const std::vector<std::string>& arguments, std::string& error) {
-  static const std::vector<OptionSpec> Specs = {
+  static const std::vector<KnownOption> KnownOptions = {
       {"--help"}, {"-h"}, {"--keys", true}, {"--text", true}, {"--png", true}, {"--events", true},
       {"--gif", true}, {"--wav", true}, {"--mp4", true},
       {"--adapter", true}, {"--until", true}, {"--time", true}};
   CommandLine commandLine;
-  if (!ReadCommandLine(arguments, Specs, commandLine, error)) return std::nullopt;
+  if (!ReadCommandLine(arguments, KnownOptions, commandLine, error)) return std::nullopt;
   if (!commandLine.others.empty()) {
     error = "unknown option '" + commandLine.others.front() + "'";
     return std::nullopt;

@@ -2,32 +2,32 @@
 
 namespace {
 
-const OptionSpec* Find(const std::vector<OptionSpec>& specs, const std::string& name) {
-  for (const OptionSpec& spec : specs)
-    if (name == spec.name) return &spec;
+const KnownOption* Find(const std::vector<KnownOption>& known, const std::string& name) {
+  for (const KnownOption& option : known)
+    if (name == option.name) return &option;
   return nullptr;
 }
 
 }  // namespace
 
-bool ReadCommandLine(const std::vector<std::string>& arguments, const std::vector<OptionSpec>& specs,
+bool ReadCommandLine(const std::vector<std::string>& arguments, const std::vector<KnownOption>& known,
                      CommandLine& commandLine, std::string& error) {
   for (size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
     size_t equals = argument.rfind("--", 0) == 0 ? argument.find('=') : std::string::npos;
     std::string name = argument.substr(0, equals);
-    const OptionSpec* spec = Find(specs, name);
-    if (!spec || (equals != std::string::npos && !spec->takesValue)) {
+    const KnownOption* option = Find(known, name);
+    if (!option || (equals != std::string::npos && !option->takesValue)) {
       commandLine.others.push_back(argument);
       continue;
     }
     GivenOption given{name, std::string()};
     if (equals != std::string::npos) {
       given.value = argument.substr(equals + 1);
-    } else if (spec->takesValue) {
+    } else if (option->takesValue) {
       if (i + 1 >= arguments.size()) {
         error = name + " needs a value";
-        if (spec->valueHint) error += std::string(": ") + spec->valueHint;
+        if (option->valueHint) error += std::string(": ") + option->valueHint;
         return false;
       }
       given.value = arguments[++i];

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-struct OptionSpec {
+struct KnownOption {
   const char* name;          // "--adapter"; "-h" for a short one
   bool takesValue = false;
   const char* valueHint = nullptr;  // said when the value is missing: "vga, ega, cga or mda"
@@ -22,5 +22,5 @@ struct CommandLine {
 };
 
 // False, with error naming it, when an option that takes a value comes last without one.
-bool ReadCommandLine(const std::vector<std::string>& arguments, const std::vector<OptionSpec>& specs,
+bool ReadCommandLine(const std::vector<std::string>& arguments, const std::vector<KnownOption>& known,
                      CommandLine& commandLine, std::string& error);

@@ -22,11 +22,11 @@ const char LauncherUsage[] =
     "In a terminal: at least 80x25 characters, 80x50 for the whole info screen; Ctrl-C is Ctrl-Break.\n";
 
 std::optional<LauncherOptions> ParseLauncherOptions(const std::vector<std::string>& arguments, std::string& error) {
-  static const std::vector<OptionSpec> Specs = {
+  static const std::vector<KnownOption> KnownOptions = {
       {"--help"}, {"-h"}, {"--version"}, {"--mute"}, {"--window"}, {"--terminal"},
       {"--adapter", true, AdapterNameList}};
   CommandLine commandLine;
-  if (!ReadCommandLine(arguments, Specs, commandLine, error)) return std::nullopt;
+  if (!ReadCommandLine(arguments, KnownOptions, commandLine, error)) return std::nullopt;
   // Any other argument is the advertisement's, and it takes none.
   LauncherOptions options;
   for (const std::string& other : commandLine.others)
