@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "bench/bench_target.h"
+#include "bench/process_figures.h"
 #include "console/console.h"
 #include "host/live/real_time_pacer.h"
 #include "pc/virtual/virtual_pc.h"
@@ -29,14 +30,6 @@ void PollingProgram() {
   Terminate(0);
 }
 
-// The time this thread has run, from the scheduler's own count (to the nanosecond, where the
-// rusage figures go in steps of the kernel's tick).
-double CpuSeconds() {
-  std::ifstream stat("/proc/thread-self/schedstat");
-  unsigned long long runNs = 0;
-  stat >> runNs;
-  return double(runNs) / 1e9;
-}
 
 // Starts measuring once start-up is over, and presses a key after the polling time.
 class PollingHost : public MachineHost {
@@ -46,11 +39,11 @@ class PollingHost : public MachineHost {
     if (!measuring_ && machine.NowUs() > 500000) {
       measuring_ = true;
       startWall_ = now;
-      startCpu_ = CpuSeconds();
+      startCpu_ = ThisThreadCpuSeconds();
       startVirtualUs_ = machine.NowUs();
     } else if (measuring_ && !pressed_ && std::chrono::duration<double>(now - startWall_).count() >= PollSeconds) {
       wall_ = std::chrono::duration<double>(now - startWall_).count();
-      cpu_ = CpuSeconds() - startCpu_;
+      cpu_ = ThisThreadCpuSeconds() - startCpu_;
       virtualSeconds_ = double(machine.NowUs() - startVirtualUs_) / 1e6;
       machine.PressKey(KeyStroke{0x2D78, false});
       pressed_ = true;

@@ -6,18 +6,8 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 
-namespace {
-
-double RunSeconds() {
-  std::ifstream stat("/proc/thread-self/schedstat");
-  unsigned long long runNs = 0;
-  stat >> runNs;
-  return double(runNs) / 1e9;
-}
-
-}  // namespace
+#include "bench/process_figures.h"
 
 int main(int argc, char** argv) {
   double seconds = argc > 1 ? std::atof(argv[1]) : 4.0;
@@ -26,7 +16,7 @@ int main(int argc, char** argv) {
     clock_gettime(CLOCK_MONOTONIC, &at);
     long periodNs = long(1e9 / rate);
     int wakes = int(seconds * rate);
-    double before = RunSeconds();
+    double before = ThisThreadCpuSeconds();
     for (int i = 0; i < wakes; ++i) {
       at.tv_nsec += periodNs;
       while (at.tv_nsec >= 1000000000) {
@@ -35,7 +25,7 @@ int main(int argc, char** argv) {
       }
       clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr);
     }
-    double spent = RunSeconds() - before;
+    double spent = ThisThreadCpuSeconds() - before;
     std::printf("%5.1f wakes a second: %.1f us a wake, %.3f%% of one core\n", rate, spent * 1e6 / wakes,
                 100 * spent / seconds);
   }

@@ -4,7 +4,6 @@
 // Each is measured from 6 s to 14 s of its run, well after the reveal (the key comes at 16 s).
 // Prints both figures and their ratio; DOSBox at the given speeds (cycles a millisecond).
 //   bench_dosbox_side_by_side [CYCLES...]      (default: 20000 3000)
-#include <dirent.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -14,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/process_figures.h"
 #include "host/common/key_script.h"
 #include "pty_run.h"
 #include "tests/dos/dosbox_machine.h"
@@ -21,22 +21,6 @@
 namespace {
 
 const double WindowFrom = 6, WindowTo = 14;
-
-// CPU time of every thread of a process, in seconds.
-double ProcessCpuSeconds(pid_t pid) {
-  std::string folder = "/proc/" + std::to_string(pid) + "/task";
-  DIR* tasks = opendir(folder.c_str());
-  if (!tasks) return -1;
-  double total = 0;
-  while (dirent* entry = readdir(tasks)) {
-    if (entry->d_name[0] == '.') continue;
-    std::ifstream stat(folder + "/" + entry->d_name + "/schedstat");
-    unsigned long long runNs = 0;
-    if (stat >> runNs) total += double(runNs) / 1e9;
-  }
-  closedir(tasks);
-  return total;
-}
 
 // CPU seconds between the window's two ends, from samples taken as the run goes.
 struct Window {

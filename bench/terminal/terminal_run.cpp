@@ -13,7 +13,6 @@
 //   read at 48 kHz (an ALSA configuration of the bench's own: the file plugin over a null device);
 //   --sound-through-sdl the same through SDL2's disk driver, SDL2 and its libraries loaded. Both
 //   then check the reveal's clicks in what was played: 79 of 20 ms, 50 ms apart, at 500 Hz.
-#include <dirent.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,40 +28,13 @@
 
 #include "app/status_row.h"
 #include "bench/bench_target.h"
+#include "bench/process_figures.h"
 #include "pty_run.h"
 #include "sound_sink.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double SecondsBetween(Clock::time_point from, Clock::time_point to) {
-  return std::chrono::duration<double>(to - from).count();
-}
-
-// CPU time of every thread of a process, in seconds.
-double ProcessCpuSeconds(pid_t pid) {
-  std::string folder = "/proc/" + std::to_string(pid) + "/task";
-  DIR* tasks = opendir(folder.c_str());
-  if (!tasks) return -1;
-  double total = 0;
-  while (dirent* entry = readdir(tasks)) {
-    if (entry->d_name[0] == '.') continue;
-    std::ifstream stat(folder + "/" + entry->d_name + "/schedstat");
-    unsigned long long runNs = 0;
-    if (stat >> runNs) total += double(runNs) / 1e9;
-  }
-  closedir(tasks);
-  return total;
-}
-
-long PeakMemoryKb(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-  return -1;
-}
+using Clock = BenchClock;
 
 // How many steps of the reveal row 25 shows: its first s cells hold the last s characters of the
 // status line, and the rest is blank.
@@ -154,7 +126,7 @@ int main(int argc, char** argv) {
   while (!run.Exited()) {
     run.Pump(100);
     if (run.Exited()) break;
-    long peak = PeakMemoryKb(run.ProgramPid());
+    long peak = StatusKb(run.ProgramPid(), "VmHWM:");
     if (peak > 0) peakKb = peak;
     Clock::time_point now = Clock::now();
     if (revealDone != Clock::time_point{} && !inWindow && windowEnd == Clock::time_point{} &&

@@ -9,7 +9,6 @@
 // Usage: bench_window_run [--mute | --sound-to-file] [path to quorvale]
 //   --sound-to-file plays the sound through SDL's disk driver into /dev/null: SDL's audio loaded
 //   beside the window, as on a machine with a sound device.
-#include <dirent.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,40 +20,13 @@
 #include <vector>
 
 #include "bench/bench_target.h"
+#include "bench/process_figures.h"
 #include "child_process.h"
 #include "x_session.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double SecondsBetween(Clock::time_point from, Clock::time_point to) {
-  return std::chrono::duration<double>(to - from).count();
-}
-
-// CPU time of every thread of a process, in seconds.
-double ProcessCpuSeconds(pid_t pid) {
-  std::string folder = "/proc/" + std::to_string(pid) + "/task";
-  DIR* tasks = opendir(folder.c_str());
-  if (!tasks) return -1;
-  double total = 0;
-  while (dirent* entry = readdir(tasks)) {
-    if (entry->d_name[0] == '.') continue;
-    std::ifstream stat(folder + "/" + entry->d_name + "/schedstat");
-    unsigned long long runNs = 0;
-    if (stat >> runNs) total += double(runNs) / 1e9;
-  }
-  closedir(tasks);
-  return total;
-}
-
-long StatusKb(pid_t pid, const char* field) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::strlen(field)));
-  return -1;
-}
+using Clock = BenchClock;
 
 // Memory of the process's own: its private pages, not the libraries' pages it shares with others.
 long PrivateKb(pid_t pid) {
