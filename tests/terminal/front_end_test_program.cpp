@@ -14,18 +14,11 @@
 #include "console/console.h"
 #include "host/launcher/launcher_main.h"
 #include "pc/machine.h"
+#include "tests/support/stand_in_program.h"
 
 namespace {
 
 std::string mode;
-
-void PutCell(int column, int row, uint8_t code, uint8_t attribute) {  // from 1
-  PokeWord(0xB800, uint16_t((row - 1) * 160 + (column - 1) * 2), uint16_t(attribute << 8 | code));
-}
-
-void PutText(int column, int row, const char* text, uint8_t attribute) {
-  for (int i = 0; text[i]; ++i) PutCell(column + i, row, uint8_t(text[i]), attribute);
-}
 
 void WriteWord(uint16_t word) {
   static const char Hex[] = "0123456789ABCDEF";
@@ -42,17 +35,6 @@ void HideCursor() {
   CallInterrupt(0x10, r);
 }
 
-uint16_t WaitForKeyWord() {
-  while (!KeyWaiting()) {
-  }
-  Registers r = {};
-  r.ax = 0x0100;  // the word waiting, left in the buffer
-  CallInterrupt(0x16, r);
-  uint16_t word = r.ax;
-  if (ReadKeyCode() == 0) ReadKeyCode();  // Ctrl-Break ends the program here
-  return word;
-}
-
 void KeysProgram() {
   ClearScreen();
   PutText(1, 1, "keys:", 0x0F);
@@ -65,19 +47,6 @@ void KeysProgram() {
     WriteWord(word);
     if (word == 0x1071) Terminate(0);
   }
-}
-
-void ClicksProgram() {
-  ClearScreen();
-  PutText(1, 1, "clicks", 0x07);
-  for (int i = 0; i < 5; ++i) {
-    ToneOn(500);
-    WaitMs(20);
-    ToneOff();
-    WaitMs(30);
-  }
-  WaitMs(400);
-  Terminate(0);
 }
 
 void TallProgram() {

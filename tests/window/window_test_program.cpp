@@ -12,19 +12,12 @@
 #include "console/console.h"
 #include "host/launcher/launcher_main.h"
 #include "pc/machine.h"
+#include "tests/support/stand_in_program.h"
 
 namespace {
 
 std::string mode;
 std::FILE* keyLog = nullptr;
-
-void PutCell(int column, int row, uint8_t code, uint8_t attribute) {  // from 1
-  PokeWord(0xB800, uint16_t((row - 1) * 160 + (column - 1) * 2), uint16_t(attribute << 8 | code));
-}
-
-void PutText(int column, int row, const char* text, uint8_t attribute) {
-  for (int i = 0; text[i]; ++i) PutCell(column + i, row, uint8_t(text[i]), attribute);
-}
 
 void LogKey(uint16_t word) {
   if (!keyLog) return;
@@ -40,29 +33,10 @@ void KeysProgram() {
   PutText(20, 20, "blink", 0x8E);
   MoveCursor(1, 22);
   for (;;) {
-    while (!KeyWaiting()) {
-    }
-    Registers r = {};
-    r.ax = 0x0100;  // the word waiting, left in the buffer
-    CallInterrupt(0x16, r);
-    uint16_t word = r.ax;
-    if (ReadKeyCode() == 0) ReadKeyCode();  // Ctrl-Break ends the program here
+    uint16_t word = WaitForKeyWord();
     LogKey(word);
     if (word == 0x1071) Terminate(0);
   }
-}
-
-void ClicksProgram() {
-  ClearScreen();
-  PutText(1, 1, "clicks", 0x07);
-  for (int i = 0; i < 5; ++i) {
-    ToneOn(500);
-    WaitMs(20);
-    ToneOff();
-    WaitMs(30);
-  }
-  WaitMs(400);
-  Terminate(0);
 }
 
 void TestProgramEntry() {
