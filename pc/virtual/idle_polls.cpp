@@ -67,8 +67,9 @@ void VirtualPc::SkipAheadIfIdle() {
   if (!idle) return;
 
   ++idlePollsSkipped_;
-  uint64_t wakeNs = NextIdleWakeNs();
-  if (wakeNs > nowNs_) nowNs_ = wakeNs;
+  IdleWake wake = NextIdleWake();
+  if (wake.atNs > nowNs_) nowNs_ = wake.atNs;
+  wokeToShow_ = wake.showsSomething;
   // What falls due then (the tick, keys) is taken; the host's own frame waits for the program's pass
   // at that moment, and is left out if the pass shows nothing new.
   aheadOfHost_ = true;
@@ -81,9 +82,11 @@ void VirtualPc::SkipAheadIfIdle() {
 bool VirtualPc::ServiceChangesMemory(uint8_t number, const Registers& r) {
   uint8_t function = HighByte(r.ax);
   switch (number) {
-    case 0x10:  // video BIOS: cursor, reads and queries touch the data area at most
-      return !(function <= 0x03 && function != 0x00) && function != 0x08 && function != 0x0F && function != 0x12 &&
-             function != 0x1A && function != 0x1C;
+    case 0x10:  // video BIOS: the cursor's shape and place, reads and queries touch the data area at most
+      switch (function) {
+        case 0x01: case 0x02: case 0x03: case 0x08: case 0x0F: case 0x12: case 0x1A: case 0x1C: return false;
+        default: return true;
+      }
     case 0x16: return false;  // keyboard BIOS: the ring lives in the data area
     case 0x21: return function != 0x2C && function != 0x35;  // DOS: all but the time and a vector read
     default: return true;     // the mouse driver, the program's own handlers
@@ -93,27 +96,20 @@ bool VirtualPc::ServiceChangesMemory(uint8_t number, const Registers& r) {
 // While the program only waits: the next tick, key or sync, the next frame if something changed
 // since the last one, or the next frame that shows something new by itself. Frames between show the
 // same picture, so the host is not woken for them.
-uint64_t VirtualPc::NextIdleWakeNs() {
-  if (!pressedKeys_.empty()) return nowNs_;
-  uint64_t next = nextTickNs_;
-  if (nextScheduledKey_ < scheduledKeys_.size()) next = std::min(next, scheduledKeys_[nextScheduledKey_].atNs);
-  if (!requestedSyncs_.empty()) next = std::min(next, requestedSyncs_.front());
-  wokeToShow_ = false;
-  int phaseFrames = pictureChangeFrames_;
-  if (phaseFrames > 0) {
+VirtualPc::IdleWake VirtualPc::NextIdleWake() const {
+  if (!pressedKeys_.empty()) return {nowNs_, false};
+  IdleWake wake{nextTickNs_, false};
+  if (nextScheduledKey_ < scheduledKeys_.size()) wake.atNs = std::min(wake.atNs, scheduledKeys_[nextScheduledKey_].atNs);
+  if (!requestedSyncs_.empty()) wake.atNs = std::min(wake.atNs, requestedSyncs_.front());
+  if (pictureChangeFrames_ > 0) {
     uint64_t period = card_.FramePeriodNs();
     uint64_t frame = (nowNs_ + period - 1) / period;
-    frame = (frame + phaseFrames - 1) / phaseFrames * phaseFrames;
-    if (frame * period <= next) {
-      next = frame * period;
-      wokeToShow_ = true;
-    }
+    frame = (frame + pictureChangeFrames_ - 1) / pictureChangeFrames_ * pictureChangeFrames_;
+    if (frame * period <= wake.atNs) wake = {frame * period, true};
   }
-  if (frameOwed_ && nextFrameNs_ <= next) {
-    next = nextFrameNs_;
-    wokeToShow_ = true;
-  }
-  return std::max(next, nowNs_);
+  if (frameOwed_ && nextFrameNs_ <= wake.atNs) wake = {nextFrameNs_, true};
+  wake.atNs = std::max(wake.atNs, nowNs_);
+  return wake;
 }
 
 // How often, in frames, the displayed picture changes with nothing written: every 8 frames with the

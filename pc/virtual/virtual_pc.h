@@ -120,7 +120,11 @@ class VirtualPc {
   void NoteChange() { passChanged_ = true; }
   void NoteMemoryChange() { passChanged_ = memoryChanged_ = true; }
   void SkipAheadIfIdle();
-  uint64_t NextIdleWakeNs();
+  struct IdleWake {
+    uint64_t atNs;
+    bool showsSomething;  // a frame whose picture changes by itself, or one owed after a change
+  };
+  IdleWake NextIdleWake() const;
   int PictureChangeFrames() const;
   static bool ServiceChangesMemory(uint8_t number, const Registers& r);
 
