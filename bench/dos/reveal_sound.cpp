@@ -15,7 +15,7 @@
 #include "host/common/key_script.h"
 #include "pc/virtual/virtual_pc.h"
 #include "tests/dos/dosbox_machine.h"
-#include "tests/dos/speaker_clicks.h"
+#include "tests/support/speaker_clicks.h"
 
 namespace {
 

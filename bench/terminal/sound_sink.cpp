@@ -8,38 +8,13 @@
 #include <chrono>
 #include <cmath>
 
+#include "tests/support/speaker_clicks.h"
+
 namespace {
 
 const int BytesPerSecond = 48000 * 2;
 const auto Tick = std::chrono::milliseconds(5);
 const size_t PipeBytes = 4096;  // 43 ms of samples: the device's writes wait for room
-
-struct Stretch {
-  size_t first, length;
-};
-
-std::vector<Stretch> SoundStretches(const std::vector<int16_t>& samples) {
-  std::vector<Stretch> stretches;
-  for (size_t i = 0; i < samples.size(); ++i) {
-    if (samples[i] == 0) continue;
-    size_t start = i;
-    while (i < samples.size() && samples[i] != 0) ++i;
-    stretches.push_back({start, i - start});
-  }
-  return stretches;
-}
-
-// From the sign changes inside the stretch: half periods between the first and the last.
-double Pitch(const std::vector<int16_t>& samples, const Stretch& stretch, int rate) {
-  size_t firstChange = 0, lastChange = 0, changes = 0;
-  for (size_t i = stretch.first + 1; i < stretch.first + stretch.length; ++i) {
-    if ((samples[i] > 0) == (samples[i - 1] > 0)) continue;
-    if (changes++ == 0) firstChange = i;
-    lastChange = i;
-  }
-  if (changes < 2) return 0;
-  return double(rate) * double(changes - 1) / (2.0 * double(lastChange - firstChange));
-}
 
 }  // namespace
 
@@ -98,26 +73,24 @@ bool ClickFigures::Right() const {
 }
 
 ClickFigures MeasureClicks(const std::vector<int16_t>& samples, int rate) {
-  std::vector<Stretch> stretches = SoundStretches(samples);
+  std::vector<SpeakerClick> clicks = ClicksInSamples(samples, rate);
   ClickFigures figures;
-  figures.soundCount = stretches.size();
-  if (stretches.empty()) return figures;
-  auto ms = [rate](size_t count) { return 1000.0 * double(count) / rate; };
+  figures.soundCount = clicks.size();
+  if (clicks.empty()) return figures;
   figures.revealClicks = 1;
-  figures.shortestMs = figures.longestMs = ms(stretches[0].length);
-  figures.lowestHz = figures.highestHz = Pitch(samples, stretches[0], rate);
+  figures.shortestMs = figures.longestMs = clicks[0].lengthMs;
+  figures.lowestHz = figures.highestHz = clicks[0].hertz;
   figures.closestMs = 1e9;
-  for (size_t i = 1; i < stretches.size(); ++i) {
-    double apartMs = ms(stretches[i].first - stretches[i - 1].first);
+  for (size_t i = 1; i < clicks.size(); ++i) {
+    double apartMs = clicks[i].startMs - clicks[i - 1].startMs;
     if (apartMs >= 200) break;
     ++figures.revealClicks;
-    figures.shortestMs = std::min(figures.shortestMs, ms(stretches[i].length));
-    figures.longestMs = std::max(figures.longestMs, ms(stretches[i].length));
+    figures.shortestMs = std::min(figures.shortestMs, clicks[i].lengthMs);
+    figures.longestMs = std::max(figures.longestMs, clicks[i].lengthMs);
     figures.closestMs = std::min(figures.closestMs, apartMs);
     figures.farthestMs = std::max(figures.farthestMs, apartMs);
-    double hertz = Pitch(samples, stretches[i], rate);
-    figures.lowestHz = std::min(figures.lowestHz, hertz);
-    figures.highestHz = std::max(figures.highestHz, hertz);
+    figures.lowestHz = std::min(figures.lowestHz, clicks[i].hertz);
+    figures.highestHz = std::max(figures.highestHz, clicks[i].hertz);
   }
   if (figures.revealClicks == 1) figures.closestMs = 0;
   return figures;

@@ -1,4 +1,4 @@
-#include "tests/dos/speaker_clicks.h"
+#include "tests/support/speaker_clicks.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -46,11 +46,16 @@ std::vector<SpeakerClick> ClicksInRecording(const std::string& wavFile, std::str
     return {};
   }
   size_t frame = 2 * channels, frames = dataBytes / frame;
-  auto sample = [&](size_t i) { return int16_t(Little(wav, data + i * frame, 2)); };
+  std::vector<int16_t> samples(frames);  // the first channel
+  for (size_t i = 0; i < frames; ++i) samples[i] = int16_t(Little(wav, data + i * frame, 2));
+  return ClicksInSamples(samples, int(rate));
+}
+
+std::vector<SpeakerClick> ClicksInSamples(const std::vector<int16_t>& samples, int rate) {
   // Where the wave crosses from one side of zero to the other: the square wave's edges.
   std::vector<size_t> edges;
-  for (size_t i = 1; i < frames; ++i)
-    if ((sample(i) > 0) != (sample(i - 1) > 0)) edges.push_back(i);
+  for (size_t i = 1; i < samples.size(); ++i)
+    if ((samples[i] > 0) != (samples[i - 1] > 0)) edges.push_back(i);
   std::vector<SpeakerClick> clicks;
   double msPerFrame = 1000.0 / rate;
   size_t first = 0;
