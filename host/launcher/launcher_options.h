@@ -19,9 +19,9 @@ struct LauncherOptions {
 };
 
 // The launcher's own options (--help, --version, --adapter vga|ega|cga|mda, --mute, --window,
-// --terminal); any other
-// argument is ignored, as the advertisement takes none. Nothing, with error saying why, for an
-// option of ours given a wrong value.
+// --terminal); any other argument is ignored, as the advertisement takes none (those that look like
+// options are listed in unknownOptions). Nothing, with error saying why, for an option of ours given
+// a wrong value.
 std::optional<LauncherOptions> ParseLauncherOptions(const std::vector<std::string>& arguments, std::string& error);
 
 // Testing aids for repeatable runs, read from the environment (a null pointer: not set):
