@@ -79,6 +79,7 @@ std::unique_ptr<PictureWindow> PictureWindow::Open(Adapter adapter, std::string&
     return nullptr;
   }
   picture->DrawWhole();  // black until the first picture
+  picture->PassOverGoneWindowErrors();
   sdl->startTextInput();
   return picture;
 }

@@ -42,6 +42,9 @@ class PictureWindow {
   // The descriptor of the connection to the X server, readable when an event comes; -1 elsewhere
   // (Wayland and others, where the window's events are looked for at short intervals instead).
   int EventFd() const;
+  // On X11: an error for a window already gone (a request crossing the window's close) is passed
+  // over instead of ending the process, as the X library's own handler would.
+  void PassOverGoneWindowErrors() const;
 
  private:
   PictureWindow(const SdlLibrary& sdl, SDL_Window* window) : sdl_(sdl), window_(window) {}
