@@ -3,40 +3,31 @@
 #include "host/audio/speaker_audio.h"
 #include "host/common/run_status.h"
 #include "host/common/time_of_day.h"
+#include "host/live/live_host.h"
 #include "host/live/real_time_pacer.h"
 #include "pc/virtual/virtual_pc.h"
 
 namespace {
 
-class LiveHost : public MachineHost {
+// The terminal's and the window's sound: the audio device.
+class DeviceSound : public SpeakerSink {
  public:
-  LiveHost(FrontEnd& frontEnd, SpeakerAudio& audio, RealTimePacer& pacer, const LiveOptions& options)
-      : frontEnd_(frontEnd), audio_(audio), pacer_(pacer), options_(options) {}
-
-  void OnSync(VirtualPc& machine) override {
-    FrontEndInput input;
-    frontEnd_.TakeInput(machine.NowUs(), input);
-    if (input.stop) {
-      stoppedByFrontEnd_ = true;
-      machine.Stop();
-      return;
-    }
-    for (const KeyStroke& key : input.keys) machine.PressKey(key);
-    frontEnd_.ShowFrame(machine.Display(), machine.NowNs());
-    pacer_.SetWakeFd(frontEnd_.InputFd());  // asked after drawing, which may have taken in events
-    audio_.Feed(machine.Speaker().Changes(), machine.NowNs());
-    machine.ForgetSpeakerChanges();  // a run left for days keeps no history
-    if (options_.untilUs && machine.NowUs() >= *options_.untilUs) machine.Stop();
-  }
-
-  bool StoppedByFrontEnd() const { return stoppedByFrontEnd_; }
+  explicit DeviceSound(SpeakerAudio& audio) : audio_(audio) {}
+  void Feed(const std::vector<SpeakerChannel::Change>& changes, uint64_t nowNs) override { audio_.Feed(changes, nowNs); }
 
  private:
-  FrontEnd& frontEnd_;
   SpeakerAudio& audio_;
+};
+
+// Their waits end when the front end's descriptor has input.
+class LinuxLiveHost : public LiveHost {
+ public:
+  LinuxLiveHost(FrontEnd& frontEnd, SpeakerSink& sound, RealTimePacer& pacer, std::optional<uint64_t> untilUs)
+      : LiveHost(frontEnd, sound, untilUs), pacer_(pacer) {}
+
+ private:
+  void AfterFrame() override { pacer_.SetWakeFd(frontEnd_.InputFd()); }  // asked after drawing, which may have taken in events
   RealTimePacer& pacer_;
-  const LiveOptions& options_;
-  bool stoppedByFrontEnd_ = false;
 };
 
 }  // namespace
@@ -56,7 +47,8 @@ LiveResult RunLive(void (*programEntry)(), const LiveOptions& options, FrontEnd&
   if (options.untilUs) machine.RequestSync(*options.untilUs);
 
   RealTimePacer pacer(frontEnd.InputFd());
-  LiveHost host(frontEnd, audio, pacer, options);
+  DeviceSound sound(audio);
+  LinuxLiveHost host(frontEnd, sound, pacer, options.untilUs);
   RunResult run = machine.Run(programEntry, &host, &pacer);
   audio.Stop();
 

@@ -1,12 +1,5 @@
-// The window's keyboard: SDL's key events and the text they type become the keys of a standard PC
-// keyboard as its BIOS stores them. Keys that are no character (Enter, Esc, Backspace, Tab, the
-// cursor block, F1-F12, the keypad without Num Lock) and every key held with Ctrl or Alt go by the
-// key; the characters go by the text the host's layout types, so that the user's punctuation and
-// letters (those of code page 437) arrive as typed. The right Alt is AltGr on many layouts: held
-// with a key, it is Alt unless the key then types something other than its own character. Ctrl-Break
-// is the break, Ctrl-C the key 2E03h,
-// Alt with digits on the keypad the character of that number. Held keys repeat as a PC's do.
-// Alt+Enter and F11 belong to the window (full screen) and never reach the program.
+// The window's keyboard: SDL's key events and the text they type, through the PC keyboard map that
+// the web page shares (host/common/pc_keyboard_map.h). SDL's scancodes are the keys' USB numbers.
 #pragma once
 
 #include <SDL.h>
@@ -14,36 +7,24 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/window/typematic.h"
+#include "host/common/pc_keyboard_map.h"
 #include "pc/virtual/machine_types.h"
 
 class WindowKeyboard {
  public:
-  enum class Action { None, ToggleFullScreen };
+  using Action = PcKeyboardMap::Action;
 
-  // A key went down at nowUs (not one of the host's own repeats: those are left out).
-  Action KeyDown(const SDL_Keysym& key, uint64_t nowUs, std::vector<KeyStroke>& out);
-  void KeyUp(const SDL_Keysym& key, uint64_t nowUs, std::vector<KeyStroke>& out);
-  // Text the last key typed, in UTF-8.
-  void Text(const char* utf8, uint64_t nowUs, std::vector<KeyStroke>& out);
-  // The host's events so far are all in: a key held with the right Alt that typed nothing of its
-  // own is Alt with that key.
-  void Settle(uint64_t nowUs, std::vector<KeyStroke>& out);
-  // The repeats of the key held, due by nowUs.
-  void Repeat(uint64_t nowUs, std::vector<KeyStroke>& out) { typematic_.Due(nowUs, out); }
-  // The window lost the keyboard: whatever was held is let go.
-  void Release();
-  // Something falls due with time alone: a held key's repeats, or text a key down is still to type.
-  bool Waiting() const { return typematic_.Held() || textAwaited_ || altNumber_ || rightAltCode_ != 0; }
+  Action KeyDown(const SDL_Keysym& key, uint64_t nowUs, std::vector<KeyStroke>& out) {
+    return map_.KeyDown(HostKeyOf(key), nowUs, out);
+  }
+  void KeyUp(const SDL_Keysym& key, uint64_t nowUs, std::vector<KeyStroke>& out) { map_.KeyUp(HostKeyOf(key), nowUs, out); }
+  void Text(const char* utf8, uint64_t nowUs, std::vector<KeyStroke>& out) { map_.Text(utf8, nowUs, out); }
+  void Settle(uint64_t nowUs, std::vector<KeyStroke>& out) { map_.Settle(nowUs, out); }
+  void Repeat(uint64_t nowUs, std::vector<KeyStroke>& out) { map_.Repeat(nowUs, out); }
+  void Release() { map_.Release(); }
+  bool Waiting() const { return map_.Waiting(); }
 
  private:
-  void Send(KeyStroke stroke, int key, uint64_t nowUs, std::vector<KeyStroke>& out);
-
-  Typematic typematic_;
-  bool textAwaited_ = false;  // the last key down types text, which comes after it
-  SDL_Scancode textKey_ = SDL_SCANCODE_UNKNOWN;
-  bool altNumber_ = false;     // digits typed on the keypad with Alt held
-  unsigned altValue_ = 0;
-  uint16_t rightAltCode_ = 0;  // the code of a key held with the right Alt, until its text is in
-  SDL_Keycode rightAltKey_ = 0;
+  static HostKey HostKeyOf(const SDL_Keysym& key);
+  PcKeyboardMap map_;
 };

@@ -209,7 +209,9 @@ void VirtualPc::TeletypeOutput(uint8_t character) {
   Bda().SetCursor(page, uint8_t(column), uint8_t(row));
 }
 
-DisplayState VirtualPc::Display() const {
+DisplayState VirtualPc::Display() const { return DisplayAt(nowNs_); }
+
+DisplayState VirtualPc::DisplayAt(uint64_t atNs) const {
   DisplayState state;
   ConstBiosDataArea area = Bda();
   state.mode = area.Mode();
@@ -229,8 +231,8 @@ DisplayState VirtualPc::Display() const {
   state.glyphStride = card_.GlyphStride();
   state.cellWidth = card_.CellWidth();
   state.scanLines = card_.ScanLines();
-  state.blinkVisible = card_.BlinkVisibleAt(nowNs_);
-  state.cursorBlinkOn = card_.CursorOnAt(nowNs_);
+  state.blinkVisible = card_.BlinkVisibleAt(atNs);
+  state.cursorBlinkOn = card_.CursorOnAt(atNs);
   state.monochrome = options_.adapter == Adapter::Mda;
   return state;
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "pc/virtual/dos_clock.h"
+#include "pc/virtual/program_exit.h"
 #include "pc/virtual/program_image.h"
 
 namespace {
@@ -28,11 +29,6 @@ const uint16_t DosSegment = 0x0070;
 const uint16_t DosBreakOffset = 0x0100;
 const uint16_t HandlerSegment = 0x1000;  // the program's code
 const uint16_t TableSegment = 0x2000;    // tables handed to services
-
-struct ProgramEnded {
-  uint8_t code;
-};
-struct MachineStopped {};
 
 VirtualPc* activeMachine = nullptr;
 
@@ -102,16 +98,17 @@ RunResult VirtualPc::Run(void (*programEntry)(), MachineHost* host, Pacer* pacer
   activeMachine = this;
   RestoreProgramImage();
   if (pacer_) pacer_->Start(nowNs_);
-  RunResult result;
-  try {
-    programEntry();
-    EndProcess(0);  // returning from a .COM's entry ends it with code 0
-  } catch (const ProgramEnded& ended) {
-    result.ended = true;
-    result.exitCode = ended.code;
-  } catch (const MachineStopped&) {
-    result.ended = false;
-  }
+  struct Entry {
+    VirtualPc* machine;
+    void (*programEntry)();
+  } entry{this, programEntry};
+  RunResult result = RunUntilProgramLeaves(
+      [](void* context) {
+        Entry* entry = static_cast<Entry*>(context);
+        entry->programEntry();
+        entry->machine->EndProcess(0);  // returning from a .COM's entry ends it with code 0
+      },
+      &entry);
   inService_ = false;
   activeMachine = nullptr;
   host_ = nullptr;
@@ -188,7 +185,7 @@ void VirtualPc::Service() {
     if (pacer_) pacer_->Pace(nowNs_);
     if (stopRequested_) {
       PlanNextService();
-      throw MachineStopped{};
+      LeaveProgram(RunResult{false, 0});
     }
   }
   PlanNextService();
@@ -316,5 +313,5 @@ FarPointer VirtualPc::TableAddress(const void* table, uint16_t length) {
 
 void VirtualPc::EndProcess(uint8_t exitCode) {
   timeline_.Record(nowNs_, TimelineEvent::Kind::Exit, exitCode);
-  throw ProgramEnded{exitCode};
+  LeaveProgram(RunResult{true, exitCode});
 }

@@ -17,6 +17,7 @@
 #include "pc/virtual/display_card.h"
 #include "pc/virtual/machine_types.h"
 #include "pc/virtual/pacer.h"
+#include "pc/virtual/program_exit.h"
 #include "pc/virtual/speaker.h"
 #include "pc/virtual/timeline.h"
 
@@ -41,11 +42,6 @@ struct InterruptCall {
   Registers registers;  // as they went in
 };
 
-struct RunResult {
-  bool ended = false;  // the program ended itself; otherwise the host stopped the machine
-  uint8_t exitCode = 0;
-};
-
 class VirtualPc {
  public:
   explicit VirtualPc(const MachineOptions& options);
@@ -65,6 +61,9 @@ class VirtualPc {
   uint64_t NowNs() const { return nowNs_; }
   uint64_t FramePeriodNs() const { return card_.FramePeriodNs(); }
   DisplayState Display() const;
+  // The display as the card shows it at a later moment with nothing written meanwhile: after a run,
+  // a PC goes on showing the page the program left, its cursor and blinking characters with it.
+  DisplayState DisplayAt(uint64_t atNs) const;
   const std::vector<TimelineEvent>& Events() const { return timeline_.Events(); }
   const SpeakerChannel& Speaker() const { return speaker_; }
   void ForgetSpeakerChanges() { speaker_.ForgetChanges(); }

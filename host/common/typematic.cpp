@@ -1,4 +1,4 @@
-#include "host/window/typematic.h"
+#include "host/common/typematic.h"
 
 void Typematic::Press(int key, KeyStroke stroke, uint64_t nowUs) {
   held_ = true;

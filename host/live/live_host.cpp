@@ -1,0 +1,17 @@
+#include "host/live/live_host.h"
+
+void LiveHost::OnSync(VirtualPc& machine) {
+  FrontEndInput input;
+  frontEnd_.TakeInput(machine.NowUs(), input);
+  if (input.stop) {
+    stoppedByFrontEnd_ = true;
+    machine.Stop();
+    return;
+  }
+  for (const KeyStroke& key : input.keys) machine.PressKey(key);
+  frontEnd_.ShowFrame(machine.Display(), machine.NowNs());
+  AfterFrame();
+  sound_.Feed(machine.Speaker().Changes(), machine.NowNs());
+  machine.ForgetSpeakerChanges();  // a run left for days keeps no history
+  if (untilUs_ && machine.NowUs() >= *untilUs_) machine.Stop();
+}

@@ -1,0 +1,32 @@
+// The web page as a front end of the live run: the browser's key events, queued by the page as they
+// come, go through the PC keyboard map at the next refresh; frames go to the canvas.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "host/common/pc_keyboard_map.h"
+#include "host/live/live_run.h"
+#include "host/web/web_picture.h"
+
+// A browser key event as the page passes it on.
+struct PageKeyEvent {
+  enum class Kind { Down, Up, Blur } kind = Kind::Down;
+  HostKey key;
+  std::string text;  // what a key down types (the event's key when it is one character)
+};
+
+class WebFrontEnd : public FrontEnd {
+ public:
+  void Queue(const PageKeyEvent& event) { events_.push_back(event); }
+  const PcKeyboardMap& Keyboard() const { return keyboard_; }
+
+  void TakeInput(uint64_t nowUs, FrontEndInput& input) override;
+  void ShowFrame(const DisplayState& display, uint64_t) override { picture_.Show(display); }
+  void ShowLastPage(const DisplayState& display, uint64_t) override { picture_.Show(display); }
+
+ private:
+  std::vector<PageKeyEvent> events_;
+  PcKeyboardMap keyboard_;
+  WebPicture picture_;
+};

@@ -1,0 +1,22 @@
+// The picture for the page's canvas: drawn by the one rasteriser, only what changed, handed over as
+// RGBA lines in the real palette.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "host/common/page_raster.h"
+#include "host/common/picture_changes.h"
+
+class WebPicture {
+ public:
+  void Show(const DisplayState& display);
+  void Forget() { tracker_.Forget(); }
+
+ private:
+  void HandOver(int firstLine, int lastLine);
+
+  PictureTracker tracker_;
+  Raster raster_;
+  std::vector<uint8_t> rgba_;
+};
