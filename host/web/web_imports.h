@@ -18,4 +18,7 @@ QUORVALE_PAGE_IMPORT(leave_run) void PageLeaveRun();
 QUORVALE_PAGE_IMPORT(show_picture) void PageShowPicture(const uint8_t* rgba, int width, int height, int firstLine, int lastLine);
 // From atMs of virtual time on, the speaker plays a square wave of hz, or is silent.
 QUORVALE_PAGE_IMPORT(speaker_change) void PageSpeakerChange(double atMs, double hz, int audible);
+// The machine has got to atMs with the speaker still sounding: the page holds the sound until shortly
+// after, so that a stalled page never leaves it on.
+QUORVALE_PAGE_IMPORT(speaker_held) void PageSpeakerHeld(double atMs);
 }

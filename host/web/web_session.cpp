@@ -20,10 +20,16 @@ namespace {
 // The speaker's changes go to the page's audio with their virtual times.
 class PageSound : public SpeakerSink {
  public:
-  void Feed(const std::vector<SpeakerChannel::Change>& changes, uint64_t) override {
-    for (const SpeakerChannel::Change& change : changes)
+  void Feed(const std::vector<SpeakerChannel::Change>& changes, uint64_t nowNs) override {
+    for (const SpeakerChannel::Change& change : changes) {
       PageSpeakerChange(double(change.atNs) / 1e6, double(TimerInputHz) / double(change.divisor), change.audible);
+      audible_ = change.audible;
+    }
+    if (audible_) PageSpeakerHeld(double(nowNs) / 1e6);
   }
+
+ private:
+  bool audible_ = false;
 };
 
 // A key the PC received, and when: the page's tests replay them on the capture tool.
@@ -38,7 +44,12 @@ class PageFrontEnd : public WebFrontEnd {
     WebFrontEnd::TakeInput(nowUs, input);
     for (const KeyStroke& key : input.keys) pressed.push_back({nowUs, key});
   }
+  void ShowFrame(const DisplayState& display, uint64_t nowNs) override {
+    WebFrontEnd::ShowFrame(display, nowNs);
+    shownAtNs = nowNs;
+  }
   std::vector<PressedKey> pressed;
+  uint64_t shownAtNs = 0;  // the virtual time of the picture on the canvas
 };
 
 struct Session {
@@ -99,6 +110,7 @@ QUORVALE_PAGE_EXPORT(web_key_event) int WebKeyEvent(int kind, int usage, int lay
 }
 
 QUORVALE_PAGE_EXPORT(web_virtual_ms) double WebVirtualMs() { return double(session->machine.NowNs()) / 1e6; }
+QUORVALE_PAGE_EXPORT(web_shown_ms) double WebShownMs() { return double(session->frontEnd.shownAtNs) / 1e6; }
 QUORVALE_PAGE_EXPORT(web_pressed_count) int WebPressedCount() { return int(session->frontEnd.pressed.size()); }
 QUORVALE_PAGE_EXPORT(web_pressed_at_ms) double WebPressedAtMs(int i) { return double(session->frontEnd.pressed[size_t(i)].atUs) / 1e3; }
 QUORVALE_PAGE_EXPORT(web_pressed_code) int WebPressedCode(int i) {

@@ -26,7 +26,8 @@ async function launch({ width = 1280, height = 960 } = {}) {
     'about:blank',
   ];
   if (process.getuid && process.getuid() === 0) flags.unshift('--no-sandbox');  // Chromium refuses root otherwise
-  const child = spawn(findChromium(), flags, { stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'] });
+  // A process group of its own, so that its helper processes end with it.
+  const child = spawn(findChromium(), flags, { stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'], detached: true });
   let stderr = '';
   child.stdio[2].on('data', (chunk) => { stderr += chunk; });
   const toChromium = child.stdio[3], fromChromium = child.stdio[4];
@@ -101,9 +102,9 @@ async function launch({ width = 1280, height = 960 } = {}) {
 
   async function close() {
     try { await Promise.race([send('Browser.close'), new Promise((resolve) => setTimeout(resolve, 3000))]); } catch (error) { /* gone */ }
-    child.kill('SIGKILL');
+    try { process.kill(-child.pid, 'SIGKILL'); } catch (error) { /* gone already */ }
     await exited;
-    fs.rmSync(profile, { recursive: true, force: true });
+    try { fs.rmSync(profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 }); } catch (error) { /* left in the temporary folder */ }
   }
 
   return { send, openPage, close, pid: child.pid };

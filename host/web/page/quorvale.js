@@ -41,6 +41,16 @@
         }
         now = end;
       },
+      // The clock jumps, as for a hidden tab whose timers come late: the waits due on the way wake
+      // only after it, all at once.
+      jump(ms) {
+        now += ms;
+        while (pending && pending.deadline <= now) {
+          const due = pending;
+          pending = null;
+          due.wake();
+        }
+      },
     };
   }
 
@@ -66,24 +76,34 @@
     const lines = lastLine - firstLine + 1;
     const bytes = new Uint8ClampedArray(memory.buffer, rgba + firstLine * width * 4, lines * width * 4);
     pictureContext.putImageData(new ImageData(new Uint8ClampedArray(bytes), width, lines), 0, firstLine);
-    queueDraw();
+    queueDraw(firstLine, lastLine);
   }
 
-  function queueDraw() {
+  // Lines of the picture changed since the display was last drawn (from firstDirty to lastDirty).
+  let firstDirty = Infinity, lastDirty = -1;
+
+  function queueDraw(firstLine = 0, lastLine = picture.height - 1) {
+    firstDirty = Math.min(firstDirty, firstLine);
+    lastDirty = Math.max(lastDirty, lastLine);
     if (drawQueued) return;
     drawQueued = true;
     requestAnimationFrame(() => {
       drawQueued = false;
-      drawDisplay();
+      drawDisplay(firstDirty, lastDirty);
+      firstDirty = Infinity;
+      lastDirty = -1;
     });
   }
 
   // Sharp at any size: each dot blown up by whole numbers to at least the size shown, then the
   // browser's smooth scaling brings it down the last bit, so no column comes out wider than another.
-  function drawDisplay() {
-    if (!picture.width) return;
+  // Only the lines that changed are drawn again.
+  function drawDisplay(firstLine = 0, lastLine = picture.height - 1) {
+    if (!picture.width || lastLine < firstLine) return;
+    const scale = display.height / picture.height;
     displayContext.imageSmoothingEnabled = false;
-    displayContext.drawImage(picture, 0, 0, display.width, display.height);
+    displayContext.drawImage(picture, 0, firstLine, picture.width, lastLine - firstLine + 1,
+      0, firstLine * scale, display.width, (lastLine - firstLine + 1) * scale);
   }
 
   function fitScreen() {
@@ -107,8 +127,13 @@
   // ---- the speaker --------------------------------------------------------------------------------
   const LatencySeconds = 0.05;  // ahead of what the audio device plays
   const SilenceMs = 500;        // after this much silence the next sound is placed anew
+  // A sound goes silent by itself this long after the machine was last heard from, so a page that
+  // stalls (a hidden tab's late timers) never leaves a click sounding until it comes back.
+  const HoldSeconds = LatencySeconds + 0.1;
+  const Volume = 0.12;
 
-  // The speaker's square wave on an audio context: each change at the time it is given.
+  // The speaker's square wave on an audio context: each change at the time it is given, a sound
+  // held only until shortly after the machine's present.
   function speakerVoice(context) {
     const oscillator = context.createOscillator();
     oscillator.type = 'square';
@@ -116,46 +141,71 @@
     gain.gain.value = 0;
     oscillator.connect(gain).connect(context.destination);
     oscillator.start();
+    let audible = false;
     return {
-      set(time, hz, audible) {
+      change(time, hz, nowAudible) {
+        audible = nowAudible;
+        gain.gain.cancelScheduledValues(time);
         oscillator.frequency.setValueAtTime(hz, time);
-        gain.gain.setValueAtTime(audible ? 0.12 : 0, time);
+        gain.gain.setValueAtTime(audible ? Volume : 0, time);
+        if (audible) gain.gain.setValueAtTime(0, time + HoldSeconds);
+      },
+      // The machine has got to time with the sound still on.
+      hold(time) {
+        if (!audible) return;
+        gain.gain.cancelScheduledValues(time);
+        gain.gain.setValueAtTime(Volume, time);
+        gain.gain.setValueAtTime(0, time + HoldSeconds);
       },
     };
   }
 
-  // Where a change of virtual time falls on the audio clock: the first after a silence a fixed
-  // latency ahead of the device, each later one by its virtual distance from that one. A change
-  // whose moment has passed (the page was away and the machine catches up) takes effect at once,
-  // so a burst of them leaves only the last: no burst of clicks.
+  // Where a moment of virtual time falls on the audio clock: the first change after a silence a
+  // fixed latency ahead of the device, each later moment by its virtual distance from that one. A
+  // moment that has passed (the page was away and the machine catches up) is taken as now, so a
+  // burst of changes leaves only the last: no burst of clicks.
   function speakerPlacement() {
     let placed = false, placedAudio = 0, placedVirtualMs = 0, lastChangeMs = -Infinity;
-    return (atMs, audioNow) => {
-      if (!placed || atMs - lastChangeMs > SilenceMs) {
+    return (atMs, audioNow, isChange) => {
+      if (isChange && (!placed || atMs - lastChangeMs > SilenceMs)) {
         placed = true;
         placedAudio = audioNow + LatencySeconds;
         placedVirtualMs = atMs;
       }
-      lastChangeMs = atMs;
+      if (isChange) lastChangeMs = atMs;
       const time = placedAudio + (atMs - placedVirtualMs) / 1000;
       return time < audioNow ? audioNow : time;
     };
   }
 
   let audioContext = null, voice = null, place = speakerPlacement();
-  const speakerLog = [];  // in test mode: the changes as placed, for the test to render
+  const speakerLog = [];  // in test mode: what the voice was told, for the test to render
+  let restTimer = 0;
 
   function speakerChange(atMs, hz, audible) {
     if (testMode) {
-      speakerLog.push({ time: place(atMs, clock.now() / 1000), atMs, hz, audible: !!audible });
+      speakerLog.push({ kind: 'change', time: place(atMs, clock.now() / 1000, true), hz, audible: !!audible });
       return;
     }
     if (!voice) return;
-    voice.set(place(atMs, audioContext.currentTime), hz, audible);
+    // The audio device rests through a silence (a running context costs the machine even when it
+    // plays nothing); its clock stands still meanwhile, so a change placed on waking keeps its spacing.
+    if (audioContext.state === 'suspended') audioContext.resume();
+    clearTimeout(restTimer);
+    if (!audible) restTimer = setTimeout(() => audioContext.suspend(), SilenceMs + 200);
+    voice.change(place(atMs, audioContext.currentTime, true), hz, audible);
+  }
+
+  function speakerHeld(atMs) {
+    if (testMode) {
+      speakerLog.push({ kind: 'hold', time: place(atMs, clock.now() / 1000, false) });
+      return;
+    }
+    if (voice) voice.hold(place(atMs, audioContext.currentTime, false));
   }
 
   function startSound() {
-    if (testMode || audioContext) return;
+    if (testMode || params.has('mute') || audioContext) return;
     try {
       audioContext = new AudioContext({ latencyHint: 'interactive' });
       voice = speakerVoice(audioContext);
@@ -237,6 +287,7 @@
     },
     show_picture: (rgba, width, height, firstLine, lastLine) => showPicture(memory, rgba, width, height, firstLine, lastLine),
     speaker_change: speakerChange,
+    speaker_held: speakerHeld,
   };
 
   // Runs the program until it waits or leaves.
@@ -406,10 +457,12 @@
   if (testMode) {
     window.quorvaleTest = {
       advance: (ms) => clock.advance(ms),
+      jump: (ms) => clock.jump(ms),
       now: () => clock.now(),
       // A key at a virtual time, set before the start, as the capture tool's scripts press them.
       scheduleKey: (atMs, code) => scriptedKeys.push({ atMs, code }),
       virtualMs: () => machine.web_virtual_ms(),
+      shownMs: () => machine.web_shown_ms(),  // the virtual moment the canvas shows
       pressed() {
         const keys = [];
         for (let i = 0; i < machine.web_pressed_count(); ++i)

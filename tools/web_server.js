@@ -1,4 +1,4 @@
-// A static file server on 127.0.0.1 for the page's tests and tools/run-web.sh: each folder given is
+// A static file server on 127.0.0.1 for tools/run-web.sh and the page's tests: each folder given is
 // served at its own prefix ('/' for the first).
 'use strict';
 const http = require('http');

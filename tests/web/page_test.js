@@ -1,0 +1,325 @@
+// The web page in headless Chromium against the capture tool: with the page's clock stepped by the
+// test, its picture at a moment equals the capture tool's PNG of the same virtual moment, pixel for
+// pixel; keys typed on the page do what they do on the PC; the end shows the last page; the
+// speaker's changes rendered by WebAudio click as the machine's timeline says.
+//   node page_test.js CASE   (QUORVALE_WEB_DIR: build/web; QUORVALE_CAPTURE: the capture tool)
+'use strict';
+const assert = require('assert');
+const { execFileSync, spawnSync } = require('child_process');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const zlib = require('zlib');
+const { launch } = require('./chromium_pipe');
+const { serve } = require('../../tools/web_server');
+
+const webDir = process.env.QUORVALE_WEB_DIR;
+const captureTool = process.env.QUORVALE_CAPTURE;
+const startTime = '21:00:00.00';
+const startCentiseconds = 21 * 3600 * 100;
+const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'quorvale-page-'));
+
+// ---- the capture tool's pictures ---------------------------------------------------------------
+
+// Our PNGs: a palette of 16 at 4 bits a pixel, no filter, no interlace (host/common/png_writer.cpp).
+function readPng(file) {
+  const bytes = fs.readFileSync(file);
+  let offset = 8, width = 0, height = 0, depth = 0, palette = null;
+  const data = [];
+  while (offset < bytes.length) {
+    const length = bytes.readUInt32BE(offset), type = bytes.toString('ascii', offset + 4, offset + 8);
+    const body = bytes.subarray(offset + 8, offset + 8 + length);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      depth = body[8];
+      assert.ok(depth === 4 || depth === 8, 'bit depth ' + depth);
+      assert.strictEqual(body[9], 3, 'palette colour');
+    } else if (type === 'PLTE') palette = body;
+    else if (type === 'IDAT') data.push(body);
+    offset += 12 + length;
+  }
+  const rows = zlib.inflateSync(Buffer.concat(data));
+  const rgb = Buffer.alloc(width * height * 3);
+  const rowBytes = Math.ceil(width * depth / 8);
+  for (let y = 0; y < height; ++y) {
+    const row = y * (rowBytes + 1);
+    assert.strictEqual(rows[row], 0, 'filter type');
+    for (let x = 0; x < width; ++x) {
+      const index = depth === 8 ? rows[row + 1 + x] : (rows[row + 1 + (x >> 1)] >> (x & 1 ? 0 : 4)) & 15;
+      palette.copy(rgb, (y * width + x) * 3, index * 3, index * 3 + 3);
+    }
+  }
+  return { width, height, rgb };
+}
+
+// The capture tool's PNG at virtual time atMs (rounded down to a microsecond), with keys given as
+// [{atMs, name}], on the adapter.
+function capturePicture(atMs, keys = [], adapter = 'vga') {
+  const file = path.join(scratch, 'capture-' + Math.random().toString(36).slice(2) + '.png');
+  const at = atMs === 'exit' ? 'exit' : Math.floor(atMs * 1000) + 'us';
+  const script = keys.length ? ['--keys', keyScript(keys)] : [];
+  const until = atMs === 'exit' ? [] : ['--until', at];
+  // Stopped by --until, the tool says so and exits with its own status: the picture is what counts.
+  const run = spawnSync(captureTool, ['--time', startTime, '--adapter', adapter, ...script, ...until, '--png', at + '=' + file]);
+  if (!fs.existsSync(file)) throw new Error('the capture tool made no picture: ' + run.stderr);
+  return readPng(file);
+}
+
+// Durations add up in a key script.
+function keyScript(keys) {
+  let script = '', previousUs = 0;
+  for (const key of keys) {
+    const atUs = Math.round(key.atMs * 1000);
+    script += (atUs - previousUs) + 'us ' + key.name + ' ';
+    previousUs = atUs;
+  }
+  return script.trim();
+}
+
+function assertSamePicture(page, capture, what) {
+  assert.deepStrictEqual([page.width, page.height], [capture.width, capture.height], what + ': size');
+  let differing = 0, first = -1;
+  for (let i = 0; i < capture.width * capture.height; ++i) {
+    const same = page.data[i * 4] === capture.rgb[i * 3] && page.data[i * 4 + 1] === capture.rgb[i * 3 + 1] &&
+      page.data[i * 4 + 2] === capture.rgb[i * 3 + 2];
+    if (!same && differing++ === 0) first = i;
+  }
+  if (differing && process.env.QUORVALE_KEEP_PICTURES) {
+    fs.writeFileSync(process.env.QUORVALE_KEEP_PICTURES + '/page.rgba', Buffer.from(page.data));
+    fs.writeFileSync(process.env.QUORVALE_KEEP_PICTURES + '/capture.rgb', capture.rgb);
+  }
+  assert.strictEqual(differing, 0, what + ': ' + differing + ' pixels differ, the first at x ' +
+    (first % capture.width) + ', y ' + Math.floor(first / capture.width));
+}
+
+// ---- the page ---------------------------------------------------------------------------------------
+
+let browser = null, server = null;
+
+async function openPage(query = '', { file = false, width, height } = {}) {
+  browser = await launch({ width, height });
+  let url;
+  if (file) url = 'file://' + path.join(webDir, 'quorvale.html') + '?test&time=' + startCentiseconds + query;
+  else {
+    server = await serve({ '/': webDir });
+    url = 'http://127.0.0.1:' + server.address().port + '/?test&time=' + startCentiseconds + query;
+  }
+  const page = await browser.openPage(url);
+  await page.waitFor('performance.getEntriesByName("quorvale-ready").length > 0 || document.body.classList.contains("failed")');
+  assert.strictEqual(await page.evaluate('document.getElementById("failure").textContent'), '');
+  return page;
+}
+
+async function start(page) {
+  assert.ok(await page.evaluate('getComputedStyle(document.getElementById("begin")).display !== "none"'),
+    'the start control shows before the machine runs');
+  await clickOn(page, '#start');
+  await page.waitFor('quorvaleTest.state() === "waiting"');
+}
+
+async function clickOn(page, selector) {
+  const box = await page.evaluate(`(() => { const r = document.querySelector('${selector}').getBoundingClientRect();
+    return { x: r.x + r.width / 2, y: r.y + r.height / 2 }; })()`);
+  for (const type of ['mousePressed', 'mouseReleased'])
+    await page.send('Input.dispatchMouseEvent', { type, x: box.x, y: box.y, button: 'left', clickCount: 1 });
+}
+
+// Moves the page's clock on to about atMs and gives the picture with the virtual time it shows.
+async function pictureAt(page, atMs) {
+  await page.evaluate(`quorvaleTest.advance(${atMs} - quorvaleTest.now())`);
+  const shot = await page.evaluate(`(() => { const p = quorvaleTest.picture();
+    return { width: p.width, height: p.height, data: Array.from(p.data), atMs: quorvaleTest.shownMs() }; })()`);
+  return shot;
+}
+
+// A key as Chromium's input gives it to the page.
+async function typeKey(page, key, code, text) {
+  await page.send('Input.dispatchKeyEvent', { type: 'keyDown', key, code, text, unmodifiedText: text });
+  await page.send('Input.dispatchKeyEvent', { type: 'keyUp', key, code });
+}
+
+// The speaker's changes as the page placed them, rendered offline by WebAudio: the clicks found in
+// the samples (sound with no silence of 5 ms or more inside), their lengths and spacing in ms, and
+// the tone each one holds.
+async function renderedClicks(page) {
+  return page.evaluate(`(async () => {
+      const log = quorvaleTest.speakerLog();
+      const rate = 48000, seconds = 5;
+      const context = new OfflineAudioContext(1, rate * seconds, rate);
+      const voice = quorvaleTest.speakerVoice(context);
+      for (const entry of log) {
+        if (entry.kind === 'change') voice.change(entry.time, entry.hz, entry.audible);
+        else voice.hold(entry.time);
+      }
+      const samples = (await context.startRendering()).getChannelData(0);
+      // A click: a stretch of sound with no silence of 5 ms or more inside it.
+      const clicks = [];
+      let start = -1, lastLoud = -1;
+      for (let i = 0; i < samples.length; ++i) {
+        if (Math.abs(samples[i]) < 0.01) continue;
+        if (start < 0 || i - lastLoud > rate * 0.005) {
+          if (start >= 0) clicks.push([start, lastLoud]);
+          start = i;
+        }
+        lastLoud = i;
+      }
+      if (start >= 0) clicks.push([start, lastLoud]);
+      const lengths = clicks.map(([a, b]) => (b - a + 1) / rate * 1000);
+      const gaps = clicks.slice(1).map(([a], i) => (a - clicks[i][0]) / rate * 1000);
+      // The tone each click holds (the gate opens a few microseconds before the divisor is set).
+      const changes = log.filter((entry) => entry.kind === 'change');
+      const hz = changes.filter((c, i) => c.audible && i + 1 < changes.length && changes[i + 1].time - c.time > 0.001).map((c) => c.hz);
+      return { changes: changes.length, clicks: clicks.length, lengths, gaps, hz };
+    })()`);
+}
+
+// ---- the cases ----------------------------------------------------------------------------------
+
+const cases = {
+  // Keys scripted at virtual times, as the capture tool presses them: the title after its reveal
+  // and the info screen in the 50-line mode, on VGA and EGA.
+  async pictures() {
+    for (const adapter of ['vga', 'ega']) {
+      const page = await openPage('&adapter=' + adapter);
+      await page.evaluate('quorvaleTest.scheduleKey(5000, 0x1769)');  // i
+      await start(page);
+      const title = await pictureAt(page, 4500);
+      assertSamePicture(title, capturePicture(title.atMs, [], adapter), adapter + ' title at ' + title.atMs + ' ms');
+      const info = await pictureAt(page, 6000);
+      assertSamePicture(info, capturePicture(info.atMs, [{ atMs: 5000, name: 'i' }], adapter), adapter + ' info at ' + info.atMs + ' ms');
+      await browser.close();
+      browser = null;
+      if (server) server.close();
+      server = null;
+    }
+  },
+
+  // The single file, opened from the disk, plays the same.
+  async single_file() {
+    const page = await openPage('', { file: true });
+    await start(page);
+    const title = await pictureAt(page, 4500);
+    assertSamePicture(title, capturePicture(title.atMs), 'the single file\'s title at ' + title.atMs + ' ms');
+  },
+
+  // i and x typed on the page: the info screen, back to the title with x, then the wipe and the
+  // end: the last page as the PC leaves it, the exit status, and a second play.
+  async keys() {
+    const page = await openPage();
+    await start(page);
+    await pictureAt(page, 5000);
+    await typeKey(page, 'i', 'KeyI', 'i');
+    const info = await pictureAt(page, 7000);
+    const pressed = await page.evaluate('quorvaleTest.pressed()');
+    assert.deepStrictEqual(pressed.map((key) => key.code), [0x1769], 'the page gave the PC an i');
+    const keys = [{ atMs: pressed[0].atMs, name: 'i' }];
+    assertSamePicture(info, capturePicture(info.atMs, keys), 'the info screen after i at ' + info.atMs + ' ms');
+
+    await typeKey(page, 'x', 'KeyX', 'x');  // back to the title
+    await pictureAt(page, 9000);
+    await typeKey(page, 'x', 'KeyX', 'x');  // the wipe and the credits
+    const all = await page.evaluate('quorvaleTest.pressed()');
+    assert.deepStrictEqual(all.map((key) => key.code), [0x1769, 0x2D78, 0x2D78]);
+    const replayed = all.map((key, i) => ({ atMs: key.atMs, name: ['i', 'x', 'x'][i] }));
+    for (let t = 10000; t < 60000 && await page.evaluate('quorvaleTest.state()') !== 'ended'; t += 1000)
+      await page.evaluate('quorvaleTest.advance(1000)');
+    assert.strictEqual(await page.evaluate('quorvaleTest.state()'), 'ended');
+    const last = await page.evaluate(`(() => { const p = quorvaleTest.picture(); return { width: p.width, height: p.height, data: Array.from(p.data) }; })()`);
+    assertSamePicture(last, capturePicture('exit', replayed), 'the last page');
+    const exitStatus = (() => {
+      try {
+        execFileSync(captureTool, ['--time', startTime, '--keys', keyScript(replayed)], { stdio: 'ignore' });
+        return 0;
+      } catch (error) { return error.status; }
+    })();
+    assert.strictEqual(await page.evaluate('quorvaleTest.exitStatus()'), exitStatus, 'the exit status');
+    assert.ok(await page.evaluate('getComputedStyle(document.getElementById("again")).display !== "none"'), 'play again shows');
+
+    await clickOn(page, '#again');
+    await page.waitFor('quorvaleTest.state() === "waiting"');
+    assert.ok(await page.evaluate('quorvaleTest.virtualMs() < 100'), 'a fresh machine');
+    assert.strictEqual(await page.evaluate('quorvaleTest.pressed().length'), 0);
+  },
+
+  // The reveal's clicks: the speaker's changes as the page places them, rendered offline by
+  // WebAudio, against the machine's timeline.
+  async sound() {
+    const page = await openPage();
+    await start(page);
+    await page.evaluate('quorvaleTest.advance(4500)');
+    const stats = await renderedClicks(page);
+    const timeline = spawnSync(captureTool, ['--time', startTime, '--until', '4.5s', '--events', '-']).stdout.toString();
+    const ons = timeline.split('\n').filter((line) => / speaker on$/.test(line)).map((line) => Number(line.split(' ')[0]) / 1000);
+    assert.strictEqual(stats.clicks, ons.length, 'clicks rendered against the timeline');
+    for (const length of stats.lengths) assert.ok(length > 19 && length < 21, 'a click of ' + length + ' ms');
+    ons.slice(1).forEach((at, i) => {
+      const gap = at - ons[i];
+      assert.ok(Math.abs(stats.gaps[i] - gap) < 0.1, 'click ' + (i + 1) + ' comes ' + stats.gaps[i] + ' ms after the last, the timeline says ' + gap);
+    });
+    assert.strictEqual(stats.hz.length, ons.length);
+    for (const hz of stats.hz) assert.ok(Math.abs(hz - 500) < 1, 'a tone of ' + hz + ' Hz');
+  },
+
+  // A hidden tab's timers come late: the clock jumps a second in the middle of the reveal. The
+  // machine catches up and keeps time as a PC does; the clicks it made meanwhile are not played in a
+  // burst, the one sounding when the page stalled stops by itself, and those after keep their length.
+  async away() {
+    const page = await openPage();
+    await start(page);
+    await page.evaluate('quorvaleTest.advance(1000)');
+    await page.evaluate('quorvaleTest.jump(1000)');
+    const caughtUp = await page.evaluate('quorvaleTest.virtualMs() - quorvaleTest.now()');
+    assert.ok(caughtUp >= 0 && caughtUp < 20, 'the machine keeps time: ' + caughtUp + ' ms ahead of the clock');
+    await page.evaluate('quorvaleTest.advance(2500)');
+    const stats = await renderedClicks(page);
+    const timeline = spawnSync(captureTool, ['--time', startTime, '--until', '4.5s', '--events', '-']).stdout.toString();
+    const ons = timeline.split('\n').filter((line) => / speaker on$/.test(line)).map((line) => Number(line.split(' ')[0]) / 1000);
+    const missed = ons.filter((at) => at > 1000 && at < 2000).length;
+    assert.ok(missed >= 15, 'the timeline has clicks in the second away: ' + missed);
+    // Played: the clicks outside the second away, the one sounding when the page stalled (cut
+    // short by the hold), and those placed just ahead of the catching up: not the second's twenty.
+    const outside = ons.length - missed;
+    assert.ok(stats.clicks >= outside && stats.clicks <= outside + 2, stats.clicks + ' clicks played, ' + outside + ' outside the second away');
+    const long = stats.lengths.filter((length) => length > 21);
+    assert.ok(long.length <= 1 && long.every((length) => length < 170), 'only the stalled click is longer: ' + long);
+    for (const length of stats.lengths) assert.ok(length > 18.5, 'a click of ' + length + ' ms');
+  },
+
+  // A phone: the picture at 4:3 as wide as the page, a tap on it is a key (Enter), the small i
+  // control the info screen's key.
+  async phone() {
+    const page = await openPage('', { width: 390, height: 844 });
+    await page.send('Emulation.setDeviceMetricsOverride', { width: 390, height: 844, deviceScaleFactor: 3, mobile: true });
+    await page.evaluate('window.dispatchEvent(new Event("resize"))');
+    await start(page);
+    await pictureAt(page, 4600);
+    const size = await page.evaluate('quorvaleTest.display()');
+    assert.strictEqual(size.cssWidth, 390);
+    assert.ok(Math.abs(size.cssWidth / size.cssHeight - 4 / 3) < 0.01, 'at 4:3: ' + JSON.stringify(size));
+    assert.ok(size.width >= 390 * 3 && size.width % 720 === 0, 'drawn sharp at whole multiples: ' + JSON.stringify(size));
+    await clickOn(page, '#info');
+    await pictureAt(page, 4800);
+    await clickOn(page, '#display');
+    await pictureAt(page, 5000);
+    const codes = (await page.evaluate('quorvaleTest.pressed()')).map((key) => key.code);
+    assert.deepStrictEqual(codes, [0x1769, 0x1C0D]);
+  },
+};
+
+(async () => {
+  const name = process.argv[2];
+  if (!cases[name]) throw new Error('no case ' + name + '; the cases: ' + Object.keys(cases).join(', '));
+  if (!webDir || !captureTool) throw new Error('QUORVALE_WEB_DIR and QUORVALE_CAPTURE must be set');
+  try {
+    await cases[name]();
+  } finally {
+    if (browser) await browser.close();
+    if (server) server.close();
+    fs.rmSync(scratch, { recursive: true, force: true });
+  }
+  console.log('page_test ' + name + ': passed');
+})().catch((error) => {
+  console.error('page_test ' + process.argv[2] + ': ' + (error.stack || error));
+  process.exit(1);
+});
