@@ -242,6 +242,39 @@ const cases = {
     assert.strictEqual(await page.evaluate('quorvaleTest.pressed().length'), 0);
   },
 
+  // Keys as Chromium's input gives them (code, key, text, modifiers) against the BIOS words a PC
+  // stores: the page's key codes and the keyboard map it shares with the window.
+  async keymap() {
+    const page = await openPage();
+    await start(page);
+    await pictureAt(page, 100);
+    const Alt = 1, Ctrl = 2, Shift = 8;
+    const table = [
+      ['a', 'KeyA', 'a', 0, 0x1E61], ['A', 'KeyA', 'A', Shift, 0x1E41], ['c', 'KeyC', '', Ctrl, 0x2E03],
+      ['x', 'KeyX', '', Alt, 0x2D00], ['1', 'Digit1', '', Alt, 0x7800], ['Enter', 'Enter', '\r', 0, 0x1C0D],
+      ['Escape', 'Escape', '', 0, 0x011B], ['Backspace', 'Backspace', '', 0, 0x0E08], ['Tab', 'Tab', '', Shift, 0x0F00],
+      ['ArrowUp', 'ArrowUp', '', 0, 0x4800], ['ArrowLeft', 'ArrowLeft', '', Ctrl, 0x7300], ['Home', 'Home', '', 0, 0x4700],
+      ['PageDown', 'PageDown', '', 0, 0x5100], ['Delete', 'Delete', '', 0, 0x5300], ['F1', 'F1', '', 0, 0x3B00],
+      ['F10', 'F10', '', Shift, 0x5D00], ['F12', 'F12', '', 0, 0x8600], [' ', 'Space', ' ', 0, 0x3920],
+      // A character beyond ASCII comes as if typed with Alt on the keypad; the keypad without Num
+      // Lock (Chromium's input leaves it off) is the cursor block.
+      ['/', 'Slash', '/', 0, 0x352F], ['é', 'KeyE', 'é', 0, 0x0082], ['7', 'Numpad7', '7', 0, 0x4700],
+    ];
+    for (const [key, code, text, modifiers] of table) {
+      await page.send('Input.dispatchKeyEvent', { type: 'keyDown', key, code, text, unmodifiedText: text, modifiers });
+      await page.send('Input.dispatchKeyEvent', { type: 'keyUp', key, code, modifiers });
+    }
+    await pictureAt(page, 200);
+    const codes = (await page.evaluate('quorvaleTest.pressed()')).map((pressed) => pressed.code);
+    const hex = (code) => code.toString(16).padStart(4, '0');
+    assert.deepStrictEqual(codes.map(hex), table.map((row) => hex(row[4])));
+    // Alt+Enter is the page's own (full screen): the PC never sees it.
+    await page.send('Input.dispatchKeyEvent', { type: 'keyDown', key: 'Enter', code: 'Enter', modifiers: Alt });
+    await page.send('Input.dispatchKeyEvent', { type: 'keyUp', key: 'Enter', code: 'Enter', modifiers: Alt });
+    await pictureAt(page, 300);
+    assert.strictEqual((await page.evaluate('quorvaleTest.pressed()')).length, table.length);
+  },
+
   // The reveal's clicks: the speaker's changes as the page places them, rendered offline by
   // WebAudio, against the machine's timeline.
   async sound() {
