@@ -1,5 +1,7 @@
 #include "host/live/real_time_pacer.h"
 
+#include "host/live/pacing_step.h"
+
 #include <poll.h>
 #include <time.h>
 
@@ -20,13 +22,11 @@ const uint64_t ShortestSleepNs = 1000000;  // closer than this to the deadline, 
 void RealTimePacer::Start(uint64_t virtualNs) { startHostNs_ = HostMonotonicNs() - virtualNs; }
 
 void RealTimePacer::Pace(uint64_t virtualNs) {
-  uint64_t deadline = startHostNs_ + virtualNs;
   uint64_t hostNow = HostMonotonicNs();
-  if (hostNow > deadline + CatchUpLimitNs) {
-    startHostNs_ = hostNow - virtualNs;
-    return;
-  }
-  if (deadline < hostNow + ShortestSleepNs) return;
+  PacingStep step = NextPacingStep(startHostNs_, virtualNs, hostNow, CatchUpLimitNs, ShortestSleepNs);
+  if (step.kind == PacingStep::Kind::CarryOnFromNow) startHostNs_ = hostNow - virtualNs;
+  if (step.kind != PacingStep::Kind::Wait) return;
+  uint64_t deadline = step.deadlineNs;
   if (wakeFd_ < 0) {
     timespec until;
     until.tv_sec = time_t(deadline / 1000000000ull);

@@ -1,21 +1,22 @@
 #include "host/web/web_pacer.h"
 
+#include "host/live/pacing_step.h"
 #include "host/web/web_imports.h"
 
 namespace {
-const double ShortestWaitMs = 1;  // closer than this to the deadline, carry on
-}
 
-void WebPacer::Start(uint64_t virtualNs) { startPageMs_ = PageNowMs() - double(virtualNs) / 1e6; }
+const uint64_t ShortestWaitNs = 1000000;  // closer than this to the deadline, carry on
+
+uint64_t PageNowNs() { return uint64_t(PageNowMs() * 1e6); }
+
+}  // namespace
+
+void WebPacer::Start(uint64_t virtualNs) { startPageNs_ = PageNowNs() - virtualNs; }
 
 void WebPacer::Pace(uint64_t virtualNs) {
-  double virtualMs = double(virtualNs) / 1e6;
-  double deadline = startPageMs_ + virtualMs;
-  double now = PageNowMs();
-  if (now > deadline + CatchUpLimitMs) {
-    startPageMs_ = now - virtualMs;
-    return;
-  }
-  if (deadline < now + ShortestWaitMs) return;
-  if (PageWaitUntil(deadline)) startPageMs_ = PageNowMs() - virtualMs;  // woken early by input
+  uint64_t now = PageNowNs();
+  PacingStep step = NextPacingStep(startPageNs_, virtualNs, now, CatchUpLimitNs, ShortestWaitNs);
+  if (step.kind == PacingStep::Kind::CarryOnFromNow) startPageNs_ = now - virtualNs;
+  if (step.kind != PacingStep::Kind::Wait) return;
+  if (PageWaitUntil(double(step.deadlineNs) / 1e6)) startPageNs_ = PageNowNs() - virtualNs;  // woken early by input
 }

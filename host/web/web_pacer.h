@@ -16,9 +16,9 @@ class WebPacer : public Pacer {
   // The page wakes the machine at once on input, unless the keyboard waits on time (a held key).
   uint64_t LongestAheadNs() const override { return keyboard_.Waiting() ? 20000000ull : 1000000000ull; }
 
-  static constexpr double CatchUpLimitMs = 300000;  // five minutes
+  static constexpr uint64_t CatchUpLimitNs = 300000000000ull;  // five minutes
 
  private:
   const PcKeyboardMap& keyboard_;
-  double startPageMs_ = 0;  // the page's time at virtual time 0
+  uint64_t startPageNs_ = 0;  // the page's time at virtual time 0
 };
