@@ -34,8 +34,34 @@ async function cpuTimes(browser) {
   return byType;
 }
 
+// What Chromium charges any page for redrawing as often: a page of nothing but a canvas of the
+// same size, a strip of which is drawn anew each time a timer fires, as often as the page's picture
+// changes in the status cycle.
+const FloorPage = `<!doctype html><body style="margin:0;background:#000"><canvas width="720" height="400"
+  style="width:100vw;height:75vw"></canvas><script>
+  const context = document.querySelector('canvas').getContext('2d');
+  const strip = new ImageData(720, 16);
+  let n = 0;
+  setInterval(() => { strip.data.fill(n++ & 1 ? 255 : 0); context.putImageData(strip, 0, 384); }, 1000 / DRAWS);
+</script></body>`;
+
+async function busyOver(page, browser, seconds) {
+  await page.send('Performance.enable', { timeDomain: 'timeTicks' });
+  const metric = async () => Object.fromEntries((await page.send('Performance.getMetrics')).metrics.map((m) => [m.name, m.value]));
+  const before = await metric(), cpuBefore = await cpuTimes(browser);
+  await new Promise((resolve) => setTimeout(resolve, seconds * 1000));
+  const after = await metric(), cpuAfter = await cpuTimes(browser);
+  const elapsed = after.Timestamp - before.Timestamp;
+  const percent = (value) => (100 * value / elapsed).toFixed(3) + '%';
+  const kinds = Object.keys(cpuAfter).filter((type) => cpuAfter[type] - (cpuBefore[type] || 0) > 0);
+  return `over ${elapsed.toFixed(1)} s the main thread busy ${percent(after.TaskDuration - before.TaskDuration)}` +
+    ` (script ${percent(after.ScriptDuration - before.ScriptDuration)}); CPU by process: ` +
+    kinds.map((type) => `${type} ${percent(cpuAfter[type] - (cpuBefore[type] || 0))}`).join(', ');
+}
+
 async function live() {
-  const server = await serve({ '/': webDir });
+  const floorDir = fs.mkdtempSync(path.join(require('os').tmpdir(), 'quorvale-floor-'));
+  const server = await serve({ '/floor/': floorDir, '/': webDir });
   const browser = await launch();
   try {
     const page = await browser.openPage('http://127.0.0.1:' + server.address().port + '/' + (process.env.PAGE_QUERY || ''));
@@ -47,19 +73,20 @@ async function live() {
     console.log(`page load to the start control ready: ${ready.toFixed(1)} ms; click to the first picture: ${(first - clicked).toFixed(1)} ms`);
 
     await new Promise((resolve) => setTimeout(resolve, 6000));  // the reveal is over: the status cycle
-    await page.send('Performance.enable', { timeDomain: 'timeTicks' });
-    const metric = async () => Object.fromEntries((await page.send('Performance.getMetrics')).metrics.map((m) => [m.name, m.value]));
-    const before = await metric(), cpuBefore = await cpuTimes(browser);
-    await new Promise((resolve) => setTimeout(resolve, seconds * 1000));
-    const after = await metric(), cpuAfter = await cpuTimes(browser);
-    const elapsed = after.Timestamp - before.Timestamp;
-    const percent = (value) => (100 * value / elapsed).toFixed(3) + '%';
-    console.log(`status cycle over ${elapsed.toFixed(1)} s: the page's main thread busy ${percent(after.TaskDuration - before.TaskDuration)}` +
-      ` (script ${percent(after.ScriptDuration - before.ScriptDuration)})`);
-    console.log('CPU by process kind: ' + Object.keys(cpuAfter).map((type) => `${type} ${percent(cpuAfter[type] - (cpuBefore[type] || 0))}`).join(', '));
+    await page.evaluate(`(() => { window.__draws = 0; const put = CanvasRenderingContext2D.prototype.putImageData;
+      CanvasRenderingContext2D.prototype.putImageData = function (...args) { ++window.__draws; return put.apply(this, args); }; })()`);
+    console.log('the status cycle: ' + await busyOver(page, browser, seconds));
+    const draws = await page.evaluate('window.__draws') / seconds;
+    await page.send('Page.navigate', { url: 'about:blank' });
+
+    fs.writeFileSync(path.join(floorDir, 'index.html'), FloorPage.replace('DRAWS', draws.toFixed(2)));
+    const floor = await browser.openPage('http://127.0.0.1:' + server.address().port + '/floor/');
+    await new Promise((resolve) => setTimeout(resolve, 2000));
+    console.log(`a bare canvas drawn ${draws.toFixed(1)} times a second (the floor): ` + await busyOver(floor, browser, seconds));
   } finally {
     await browser.close();
     server.close();
+    fs.rmSync(floorDir, { recursive: true, force: true });
   }
 }
 
