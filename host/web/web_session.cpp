@@ -42,12 +42,14 @@ class PageFrontEnd : public WebFrontEnd {
  public:
   void TakeInput(uint64_t nowUs, FrontEndInput& input) override {
     WebFrontEnd::TakeInput(nowUs, input);
-    for (const KeyStroke& key : input.keys) pressed.push_back({nowUs, key});
+    if (keepPressed)
+      for (const KeyStroke& key : input.keys) pressed.push_back({nowUs, key});
   }
   void ShowFrame(const DisplayState& display, uint64_t nowNs) override {
     WebFrontEnd::ShowFrame(display, nowNs);
     shownAtNs = nowNs;
   }
+  bool keepPressed = false;  // only the page's tests ask: a run left for days keeps no history
   std::vector<PressedKey> pressed;
   uint64_t shownAtNs = 0;  // the virtual time of the picture on the canvas
 };
@@ -111,6 +113,7 @@ QUORVALE_PAGE_EXPORT(web_key_event) int WebKeyEvent(int kind, int usage, int lay
 
 QUORVALE_PAGE_EXPORT(web_virtual_ms) double WebVirtualMs() { return double(session->machine.NowNs()) / 1e6; }
 QUORVALE_PAGE_EXPORT(web_shown_ms) double WebShownMs() { return double(session->frontEnd.shownAtNs) / 1e6; }
+QUORVALE_PAGE_EXPORT(web_keep_pressed_keys) void WebKeepPressedKeys() { session->frontEnd.keepPressed = true; }
 QUORVALE_PAGE_EXPORT(web_pressed_count) int WebPressedCount() { return int(session->frontEnd.pressed.size()); }
 QUORVALE_PAGE_EXPORT(web_pressed_at_ms) double WebPressedAtMs(int i) { return double(session->frontEnd.pressed[size_t(i)].atUs) / 1e3; }
 QUORVALE_PAGE_EXPORT(web_pressed_code) int WebPressedCode(int i) {

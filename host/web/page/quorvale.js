@@ -330,6 +330,7 @@
     const centiseconds = testMode ? Number(params.get('time') || 7560000)
       : ((now.getHours() * 60 + now.getMinutes()) * 60 + now.getSeconds()) * 100 + Math.floor(now.getMilliseconds() / 10);
     machine.web_power_on(adapter, centiseconds);
+    if (testMode) machine.web_keep_pressed_keys();
     for (const key of scriptedKeys) machine.web_schedule_key(key.atMs, key.code, key.ctrlBreak ? 1 : 0);
     document.body.classList.remove('ended');
     document.body.classList.add('running');
