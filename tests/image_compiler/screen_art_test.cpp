@@ -259,6 +259,8 @@ TEST(PictureRules, TitleSaysWhatABrokenPictureBreaks) {
       {"the logo short of column 74", [](ScreenArt& a) {
          for (auto& row : a.rows) if (row.size() >= 74) row.resize(73);
        }, "the logo shows from column 6 to column 73, must show from column 6 to column 74"},
+      {"the heart's tip a column to the right", [](ScreenArt& a) { a.rows[21].insert(a.rows[21].begin(), ArtCell{}); },
+       "row 22, columns 26-29: the closing codes write '└┴┘`' here; they must write it at row 22, columns 25-28"},
   };
   for (const RuleCase& test : cases) {
     ScreenArt art = ReadPicture("title_image.txt");
@@ -290,6 +292,8 @@ TEST(PictureRules, InfoSaysWhatABrokenPictureBreaks) {
       {"a second vertical line", [](ScreenArt& a) { Put(a, 12, 30, 179, 3); }, "'│' (179) stands 2 times"},
       {"a face out of place", [](ScreenArt& a) { Put(a, 40, 3, 1, 15); }, "row 40, column 3: the faces stand in rows 41-42"},
       {"a red cell outside the tag", [](ScreenArt& a) { Put(a, 12, 60, '.', 4); }, "red (4) is only for the artist's tag"},
+      {"the closing \\/ a column to the left", [](ScreenArt& a) { a.rows[44].erase(a.rows[44].begin()); },
+       "row 45, columns 74-75: the closing codes write '\\/' here; they must write it at row 45, columns 75-76"},
   };
   for (const RuleCase& test : cases) {
     ScreenArt art = ReadPicture("info_image.txt");

@@ -137,6 +137,7 @@ std::string Place(int row, std::pair<int, int> columns) {
 struct StreamShape {
   size_t length;
   std::vector<uint8_t> opening, closing;
+  int closingRow, closingColumn;  // where the closing codes write their first cell
   int nextRows;
   int trailingNextRows;
   int firstRow, lastRow;  // the only rows written
@@ -167,6 +168,30 @@ void CheckShape(Findings& findings, const std::vector<uint8_t>& stream, const De
   };
   compareEnd(shape.opening, true, "open");
   compareEnd(shape.closing, false, "close");
+
+  // The opening's blanks are runs of its own, so its cells stand where its bytes say; the closing's
+  // cells stand wherever the row before them ended, and are checked here.
+  if (stream.size() >= shape.closing.size()) {
+    size_t closingStart = stream.size() - shape.closing.size();
+    std::string characters;
+    std::optional<std::pair<int, int>> columns;
+    int row = 0, cells = 0;
+    bool inPlace = true;
+    for (const WrittenCell& cell : decoded.cells) {
+      if (decoded.codes[cell.codeIndex].offset < closingStart) continue;
+      characters += Cp437ToUtf8(cell.character);
+      if (!columns) {
+        row = cell.row;
+        columns = std::make_pair(cell.column, cell.column);
+      }
+      columns->second = cell.column;
+      if (cell.row != shape.closingRow || cell.column != shape.closingColumn + cells++) inPlace = false;
+    }
+    if (columns && !inPlace) {
+      findings.Add(Place(row, *columns) + ": the closing codes write '" + characters + "' here; they must write it at " +
+                   Place(shape.closingRow, {shape.closingColumn, shape.closingColumn + cells - 1}));
+    }
+  }
 
   int nextRows = 0, backgrounds = 0;
   for (const StreamCode& code : decoded.codes) {
@@ -282,7 +307,7 @@ std::vector<std::string> CheckTitleImage(const std::string& name, const std::vec
   Findings findings(name);
   DecodedStream decoded = DecodeStream(stream);
   CheckShape(findings, stream, decoded,
-             {1067, {15, 16, 24, 25, 44, 7, 95, 24, 25, 17, 95}, {12, 192, 193, 217, 4, 96, 24, 24}, 23, 2,
+             {1067, {15, 16, 24, 25, 44, 7, 95, 24, 25, 17, 95}, {12, 192, 193, 217, 4, 96, 24, 24}, 22, 25, 23, 2,
               2, 22, 74, "rows 2-22"});
   Page page(decoded);
 
@@ -447,7 +472,7 @@ std::vector<std::string> CheckInfoImage(const std::string& name, const std::vect
   CheckShape(findings, stream, decoded,
              {1853,
               {15, 16, 24, 24, 24, 25, 47, 3, 95, 95, 95, 11, 95, 3, 95, 95, 24},
-              {92, 47, 24, 24, 24, 24, 24, 24},
+              {92, 47, 24, 24, 24, 24, 24, 24}, 45, 75,
               50, 6, 4, 45, 79, "rows 4-45"});
   Page page(decoded);
 
