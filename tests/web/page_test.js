@@ -178,9 +178,9 @@ async function renderedClicks(page) {
 
 const cases = {
   // Keys scripted at virtual times, as the capture tool presses them: the title after its reveal
-  // and the info screen in the 50-line mode, on VGA and EGA.
+  // and the info screen (50 lines on VGA, 43 on EGA, 25 on CGA and MDA), on every card.
   async pictures() {
-    for (const adapter of ['vga', 'ega']) {
+    for (const adapter of ['vga', 'ega', 'cga', 'mda']) {
       const page = await openPage('&adapter=' + adapter);
       await page.evaluate('quorvaleTest.scheduleKey(5000, 0x1769)');  // i
       await start(page);
