@@ -21,6 +21,7 @@ async function launch({ width = 1280, height = 960 } = {}) {
   const flags = [
     '--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
     '--disable-component-update', '--disable-sync', '--disable-default-apps', '--mute-audio',
+    '--disable-dev-shm-usage',  // a container's /dev/shm is often too small for it
     '--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1',
     '--user-data-dir=' + profile, '--window-size=' + width + ',' + height, '--remote-debugging-pipe',
     'about:blank',
