@@ -44,6 +44,7 @@ std::unique_ptr<PictureWindow> PictureWindow::Open(Adapter adapter, std::string&
   sdl->setHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");       // signals end the run as they always do
   sdl->setHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");  // the window's own surface, no 3D library behind it
   sdl->setHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");   // the advertisement waits for a key for as long as it takes
+  PassOverGoneWindowErrors();
   int started;
   {
     QuietStandardError quiet;  // SDL's error says it in one line; the libraries' own go nowhere
@@ -79,7 +80,6 @@ std::unique_ptr<PictureWindow> PictureWindow::Open(Adapter adapter, std::string&
     return nullptr;
   }
   picture->DrawWhole();  // black until the first picture
-  picture->PassOverGoneWindowErrors();
   sdl->startTextInput();
   return picture;
 }

@@ -44,7 +44,7 @@ class PictureWindow {
   int EventFd() const;
   // On X11: an error for a window already gone (a request crossing the window's close) is passed
   // over instead of ending the process, as the X library's own handler would.
-  void PassOverGoneWindowErrors() const;
+  static void PassOverGoneWindowErrors();
 
  private:
   PictureWindow(const SdlLibrary& sdl, SDL_Window* window) : sdl_(sdl), window_(window) {}

@@ -3,6 +3,8 @@
 #include <SDL_syswm.h>
 #include <dlfcn.h>
 
+#include <cstdlib>
+
 #include "host/window/picture_window.h"
 
 namespace {
@@ -31,17 +33,16 @@ int PictureWindow::EventFd() const {
   return -1;
 }
 
-void PictureWindow::PassOverGoneWindowErrors() const {
+void PictureWindow::PassOverGoneWindowErrors() {
 #if defined(SDL_VIDEO_DRIVER_X11)
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!sdl_.getWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11) return;
-  // The X library is in the process already, brought by SDL; it is only looked up, never loaded here.
-  void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+  // Before SDL's video starts: SDL keeps the handler it finds and puts it back when its video
+  // quits, and closes its second connection (the one its wake-ups go on) only after that. An error
+  // for the closed window that arrives then must meet this handler, not the X library's own.
+  if (earlierXErrorHandler || !std::getenv("DISPLAY")) return;
+  void* x11 = dlopen("libX11.so.6", RTLD_NOW);  // SDL's X11 driver loads it anyway; it stays
   if (!x11) return;
   using SetHandler = XErrorHandlerFunction (*)(XErrorHandlerFunction);
   auto setErrorHandler = reinterpret_cast<SetHandler>(dlsym(x11, "XSetErrorHandler"));
-  if (setErrorHandler && !earlierXErrorHandler) earlierXErrorHandler = setErrorHandler(PassOverGoneWindows);
-  dlclose(x11);
+  if (setErrorHandler) earlierXErrorHandler = setErrorHandler(PassOverGoneWindows);
 #endif
 }
