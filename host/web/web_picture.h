@@ -11,7 +11,6 @@
 class WebPicture {
  public:
   void Show(const DisplayState& display);
-  void Forget() { tracker_.Forget(); }
 
  private:
   void HandOver(int firstLine, int lastLine);

@@ -2,7 +2,6 @@
 // page calls web_run once to start and again each time it winds a suspended wait back; keys come in
 // through web_key_event at any moment; after the program has left, web_after_run gives its status
 // and web_show_last_page_at keeps the last page's cursor blinking as the card would.
-#include <cstring>
 #include <optional>
 
 #include "app/advertisement.h"
@@ -32,32 +31,10 @@ class PageSound : public SpeakerSink {
   bool audible_ = false;
 };
 
-// A key the PC received, and when: the page's tests replay them on the capture tool.
-struct PressedKey {
-  uint64_t atUs;
-  KeyStroke key;
-};
-
-class PageFrontEnd : public WebFrontEnd {
- public:
-  void TakeInput(uint64_t nowUs, FrontEndInput& input) override {
-    WebFrontEnd::TakeInput(nowUs, input);
-    if (keepPressed)
-      for (const KeyStroke& key : input.keys) pressed.push_back({nowUs, key});
-  }
-  void ShowFrame(const DisplayState& display, uint64_t nowNs) override {
-    WebFrontEnd::ShowFrame(display, nowNs);
-    shownAtNs = nowNs;
-  }
-  bool keepPressed = false;  // only the page's tests ask: a run left for days keeps no history
-  std::vector<PressedKey> pressed;
-  uint64_t shownAtNs = 0;  // the virtual time of the picture on the canvas
-};
-
 struct Session {
   explicit Session(const MachineOptions& options) : machine(options), pacer(frontEnd.Keyboard()) {}
   VirtualPc machine;
-  PageFrontEnd frontEnd;
+  WebFrontEnd frontEnd;
   PageSound sound;
   WebPacer pacer;
   LiveHost host{frontEnd, sound, std::nullopt};
@@ -112,12 +89,12 @@ QUORVALE_PAGE_EXPORT(web_key_event) int WebKeyEvent(int kind, int usage, int lay
 }
 
 QUORVALE_PAGE_EXPORT(web_virtual_ms) double WebVirtualMs() { return double(session->machine.NowNs()) / 1e6; }
-QUORVALE_PAGE_EXPORT(web_shown_ms) double WebShownMs() { return double(session->frontEnd.shownAtNs) / 1e6; }
-QUORVALE_PAGE_EXPORT(web_keep_pressed_keys) void WebKeepPressedKeys() { session->frontEnd.keepPressed = true; }
-QUORVALE_PAGE_EXPORT(web_pressed_count) int WebPressedCount() { return int(session->frontEnd.pressed.size()); }
-QUORVALE_PAGE_EXPORT(web_pressed_at_ms) double WebPressedAtMs(int i) { return double(session->frontEnd.pressed[size_t(i)].atUs) / 1e3; }
+QUORVALE_PAGE_EXPORT(web_shown_ms) double WebShownMs() { return double(session->frontEnd.ShownAtNs()) / 1e6; }
+QUORVALE_PAGE_EXPORT(web_keep_pressed_keys) void WebKeepPressedKeys() { session->frontEnd.KeepPressedKeys(); }
+QUORVALE_PAGE_EXPORT(web_pressed_count) int WebPressedCount() { return int(session->frontEnd.Pressed().size()); }
+QUORVALE_PAGE_EXPORT(web_pressed_at_ms) double WebPressedAtMs(int i) { return double(session->frontEnd.Pressed()[size_t(i)].atUs) / 1e3; }
 QUORVALE_PAGE_EXPORT(web_pressed_code) int WebPressedCode(int i) {
-  const KeyStroke& key = session->frontEnd.pressed[size_t(i)].key;
+  const KeyStroke& key = session->frontEnd.Pressed()[size_t(i)].key;
   return key.ctrlBreak ? -1 : key.biosCode;
 }
 

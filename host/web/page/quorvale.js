@@ -63,7 +63,7 @@
   let drawQueued = false;
 
   let pictureShown = false;
-  function showPicture(memory, rgba, width, height, firstLine, lastLine) {
+  function showPicture(rgba, width, height, firstLine, lastLine) {
     if (!pictureShown) {
       pictureShown = true;
       performance.mark('quorvale-first-picture');
@@ -285,7 +285,7 @@
       leaving = true;
       startUnwind();
     },
-    show_picture: (rgba, width, height, firstLine, lastLine) => showPicture(memory, rgba, width, height, firstLine, lastLine),
+    show_picture: showPicture,
     speaker_change: speakerChange,
     speaker_held: speakerHeld,
   };
