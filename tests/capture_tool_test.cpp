@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include "tests/support/read_file.h"
 
 namespace {
 
@@ -31,13 +32,6 @@ Outcome Capture(const std::string& arguments) {
   text << errors.rdbuf();
   outcome.errors = text.str();
   return outcome;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 TEST(CaptureTool, BadOptionsGetOneLineNamingThemAndStatusTwo) {

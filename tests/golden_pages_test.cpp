@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/support/page_cells.h"
+#include "tests/support/read_file.h"
 
 namespace {
 
@@ -54,13 +55,6 @@ std::vector<GoldenCase> ReadCases() {
       cases.push_back({f[0], f[1], f[2], f[3], f[4], f[5], ""});
   }
   return cases;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 std::string Quoted(const std::string& text) {

@@ -18,6 +18,7 @@
 
 #include "host/common/page_text.h"
 #include "pc/virtual/dos_clock.h"
+#include "tests/support/read_file.h"
 
 namespace {
 
@@ -31,13 +32,6 @@ bool CopyFile(const std::string& from, const std::string& to) {
   std::ofstream out(to, std::ios::binary);
   out << in.rdbuf();
   return in && out.good();
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 void RemoveFolder(const std::string& folder) {

@@ -22,6 +22,7 @@
 #include "pc/virtual/dos_clock.h"
 #include "tests/dos/dosbox_machine.h"
 #include "tests/support/page_cells.h"
+#include "tests/support/read_file.h"
 
 namespace {
 
@@ -133,13 +134,6 @@ std::string Quoted(const std::string& text) {
   std::string quoted = "'";
   for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return quoted + "'";
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 std::vector<std::string> Words(const std::string& text) {

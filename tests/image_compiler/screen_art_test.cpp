@@ -17,6 +17,7 @@
 #include "pc/machine.h"
 #include "tests/support/machine_run.h"
 #include "tools/image_compiler/screen_art.h"
+#include "tests/support/read_file.h"
 
 namespace {
 
@@ -29,13 +30,6 @@ std::string PictureDir() {
 #else
   return "images/art";
 #endif
-}
-
-std::string Slurp(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
 }
 
 // A picture file of the given rows; colours given as "RR|..." lines, or every visible cell in 7.
@@ -312,7 +306,7 @@ int RunTool(const std::string& title, const std::string& info, const std::string
   std::string command = std::string(IMAGE_COMPILER) + " --title " + title + " --info " + info + " --font " +
                         PictureDir() + "/screen_font.txt --phone '" + phone + "' --out " + out + " 2> " + errorsFile;
   int status = std::system(command.c_str());
-  errors = Slurp(errorsFile);
+  errors = ReadFile(errorsFile);
   std::remove(errorsFile.c_str());
   return WEXITSTATUS(status);
 }
@@ -337,7 +331,7 @@ TEST(ImageCompiler, WritesTheTablesOrNothing) {
     std::remove(out.c_str());
     std::string errors;
     EXPECT_EQ(RunTool(test.title, dir + "/info_image.txt", test.phone, out, errors), test.exitCode) << test.name << errors;
-    std::string written = Slurp(out);
+    std::string written = ReadFile(out);
     if (test.exitCode == 0) {
       EXPECT_NE(written.find("#include \"images/screen_tables.h\""), std::string::npos) << test.name;
       for (const char* table : {"TitleImage[TitleImageLength] = {", "InfoImage[InfoImageLength] = {",

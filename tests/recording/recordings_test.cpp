@@ -16,6 +16,7 @@
 #include "host/recording/recording_request.h"
 #include "pc/virtual/rom_fonts.h"
 #include "png_file.h"
+#include "tests/support/read_file.h"
 
 namespace {
 
@@ -24,13 +25,6 @@ const int LastPageHoldCs = 300;
 
 std::string TempPath(const std::string& name) {
   return testing::TempDir() + "recording_" + std::to_string(getpid()) + "_" + name;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 struct Outcome {

@@ -14,6 +14,7 @@
 #include "png_file.h"
 #include "window_pictures.h"
 #include "x_session.h"
+#include "tests/support/read_file.h"
 
 namespace {
 
@@ -23,13 +24,6 @@ const char* const Suppressions = "LSAN_OPTIONS=" LSAN_OPTIONS_FOR_TESTS;
 
 std::string TempPath(const std::string& name) {
   return testing::TempDir() + "window_" + std::to_string(getpid()) + "_" + name;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 std::vector<std::string> Lines(const std::string& text) {
