@@ -14,9 +14,16 @@
 #include "console/console.h"
 #include "host/common/page_text.h"
 #include "tests/support/machine_run.h"
+#include "tests/support/machine_trace.h"
 #include "toolkit/toolkit.h"
 
 namespace {
+
+// Whether the speaker sounds now: its last change made it audible.
+bool SpeakerSounding(const VirtualPc& machine) {
+  const std::vector<SpeakerChange>& changes = machine.SpeakerChanges();
+  return !changes.empty() && changes.back().audible;
+}
 
 const uint64_t AfterTitleUs = 6000000;  // the reveal is over by then
 
@@ -65,7 +72,7 @@ class Watcher : public MachineHost {
     uint64_t now = machine.NowUs();
     if (now > stopAtUs) machine.Stop();
     if (now < nextUs_ || now > untilUs_) return;
-    if (!onlyWhileSounding || machine.Speaker().Audible()) {  // sounding: between two writes of the reveal
+    if (!onlyWhileSounding || SpeakerSounding(machine)) {  // sounding: between two writes of the reveal
       DisplayState display = machine.Display();
       sights.push_back({now, machine.MemoryWord(0x40, 0x6C) | uint32_t(machine.MemoryWord(0x40, 0x6E)) << 16,
                         display.rows, FormatPageText(display), reinterpret_cast<uintptr_t>(&marker)});
@@ -490,7 +497,8 @@ namespace {
 TEST(AdvertisementVideoCalls, PageFontAndModeCallsCarryTheirRegisters) {
   VirtualPc machine(OptionsFor(Adapter::Vga));
   machine.ScheduleKey(AfterTitleUs, KeyStroke{0x2D78, false});
-  machine.TraceInterrupts(true);
+  MachineTrace trace;
+  machine.Observe(&trace);
   std::vector<uint8_t> fontSeen;
   class FontReader : public MachineHost {
    public:
@@ -506,7 +514,7 @@ TEST(AdvertisementVideoCalls, PageFontAndModeCallsCarryTheirRegisters) {
   machine.Run(ProgramEntry, &reader);
 
   std::vector<Registers> video;
-  for (const InterruptCall& call : machine.InterruptCalls())
+  for (const InterruptCall& call : trace.interruptCalls)
     if (call.number == 0x10) video.push_back(call.registers);
   size_t clear = 0;
   while (clear < video.size() && !(video[clear].ax == 0x0600)) ++clear;  // ClearScreen starts the title

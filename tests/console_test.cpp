@@ -5,6 +5,7 @@
 #include "console/console.h"
 #include "console/console_internal.h"
 #include "tests/support/machine_run.h"
+#include "tests/support/machine_trace.h"
 
 namespace {
 
@@ -137,7 +138,8 @@ TEST(ConsoleTiming, CalibrationMakesWaitMsLastThatManyMillisecondsOfVirtualTime)
 
 TEST(ConsoleSpeaker, ToneOnSendsTheTimerSequenceOnceAndIgnoresLowFrequencies) {
   VirtualPc machine(OptionsFor(Adapter::Vga));
-  machine.TracePortWrites(true);
+  MachineTrace trace;
+  machine.Observe(&trace);
   RunAsProgram(machine, [&] {
     ToneOn(18);
     ToneOn(0);
@@ -148,7 +150,7 @@ TEST(ConsoleSpeaker, ToneOnSendsTheTimerSequenceOnceAndIgnoresLowFrequencies) {
   });
   std::vector<std::pair<uint16_t, uint8_t>> writes;
   // Port 61h is written back as read, with only the gate and data bits changed.
-  for (const PortWrite& write : machine.PortWrites())
+  for (const PortWrite& write : trace.portWrites)
     writes.push_back({write.port, write.port == 0x61 ? uint8_t(write.value & 3) : write.value});
   const std::vector<std::pair<uint16_t, uint8_t>> expected = {
       {0x61, 0x03}, {0x43, 0xB6}, {0x42, 2386 & 0xFF}, {0x42, 2386 >> 8},  // 1193181 / 500 = 2386

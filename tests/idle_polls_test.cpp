@@ -9,6 +9,7 @@
 #include "console/console.h"
 #include "host/common/page_text.h"
 #include "tests/support/machine_run.h"
+#include "tests/support/machine_trace.h"
 
 namespace {
 
@@ -54,7 +55,8 @@ WholeRun RunWhole(Adapter adapter, const std::vector<std::pair<uint64_t, KeyStro
   options.skipIdlePolls = skip;
   VirtualPc machine(options);
   for (const auto& [atUs, key] : keys) machine.ScheduleKey(atUs, key);
-  machine.TraceInterrupts(true);
+  MachineTrace trace;
+  machine.Observe(&trace);
   MidTickPages host;
   machine.RequestSync((TickNs / 2 + 999) / 1000);
   WholeRun run;
@@ -62,9 +64,9 @@ WholeRun RunWhole(Adapter adapter, const std::vector<std::pair<uint64_t, KeyStro
   run.events = machine.Events();
   run.pages = host.pages;
   run.lastPage = ShownPage(machine.Display());
-  run.skipped = machine.IdlePollsSkipped();
+  run.skipped = trace.idlePollsSkipped;
   uint64_t lastPollNs = 0;
-  for (const InterruptCall& call : machine.InterruptCalls()) {
+  for (const InterruptCall& call : trace.interruptCalls) {
     if (call.number != 0x16 || HighByte(call.registers.ax) != 0x01) continue;
     uint64_t gap = call.atNs - lastPollNs;
     if (lastPollNs != 0 && gap < 10000000) run.longestPassNs = std::max(run.longestPassNs, gap);

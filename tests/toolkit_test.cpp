@@ -3,6 +3,7 @@
 
 #include "console/console.h"
 #include "tests/support/machine_run.h"
+#include "tests/support/machine_trace.h"
 #include "toolkit/toolkit.h"
 
 namespace {
@@ -126,11 +127,13 @@ TEST(ToolkitStartUp, ResetsTheMouseDriverOnlyWhenOneIsInstalled) {
     MachineOptions options = OptionsFor(Adapter::Vga);
     options.mouseInstalled = installed;
     VirtualPc machine(options);
+    MachineTrace trace;
+    machine.Observe(&trace);
     RunAsProgram(machine, [&] {
       StartUp();
       Terminate(0);
     });
-    EXPECT_EQ(machine.MouseResets(), installed ? 1 : 0);
+    EXPECT_EQ(trace.mouseResets, installed ? 1 : 0);
   }
 }
 

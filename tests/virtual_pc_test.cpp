@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "console/console.h"
-#include "pc/virtual/bios_data_area.h"
+#include "pc/virtual/private/bios_data_area.h"
 #include "pc/virtual/dos_clock.h"
 #include "tests/support/machine_run.h"
 

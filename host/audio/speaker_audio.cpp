@@ -101,7 +101,7 @@ void SpeakerAudio::Start() {
   opener_ = std::thread([device] { Open(device); });
 }
 
-void SpeakerAudio::Feed(const std::vector<SpeakerChannel::Change>& changes, uint64_t nowNs) {
+void SpeakerAudio::Feed(const std::vector<SpeakerChange>& changes, uint64_t nowNs) {
   Device& device = *device_;
   if (!device.ready) return;
   std::unique_lock<std::mutex> lock(device.mutex);
@@ -127,7 +127,7 @@ void SpeakerAudio::Feed(const std::vector<SpeakerChannel::Change>& changes, uint
     resting_ = false;
     lock.lock();
   }
-  for (const SpeakerChannel::Change& change : changes) {
+  for (const SpeakerChange& change : changes) {
     if (!placed_) {
       placed_ = true;
       placedNs_ = nowNs;

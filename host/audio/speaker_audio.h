@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "host/audio/speaker_wave.h"
-#include "pc/virtual/speaker.h"
+#include "pc/virtual/machine_types.h"
 
 class SpeakerAudio {
  public:
@@ -24,7 +24,7 @@ class SpeakerAudio {
   void Start();
   // The speaker's changes since the last call and the virtual time now; they are queued for the
   // device (the caller then lets the machine forget them). Before the device is open they are let go.
-  void Feed(const std::vector<SpeakerChannel::Change>& changes, uint64_t nowNs);
+  void Feed(const std::vector<SpeakerChange>& changes, uint64_t nowNs);
   // Closes the device. A device still being opened after a while (a sound server that does not
   // answer) is left to its helper thread, which closes it if it ever opens: the end never hangs.
   void Stop();

@@ -11,7 +11,7 @@ void LiveHost::OnSync(VirtualPc& machine) {
   for (const KeyStroke& key : input.keys) machine.PressKey(key);
   frontEnd_.ShowFrame(machine.Display(), machine.NowNs());
   AfterFrame();
-  sound_.Feed(machine.Speaker().Changes(), machine.NowNs());
+  sound_.Feed(machine.SpeakerChanges(), machine.NowNs());
   machine.ForgetSpeakerChanges();  // a run left for days keeps no history
   if (untilUs_ && machine.NowUs() >= *untilUs_) machine.Stop();
 }

@@ -14,7 +14,7 @@
 class SpeakerSink {
  public:
   virtual ~SpeakerSink() = default;
-  virtual void Feed(const std::vector<SpeakerChannel::Change>& changes, uint64_t nowNs) = 0;
+  virtual void Feed(const std::vector<SpeakerChange>& changes, uint64_t nowNs) = 0;
 };
 
 class LiveHost : public MachineHost {

@@ -13,7 +13,7 @@ namespace {
 class DeviceSound : public SpeakerSink {
  public:
   explicit DeviceSound(SpeakerAudio& audio) : audio_(audio) {}
-  void Feed(const std::vector<SpeakerChannel::Change>& changes, uint64_t nowNs) override { audio_.Feed(changes, nowNs); }
+  void Feed(const std::vector<SpeakerChange>& changes, uint64_t nowNs) override { audio_.Feed(changes, nowNs); }
 
  private:
   SpeakerAudio& audio_;

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "pc/virtual/machine_types.h"
-#include "pc/virtual/speaker.h"
+#include "pc/virtual/machine_types.h"
 
 struct RecordingEnd {
   uint64_t atNs;                                        // from the recording's start
   uint64_t fromNs;                                      // the start, in the run's virtual time
-  const std::vector<SpeakerChannel::Change>* speaker;  // the run's speaker, for a recording with sound
+  const std::vector<SpeakerChange>* speaker;  // the run's speaker, for a recording with sound
 };
 
 class PictureSink {

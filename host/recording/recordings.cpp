@@ -65,7 +65,7 @@ void Recordings::OnSync(const VirtualPc& machine) {
 bool Recordings::EndPicture(Picture& picture, uint64_t endNs, const VirtualPc& machine, std::string& error) {
   picture.ended = true;
   const uint64_t fromNs = picture.request.fromUs * 1000;
-  RecordingEnd end{endNs - fromNs, fromNs, &machine.Speaker().Changes()};
+  RecordingEnd end{endNs - fromNs, fromNs, &machine.SpeakerChanges()};
   return picture.sink->End(end, error);
 }
 
@@ -95,7 +95,7 @@ bool Recordings::Finish(const VirtualPc& machine, bool programEnded, std::string
     const uint64_t fromNs = sound.fromUs * 1000;
     if (fromNs >= runEnd)
       failure = sound.path + ": the run ended at " + Seconds(runEnd) + ", before the recording's start";
-    else if (WriteSpeakerWav(sound.path, machine.Speaker().Changes(), fromNs, EndNs(sound, runEnd), failure))
+    else if (WriteSpeakerWav(sound.path, machine.SpeakerChanges(), fromNs, EndNs(sound, runEnd), failure))
       continue;
     if (good) error = failure;
     good = false;

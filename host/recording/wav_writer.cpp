@@ -32,7 +32,7 @@ std::string WavHeader(uint32_t samples) {
 
 }  // namespace
 
-bool WriteSpeakerWav(const std::string& path, const std::vector<SpeakerChannel::Change>& changes, uint64_t fromNs,
+bool WriteSpeakerWav(const std::string& path, const std::vector<SpeakerChange>& changes, uint64_t fromNs,
                      uint64_t toNs, std::string& error) {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"), std::fclose);
   if (!file) {
@@ -41,7 +41,7 @@ bool WriteSpeakerWav(const std::string& path, const std::vector<SpeakerChannel::
   }
   SpeakerWave wave(WavSampleRate);
   const uint64_t first = SampleAt(fromNs);
-  for (const SpeakerChannel::Change& change : changes) {
+  for (const SpeakerChange& change : changes) {
     if (change.atNs >= toNs) break;
     uint64_t at = SampleAt(change.atNs);
     wave.Add({at > first ? at - first : 0, change.divisor, change.audible});

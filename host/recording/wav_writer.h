@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "pc/virtual/speaker.h"
+#include "pc/virtual/machine_types.h"
 
 constexpr int WavSampleRate = 48000;
 
 // The sound from fromNs to toNs of virtual time (changes before fromNs set how it starts). False,
 // with error, when the file cannot be written.
-bool WriteSpeakerWav(const std::string& path, const std::vector<SpeakerChannel::Change>& changes, uint64_t fromNs,
+bool WriteSpeakerWav(const std::string& path, const std::vector<SpeakerChange>& changes, uint64_t fromNs,
                      uint64_t toNs, std::string& error);

@@ -19,8 +19,8 @@ namespace {
 // The speaker's changes go to the page's audio with their virtual times.
 class PageSound : public SpeakerSink {
  public:
-  void Feed(const std::vector<SpeakerChannel::Change>& changes, uint64_t nowNs) override {
-    for (const SpeakerChannel::Change& change : changes) {
+  void Feed(const std::vector<SpeakerChange>& changes, uint64_t nowNs) override {
+    for (const SpeakerChange& change : changes) {
       PageSpeakerChange(double(change.atNs) / 1e6, double(TimerInputHz) / double(change.divisor), change.audible);
       audible_ = change.audible;
     }

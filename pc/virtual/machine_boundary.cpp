@@ -1,7 +1,7 @@
 // pc/machine.h on the virtual PC: each primitive is served by the machine that is running.
 #include "pc/machine.h"
 
-#include "pc/virtual/virtual_pc.h"
+#include "pc/virtual/private/machine_core.h"
 
 uint8_t PeekByte(uint16_t segment, uint16_t offset) { return ActiveMachine()->PeekByte(segment, offset); }
 uint16_t PeekWord(uint16_t segment, uint16_t offset) { return ActiveMachine()->PeekWord(segment, offset); }

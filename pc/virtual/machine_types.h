@@ -1,9 +1,10 @@
-// What the virtual PC and the hosts around it share: the machine's options, a key stroke, and the
-// display as it stands at a moment. Small on purpose: key names, the rasteriser and the key decoder
+// What the virtual PC and the hosts around it share: the machine's options, a key stroke, a change
+// of the speaker, and the display as it stands at a moment. Small on purpose: key names, the rasteriser and the key decoder
 // need these and nothing of the machine itself.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 // The timer's input clock (a 14.31818 MHz crystal divided by 12): the PIT's channels, and with them
 // the BIOS tick of 65536 counts and every tone the speaker plays, run on it.
@@ -17,6 +18,9 @@ struct MachineOptions {
   // The time of day at power-on, in hundredths of a second since midnight. The host chooses it (its
   // own local time, or a fixed one for a repeatable run); the machine reads no clock of the host's.
   uint32_t startCentiseconds = 0;
+  // The machine stops itself at the first sync at or after this virtual time (empty: never), after
+  // the host has seen that sync: a run's --until, whoever hosts it.
+  std::optional<uint64_t> stopAtUs;
   uint8_t startAttribute = 0x07;  // the attribute the screen holds at the DOS prompt
   bool mouseInstalled = false;
   // Keep the timeline of events (the recorders and tests read it), and the speaker's changes (the
@@ -28,11 +32,36 @@ struct MachineOptions {
   bool skipIdlePolls = true;
 };
 
+// The picture an adapter's text modes make: the dots of a character cell across (80 cells a row)
+// and the scan lines of the whole display. The card and the hosts that size a window take it here.
+struct DisplayGeometry {
+  int cellWidth;
+  int scanLines;
+};
+constexpr DisplayGeometry GeometryOf(Adapter adapter) {
+  switch (adapter) {
+    case Adapter::Vga: return {9, 400};
+    case Adapter::Ega: return {8, 350};
+    case Adapter::Cga: return {8, 200};
+    case Adapter::Mda: return {9, 350};
+  }
+  return {9, 400};
+}
+
 // One key as the keyboard BIOS stores it: scan code in the high byte, character in the low byte.
 // Ctrl-Break is not a stored key: it runs the break interrupt and leaves a zero word.
 struct KeyStroke {
   uint16_t biosCode = 0;
   bool ctrlBreak = false;
+};
+
+// What the speaker plays from atNs on: a square wave of TimerInputHz / divisor when audible, else
+// nothing. The machine keeps every change with its virtual time, for the recorders and the live
+// sound to render alike.
+struct SpeakerChange {
+  uint64_t atNs;
+  uint32_t divisor;
+  bool audible;
 };
 
 // What a front end needs to draw the display as it stands at one moment: the page, the character

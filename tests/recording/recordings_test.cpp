@@ -14,7 +14,7 @@
 #include "child_process.h"
 #include "host/recording/gif_writer.h"
 #include "host/recording/recording_request.h"
-#include "pc/virtual/rom_fonts.h"
+#include "pc/virtual/private/rom_fonts.h"
 #include "png_file.h"
 #include "tests/support/read_file.h"
 

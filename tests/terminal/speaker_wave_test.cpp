@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "pc/virtual/speaker.h"
+#include "pc/virtual/machine_types.h"
 
 namespace {
 

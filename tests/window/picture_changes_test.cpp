@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "host/common/page_raster.h"
-#include "pc/virtual/rom_fonts.h"
+#include "pc/virtual/private/rom_fonts.h"
 
 namespace {
 

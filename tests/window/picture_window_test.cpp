@@ -11,7 +11,7 @@
 #include <functional>
 #include <vector>
 
-#include "pc/virtual/rom_fonts.h"
+#include "pc/virtual/private/rom_fonts.h"
 #include "window_pictures.h"
 #include "x_session.h"
 

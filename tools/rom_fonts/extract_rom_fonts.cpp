@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::fprintf(out, "// Generated at build time from %s. Not to be edited or committed.\n", argv[1]);
-  std::fprintf(out, "#include \"pc/virtual/rom_fonts.h\"\n\n");
+  std::fprintf(out, "#include \"pc/virtual/private/rom_fonts.h\"\n\n");
   WriteTable(out, "RomFont8x8", image, set8, 8);
   WriteTable(out, "RomFont8x14", image, set14, 14);
   WriteTable(out, "RomFont8x16", image, set16, 16);

@@ -1,17 +1,7 @@
-#include "pc/virtual/display_card.h"
+#include "pc/virtual/private/display_card.h"
 
-#include "pc/virtual/display_timing.h"
-#include "pc/virtual/rom_fonts.h"
-
-int DisplayCard::ScanLines() const {
-  switch (adapter) {
-    case Adapter::Vga: return 400;
-    case Adapter::Ega: return 350;
-    case Adapter::Cga: return 200;
-    case Adapter::Mda: return 350;
-  }
-  return 400;
-}
+#include "pc/virtual/private/display_timing.h"
+#include "pc/virtual/private/rom_fonts.h"
 
 uint64_t DisplayCard::FramePeriodNs() const { return TimingOf(adapter).framePeriodNs; }
 

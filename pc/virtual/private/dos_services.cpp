@@ -1,8 +1,8 @@
 // Interrupt 21h: the few DOS functions a program of this kind calls.
 #include "pc/virtual/dos_clock.h"
-#include "pc/virtual/virtual_pc.h"
+#include "pc/virtual/private/machine_core.h"
 
-void VirtualPc::DosServices(Registers& r) {
+void MachineCore::DosServices(Registers& r) {
   switch (HighByte(r.ax)) {
     case 0x25: {  // set interrupt vector AL to DS:DX
       uint16_t entry = uint16_t(LowByte(r.ax) * 4);

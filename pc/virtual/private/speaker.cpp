@@ -1,4 +1,4 @@
-#include "pc/virtual/speaker.h"
+#include "pc/virtual/private/speaker.h"
 
 void SpeakerChannel::WriteControl(uint8_t value, uint64_t) {
   if ((value >> 6) != 2) return;  // channels 0 and 1 drive the clock and refresh, not the speaker

@@ -2,6 +2,8 @@
 // looked at by the machine to tell whether a pass of the program changed anything.
 #pragma once
 
+#include "pc/virtual/private/inside_only.h"
+
 #include <vector>
 
 void RestoreProgramImage();

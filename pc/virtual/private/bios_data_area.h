@@ -2,6 +2,8 @@
 // reads directly is what the BIOS services keep.
 #pragma once
 
+#include "pc/virtual/private/inside_only.h"
+
 #include <cstdint>
 
 namespace bda {

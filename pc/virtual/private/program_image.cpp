@@ -1,4 +1,4 @@
-#include "pc/virtual/program_image.h"
+#include "pc/virtual/private/program_image.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -2,6 +2,8 @@
 // character generator (a ROM set, or 256 glyphs of a user set loaded into its RAM).
 #pragma once
 
+#include "pc/virtual/private/inside_only.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -11,8 +13,8 @@ struct DisplayCard {
   explicit DisplayCard(Adapter adapter) : adapter(adapter), userGlyphs(256 * 32, 0) {}
 
   bool IsEgaOrVga() const { return adapter == Adapter::Vga || adapter == Adapter::Ega; }
-  int ScanLines() const;
-  int CellWidth() const { return adapter == Adapter::Vga || adapter == Adapter::Mda ? 9 : 8; }
+  int ScanLines() const { return GeometryOf(adapter).scanLines; }
+  int CellWidth() const { return GeometryOf(adapter).cellWidth; }
   uint64_t FramePeriodNs() const;
   // The frames the card has shown since power-on, and its counters that run on them: blinking
   // characters shown 16 frames and dark 16, the cursor on 8 frames and off 8.

@@ -2,6 +2,8 @@
 // image of Debian's vgabios package.
 #pragma once
 
+#include "pc/virtual/private/inside_only.h"
+
 #include <cstdint>
 
 extern const uint8_t RomFont8x8[256 * 8];

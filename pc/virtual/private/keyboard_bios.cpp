@@ -1,7 +1,7 @@
 // Interrupt 16h, and what the keyboard interrupt does when a key arrives.
-#include "pc/virtual/virtual_pc.h"
+#include "pc/virtual/private/machine_core.h"
 
-void VirtualPc::KeyboardBios(Registers& r) {
+void MachineCore::KeyboardBios(Registers& r) {
   interruptsEnabled_ = true;  // the BIOS takes keys while it waits
   switch (HighByte(r.ax)) {
     case 0x00:  // read a key, waiting for one
@@ -25,7 +25,7 @@ void VirtualPc::KeyboardBios(Registers& r) {
   }
 }
 
-bool VirtualPc::KeyBufferEmpty() const {
+bool MachineCore::KeyBufferEmpty() const {
   return Bda().Word(bda::KeyBufferHead) == Bda().Word(bda::KeyBufferTail);
 }
 
@@ -34,7 +34,7 @@ static uint16_t NextSlot(uint16_t slot) {
   return slot >= bda::KeyBufferEnd ? bda::KeyBufferStart : slot;
 }
 
-bool VirtualPc::StoreKey(uint16_t biosCode) {
+bool MachineCore::StoreKey(uint16_t biosCode) {
   uint16_t tail = Bda().Word(bda::KeyBufferTail);
   if (NextSlot(tail) == Bda().Word(bda::KeyBufferHead)) return false;  // full: the BIOS drops it
   Bda().SetWord(tail, biosCode);
@@ -42,7 +42,7 @@ bool VirtualPc::StoreKey(uint16_t biosCode) {
   return true;
 }
 
-uint16_t VirtualPc::RemoveKey() {
+uint16_t MachineCore::RemoveKey() {
   uint16_t head = Bda().Word(bda::KeyBufferHead);
   uint16_t key = Bda().Word(head);
   Bda().SetWord(bda::KeyBufferHead, NextSlot(head));
@@ -51,7 +51,7 @@ uint16_t VirtualPc::RemoveKey() {
 
 // The keyboard interrupt: a key goes into the ring; Ctrl-Break empties the ring, runs interrupt 1Bh
 // and leaves a zero word behind.
-void VirtualPc::DeliverKey(KeyStroke key) {
+void MachineCore::DeliverKey(KeyStroke key) {
   timeline_.Record(nowNs_, TimelineEvent::Kind::Key, key.ctrlBreak ? 0 : key.biosCode);
   if (!key.ctrlBreak) {
     StoreKey(key.biosCode);
@@ -65,14 +65,14 @@ void VirtualPc::DeliverKey(KeyStroke key) {
 
 // Waits as the BIOS does, halted until the next interrupt: time jumps to whatever falls due next.
 // With no host to bring keys and no scripted key left, no key can come: the machine stops.
-void VirtualPc::WaitForKey() {
+void MachineCore::WaitForKey() {
   while (KeyBufferEmpty()) {
     if (!host_ && nextScheduledKey_ >= scheduledKeys_.size() && pressedKeys_.empty()) {
       stopRequested_ = true;
-      nextServiceNs_ = nowNs_;
+      nextDueNs_ = nowNs_;
       requestedSyncs_.insert(requestedSyncs_.begin(), nowNs_);
     }
-    if (nextServiceNs_ > nowNs_) nowNs_ = nextServiceNs_;
-    Service();
+    if (nextDueNs_ > nowNs_) nowNs_ = nextDueNs_;
+    RunWhatIsDue();
   }
 }

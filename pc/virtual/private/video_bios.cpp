@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "pc/virtual/virtual_pc.h"
+#include "pc/virtual/private/machine_core.h"
 
 namespace {
 
@@ -11,7 +11,7 @@ const uint64_t BellNs = 165000000;          // three ticks
 
 }  // namespace
 
-void VirtualPc::VideoBios(Registers& r) {
+void MachineCore::VideoBios(Registers& r) {
   uint8_t function = HighByte(r.ax);
   switch (function) {
     case 0x00: SetVideoMode(LowByte(r.ax)); break;  // set video mode
@@ -69,9 +69,9 @@ void VirtualPc::VideoBios(Registers& r) {
   }
 }
 
-uint16_t VirtualPc::TextSegment() const { return Bda().Mode() == 7 ? 0xB000 : 0xB800; }
+uint16_t MachineCore::TextSegment() const { return Bda().Mode() == 7 ? 0xB000 : 0xB800; }
 
-void VirtualPc::SetVideoMode(uint8_t requested) {
+void MachineCore::SetVideoMode(uint8_t requested) {
   bool keepMemory = requested & 0x80;
   uint8_t mode = requested & 0x7F;
   if (options_.adapter == Adapter::Mda) mode = 7;  // the monochrome card has its one mode
@@ -107,14 +107,14 @@ void VirtualPc::SetVideoMode(uint8_t requested) {
 }
 
 // Rows follow from the display's scan lines and the glyph height, as the EGA/VGA BIOS sets them.
-void VirtualPc::RecalculateRows(int glyphHeight) {
+void MachineCore::RecalculateRows(int glyphHeight) {
   int rows = card_.ScanLines() / glyphHeight;
   Bda().SetByte(bda::LastRow, uint8_t(rows - 1));
   Bda().SetWord(bda::GlyphHeight, uint16_t(glyphHeight));
   Bda().SetWord(bda::PageBytes, uint16_t(rows * Bda().Columns() * 2));
 }
 
-void VirtualPc::LoadCharacterSet(Registers& r) {
+void MachineCore::LoadCharacterSet(Registers& r) {
   if (!IsEgaOrVga()) return;  // CGA and MDA have their character sets in ROM only
   uint8_t subfunction = LowByte(r.ax);
   bool recalculate = subfunction & 0x10;
@@ -143,7 +143,7 @@ void VirtualPc::LoadCharacterSet(Registers& r) {
   if (recalculate) RecalculateRows(card_.glyphHeight);
 }
 
-void VirtualPc::ScrollWindow(int lines, uint8_t attribute, int top, int left, int bottom, int right, bool up) {
+void MachineCore::ScrollWindow(int lines, uint8_t attribute, int top, int left, int bottom, int right, bool up) {
   int columns = Bda().Columns();
   int rows = IsEgaOrVga() ? Bda().Byte(bda::LastRow) + 1 : 25;
   if (top > bottom || left > right) return;
@@ -170,7 +170,7 @@ void VirtualPc::ScrollWindow(int lines, uint8_t attribute, int top, int left, in
   }
 }
 
-void VirtualPc::Beep(uint16_t divisor, uint64_t durationNs) {
+void MachineCore::Beep(uint16_t divisor, uint64_t durationNs) {
   PortOut(0x43, 0xB6);
   PortOut(0x42, uint8_t(divisor));
   PortOut(0x42, uint8_t(divisor >> 8));
@@ -180,7 +180,7 @@ void VirtualPc::Beep(uint16_t divisor, uint64_t durationNs) {
   PortOut(0x61, uint8_t(gate & 0xFC));
 }
 
-void VirtualPc::TeletypeOutput(uint8_t character) {
+void MachineCore::TeletypeOutput(uint8_t character) {
   int page = Bda().Page();
   uint16_t cursor = Bda().Cursor(page);
   int column = LowByte(cursor), row = HighByte(cursor);
@@ -209,9 +209,9 @@ void VirtualPc::TeletypeOutput(uint8_t character) {
   Bda().SetCursor(page, uint8_t(column), uint8_t(row));
 }
 
-DisplayState VirtualPc::Display() const { return DisplayAt(nowNs_); }
+DisplayState MachineCore::Display() const { return DisplayAt(nowNs_); }
 
-DisplayState VirtualPc::DisplayAt(uint64_t atNs) const {
+DisplayState MachineCore::DisplayAt(uint64_t atNs) const {
   DisplayState state;
   ConstBiosDataArea area = Bda();
   state.mode = area.Mode();

@@ -3,6 +3,8 @@
 // for the recorders and the live audio to render alike.
 #pragma once
 
+#include "pc/virtual/private/inside_only.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -11,13 +13,6 @@
 
 class SpeakerChannel {
  public:
-  // What the speaker plays from atNs on: a square wave of TimerInputHz / divisor when audible.
-  struct Change {
-    uint64_t atNs;
-    uint32_t divisor;
-    bool audible;
-  };
-
   void WriteControl(uint8_t value, uint64_t nowNs);             // port 43h
   void WriteCounter(uint8_t value, uint64_t nowNs, Timeline& timeline);  // port 42h
   void WriteGate(uint8_t value, uint64_t nowNs, Timeline& timeline);     // port 61h
@@ -25,7 +20,7 @@ class SpeakerChannel {
 
   bool Audible() const { return (gate_ & 3) == 3; }
   uint32_t Divisor() const { return divisor_ == 0 ? 65536 : divisor_; }
-  const std::vector<Change>& Changes() const { return changes_; }
+  const std::vector<SpeakerChange>& Changes() const { return changes_; }
   void ForgetChanges() { changes_.clear(); }
   void KeepChanges(bool on) { keepChanges_ = on; }
 
@@ -38,6 +33,6 @@ class SpeakerChannel {
   bool expectHighByte_ = false;
   uint8_t pendingLow_ = 0;
   uint64_t loadedAtNs_ = 0;
-  std::vector<Change> changes_;
+  std::vector<SpeakerChange> changes_;
   bool keepChanges_ = true;
 };

@@ -1,6 +1,6 @@
-#include "pc/virtual/display_timing.h"
+#include "pc/virtual/private/display_timing.h"
 
-#include "pc/virtual/virtual_pc.h"
+#include "pc/virtual/private/machine_core.h"
 
 RasterTiming TimingOf(Adapter adapter) {
   switch (adapter) {

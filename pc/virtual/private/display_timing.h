@@ -2,6 +2,8 @@
 // port's blanking and retrace bits, computed from the clock that is passed in.
 #pragma once
 
+#include "pc/virtual/private/inside_only.h"
+
 #include <cstdint>
 
 enum class Adapter;
