@@ -67,7 +67,8 @@ int main() {
   // As a front end has it: waits end by themselves on input, here a pipe that nobody writes to.
   int quiet[2];
   if (pipe(quiet) != 0) return 1;
-  RealTimePacer pacer(quiet[0]);
+  RealTimePacer pacer;
+  pacer.SetWake(quiet[0], false);
   machine.Run(PollingProgram, &host, &pacer);
   double percent = 100.0 * host.cpu_ / host.wall_;
   std::printf("real-time polling: %.4f s CPU in %.3f s wall (%.3f virtual s) = %.3f%% of one core%s\n", host.cpu_,

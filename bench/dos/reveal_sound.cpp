@@ -44,21 +44,19 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::string error;
-  std::vector<ScriptedKey> keys = *ParseKeyScript("6s x", error);
+  RunSetup setup;
+  setup.startCentiseconds = 21 * 360000;
+  setup.keys = *ParseKeyScript("6s x", error);
 
-  MachineOptions machineOptions;
-  machineOptions.startCentiseconds = 21 * 360000;
-  VirtualPc machine(machineOptions);
-  for (const ScriptedKey& key : keys) machine.ScheduleKey(key.atUs, key.key);
-  machine.Run(ProgramEntry, nullptr);
-  Print("virtual PC, its timeline:", ClicksOnTimeline(machine.Events()));
+  std::unique_ptr<VirtualPc> machine = PowerOn(setup, RunHistory::Kept);
+  machine->Run(ProgramEntry, nullptr);
+  Print("virtual PC, its timeline:", ClicksOnTimeline(machine->Events()));
 
   for (int cycles : speeds) {
     char folder[] = "/tmp/quorvale-reveal-XXXXXX";
     if (!mkdtemp(folder)) return 1;
     DosboxRunOptions options;
-    options.startCentiseconds = machineOptions.startCentiseconds;
-    options.keys = keys;
+    options.run = setup;
     options.cycles = cycles;
     options.recordSound = true;
     options.keepFolder = folder;

@@ -56,9 +56,9 @@ double VirtualPcShare(const std::string& program) {
 
 double DosboxShare(int cycles) {
   DosboxRunOptions options;
-  options.startCentiseconds = 21 * 360000;
+  options.run.startCentiseconds = 21 * 360000;
   std::string error;
-  options.keys = *ParseKeyScript("16s x", error);
+  options.run.keys = *ParseKeyScript("16s x", error);
   options.cycles = cycles;
   options.realTime = true;
   options.timeoutSeconds = 60;

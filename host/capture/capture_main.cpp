@@ -10,7 +10,7 @@
 #include "host/common/page_text.h"
 #include "host/common/png_writer.h"
 #include "host/common/run_status.h"
-#include "host/common/time_of_day.h"
+#include "host/common/run_setup.h"
 #include "host/recording/recordings.h"
 #include "pc/virtual/virtual_pc.h"
 
@@ -37,7 +37,6 @@ class CaptureHost : public MachineHost {
     recordings_.OnSync(machine);
     for (size_t i = 0; i < options_.shots.size(); ++i)
       if (!taken_[i] && options_.shots[i].atUs && *options_.shots[i].atUs <= machine.NowUs()) Take(i, machine);
-    if (machine.NowUs() >= options_.untilUs) machine.Stop();
   }
 
   // What is left: the exit shots, and any moment after the end, which shows the page as it was left.
@@ -83,14 +82,10 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  MachineOptions machineOptions;
-  machineOptions.adapter = options->adapter;
-  machineOptions.startCentiseconds = options->startCentiseconds.value_or(LocalCentiseconds());
-  VirtualPc machine(machineOptions);
-  for (const ScriptedKey& key : options->keys) machine.ScheduleKey(key.atUs, key.key);
+  std::unique_ptr<VirtualPc> powered = PowerOn(options->run, RunHistory::Kept);
+  VirtualPc& machine = *powered;
   for (const CaptureShot& shot : options->shots)
     if (shot.atUs) machine.RequestSync(*shot.atUs);
-  machine.RequestSync(options->untilUs);
   Recordings recordings;
   if (!recordings.Start(options->recordings, machine, error)) {
     std::fprintf(stderr, "quorvale-capture: %s\n", error.c_str());
@@ -112,7 +107,7 @@ int main(int argc, char** argv) {
     }
   }
   // Keys of the script that the run never reached are worth a word: the script most likely meant them.
-  for (const ScriptedKey& key : options->keys) {
+  for (const ScriptedKey& key : options->run.keys) {
     if (key.atUs <= machine.NowUs()) continue;
     std::fprintf(stderr, "quorvale-capture: the key '%s' at %.3fs is never pressed: %s at %.3fs\n", key.name.c_str(),
                  double(key.atUs) / 1e6, result.ended ? "the program ended" : "--until stopped the machine",

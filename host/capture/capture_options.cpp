@@ -53,7 +53,7 @@ std::optional<CaptureOptions> ParseCaptureOptions(const std::vector<std::string>
         error = "--keys: " + scriptError;
         return std::nullopt;
       }
-      options.keys = *keys;
+      options.run.keys = *keys;
     } else if (option == "--text" || option == "--png") {
       auto shot = ParseShot(option == "--text" ? CaptureShot::Kind::Text : CaptureShot::Kind::Png, value);
       if (!shot) {
@@ -80,21 +80,21 @@ std::optional<CaptureOptions> ParseCaptureOptions(const std::vector<std::string>
         error = "--adapter '" + value + "': expected " + AdapterNameList;
         return std::nullopt;
       }
-      options.adapter = *adapter;
+      options.run.adapter = *adapter;
     } else if (option == "--until") {
       auto until = ParseDurationUs(value);
       if (!until) {
         error = "--until '" + value + "': expected a duration such as 600s";
         return std::nullopt;
       }
-      options.untilUs = *until;
+      options.run.untilUs = *until;
     } else if (option == "--time") {
       auto time = ParseTimeOfDay(value);
       if (!time) {
         error = "--time '" + value + "': expected HH:MM:SS.hh, such as 21:30:00.00";
         return std::nullopt;
       }
-      options.startCentiseconds = *time;
+      options.run.startCentiseconds = *time;
     }
   }
   return options;

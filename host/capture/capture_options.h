@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/common/key_script.h"
+#include "host/common/run_setup.h"
 #include "host/recording/recording_request.h"
 #include "pc/virtual/machine_types.h"
 
@@ -16,14 +17,19 @@ struct CaptureShot {
 };
 
 struct CaptureOptions {
-  std::vector<ScriptedKey> keys;
+  // The card, the time of day (empty: the host's local time), the keys and the stop time, 600 s
+  // unless --until says otherwise.
+  RunSetup run = DefaultRun();
   std::vector<CaptureShot> shots;
   std::string eventsPath;
   std::vector<RecordingRequest> recordings;  // --gif, --wav, --mp4 in the order given
-  Adapter adapter = Adapter::Vga;
-  uint64_t untilUs = 600000000;
-  std::optional<uint32_t> startCentiseconds;  // empty: the host's local time
   bool help = false;
+
+  static RunSetup DefaultRun() {
+    RunSetup run;
+    run.untilUs = 600000000;
+    return run;
+  }
 };
 
 // The options, or nothing with error saying which argument is wrong and why.

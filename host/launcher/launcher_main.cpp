@@ -46,11 +46,11 @@ int LauncherMain(int argc, char** argv, void (*programEntry)()) {
   if (TriesWindow(options->screen, std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"))) {
     LiveOptions live = options->live;
     if (!ApplyTestingAids(std::getenv("QUORVALE_TIME"), std::getenv("QUORVALE_KEYS"), std::getenv("QUORVALE_UNTIL"),
-                          live, error)) {
+                          live.run, error)) {
       std::fprintf(stderr, "quorvale: %s\n", error.c_str());
       return 2;
     }
-    if (auto window = PictureWindow::Open(live.adapter, error)) return RunInWindow(programEntry, live, *window);
+    if (auto window = PictureWindow::Open(live.run.adapter, error)) return RunInWindow(programEntry, live, *window);
     if (options->screen == Screen::Window) {
       std::fprintf(stderr, "quorvale: no window can open: %s\n", NoWindowReason(error).c_str());
       return 1;
@@ -61,7 +61,7 @@ int LauncherMain(int argc, char** argv, void (*programEntry)()) {
     return 1;
   }
   if (!ApplyTestingAids(std::getenv("QUORVALE_TIME"), std::getenv("QUORVALE_KEYS"), std::getenv("QUORVALE_UNTIL"),
-                        options->live, error)) {
+                        options->live.run, error)) {
     std::fprintf(stderr, "quorvale: %s\n", error.c_str());
     return 2;
   }

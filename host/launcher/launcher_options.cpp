@@ -48,13 +48,13 @@ std::optional<LauncherOptions> ParseLauncherOptions(const std::vector<std::strin
         error = "--adapter '" + given.value + "': expected " + AdapterNameList;
         return std::nullopt;
       }
-      options.live.adapter = *adapter;
+      options.live.run.adapter = *adapter;
     }
   }
   return options;
 }
 
-bool ApplyTestingAids(const char* time, const char* keys, const char* until, LiveOptions& options,
+bool ApplyTestingAids(const char* time, const char* keys, const char* until, RunSetup& run,
                       std::string& error) {
   if (time) {
     auto centiseconds = ParseTimeOfDay(time);
@@ -62,7 +62,7 @@ bool ApplyTestingAids(const char* time, const char* keys, const char* until, Liv
       error = std::string("QUORVALE_TIME '") + time + "': expected HH:MM:SS.hh, such as 21:30:00.00";
       return false;
     }
-    options.startCentiseconds = centiseconds;
+    run.startCentiseconds = centiseconds;
   }
   if (keys) {
     std::string scriptError;
@@ -71,7 +71,7 @@ bool ApplyTestingAids(const char* time, const char* keys, const char* until, Liv
       error = "QUORVALE_KEYS: " + scriptError;
       return false;
     }
-    options.keys = *script;
+    run.keys = *script;
   }
   if (until) {
     auto us = ParseDurationUs(until);
@@ -79,7 +79,7 @@ bool ApplyTestingAids(const char* time, const char* keys, const char* until, Liv
       error = std::string("QUORVALE_UNTIL '") + until + "': expected a duration such as 4s or 250ms";
       return false;
     }
-    options.untilUs = us;
+    run.untilUs = us;
   }
   return true;
 }

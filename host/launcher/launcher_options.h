@@ -27,7 +27,7 @@ std::optional<LauncherOptions> ParseLauncherOptions(const std::vector<std::strin
 // Testing aids for repeatable runs, read from the environment (a null pointer: not set):
 // QUORVALE_TIME=HH:MM:SS.hh the time of day at power-on, QUORVALE_KEYS a key script in the capture
 // tool's form, QUORVALE_UNTIL=T a virtual time at which to stop the machine.
-bool ApplyTestingAids(const char* time, const char* keys, const char* until, LiveOptions& options,
+bool ApplyTestingAids(const char* time, const char* keys, const char* until, RunSetup& run,
                       std::string& error);
 
 extern const char LauncherUsage[];

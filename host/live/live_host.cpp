@@ -10,8 +10,7 @@ void LiveHost::OnSync(VirtualPc& machine) {
   }
   for (const KeyStroke& key : input.keys) machine.PressKey(key);
   frontEnd_.ShowFrame(machine.Display(), machine.NowNs());
-  AfterFrame();
+  TellPacerHowToWake();  // after drawing, which may have taken in the front end's events
   sound_.Feed(machine.SpeakerChanges(), machine.NowNs());
   machine.ForgetSpeakerChanges();  // a run left for days keeps no history
-  if (untilUs_ && machine.NowUs() >= *untilUs_) machine.Stop();
 }

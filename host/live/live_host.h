@@ -1,10 +1,9 @@
 // The host's side of a live run at each display refresh, whatever the front end and the sound
 // device: the person's input to the machine, the display to the front end, the speaker's changes to
-// the sound, and the stop at the stop time.
+// the sound, and the front end's word on how it can wake the machine to the pacer.
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 #include "host/live/live_run.h"
@@ -19,19 +18,18 @@ class SpeakerSink {
 
 class LiveHost : public MachineHost {
  public:
-  LiveHost(FrontEnd& frontEnd, SpeakerSink& sound, std::optional<uint64_t> untilUs)
-      : frontEnd_(frontEnd), sound_(sound), untilUs_(untilUs) {}
+  LiveHost(FrontEnd& frontEnd, SpeakerSink& sound, Pacer& pacer) : frontEnd_(frontEnd), sound_(sound), pacer_(pacer) {
+    TellPacerHowToWake();
+  }
 
   void OnSync(VirtualPc& machine) override;
   bool StoppedByFrontEnd() const { return stoppedByFrontEnd_; }
 
- protected:
-  // After the frame is shown (drawing may take in the front end's events).
-  virtual void AfterFrame() {}
-  FrontEnd& frontEnd_;
-
  private:
+  void TellPacerHowToWake() { pacer_.SetWake(frontEnd_.WakeFd(), frontEnd_.WaitsOnTime()); }
+
+  FrontEnd& frontEnd_;
   SpeakerSink& sound_;
-  std::optional<uint64_t> untilUs_;
+  Pacer& pacer_;
   bool stoppedByFrontEnd_ = false;
 };

@@ -1,24 +1,19 @@
 // The advertisement played live: the virtual PC in real time, shown and fed keys by a front end (the
-// terminal today; a window or a web page the same way), with the speaker through the audio device.
-// The live run owns the machine, the pacing, the scripted keys, the stop time and the sound; a front
-// end only shows frames and passes on what the person does.
+// terminal or the window on Linux; the web page has a run of its own around the same LiveHost),
+// with the speaker through the audio device. The live run owns the machine, the pacing and the
+// sound; the run's setup (card, time of day, scripted keys, stop time) comes in whole; a front end
+// only shows frames, passes on what the person does and says how its input can wake the machine.
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <vector>
 
-#include "host/common/key_script.h"
+#include "host/common/run_setup.h"
 #include "pc/virtual/machine_types.h"
 
 struct LiveOptions {
-  Adapter adapter = Adapter::Vga;
+  RunSetup run;  // the time of day, scripted keys and stop time only for repeatable runs
   bool mute = false;
-  // For repeatable runs: the time of day at power-on (empty: the host's local time), keys at virtual
-  // times, a virtual time to stop at.
-  std::optional<uint32_t> startCentiseconds;
-  std::vector<ScriptedKey> keys;
-  std::optional<uint64_t> untilUs;
 };
 
 // What the person did since the front end was last asked.
@@ -37,9 +32,14 @@ class FrontEnd {
   // Once, when the program has ended or the machine was stopped at its stop time (not when the front
   // end asked to stop): the last page as the program left it.
   virtual void ShowLastPage(const DisplayState& display, uint64_t nowNs) = 0;
-  // A descriptor that becomes readable when the person does something (-1: none). The machine's
-  // waits end at once then, so that keys are taken without delay while the program idles.
-  virtual int InputFd() const { return -1; }
+
+  // How the person's input may end the machine's waits, asked after every frame; the pacer goes by
+  // these two and nothing else (pc/virtual/pacer.h). A descriptor that becomes readable when the
+  // person does something (-1: none; the web page's waits end on its events without one) ...
+  virtual int WakeFd() const { return -1; }
+  // ... and whether the front end waits on time itself (a held key's repeat, an escape's timeout,
+  // events already taken off the descriptor): then the machine comes back to it soon.
+  virtual bool WaitsOnTime() const { return false; }
 };
 
 struct LiveResult {

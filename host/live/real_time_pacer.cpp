@@ -27,7 +27,7 @@ void RealTimePacer::Pace(uint64_t virtualNs) {
   if (step.kind == PacingStep::Kind::CarryOnFromNow) startHostNs_ = hostNow - virtualNs;
   if (step.kind != PacingStep::Kind::Wait) return;
   uint64_t deadline = step.deadlineNs;
-  if (wakeFd_ < 0) {
+  if (!WakesOnInput()) {
     timespec until;
     until.tv_sec = time_t(deadline / 1000000000ull);
     until.tv_nsec = long(deadline % 1000000000ull);

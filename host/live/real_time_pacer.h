@@ -5,23 +5,21 @@
 
 #include "pc/virtual/pacer.h"
 
+// With a wake descriptor (the terminal the keys come from, the X server's connection) and the front
+// end not waiting on time, a wait ends as soon as the descriptor is readable or a signal arrives:
+// the machine's time is then taken to be the host's present, so that the key or the signal is seen
+// at once, however far ahead of the host the machine was waiting.
 class RealTimePacer : public Pacer {
  public:
-  // With a wake descriptor (the terminal the keys come from), a wait ends as soon as it is readable
-  // or a signal arrives: the machine's time is then taken to be the host's present, so that the key
-  // or the signal is seen at once, however far ahead of the host the machine was waiting.
-  explicit RealTimePacer(int wakeFd = -1) : wakeFd_(wakeFd) {}
-  void SetWakeFd(int wakeFd) { wakeFd_ = wakeFd; }  // the front end's, as it stands at each sync
-
   void Start(uint64_t virtualNs) override;
   void Pace(uint64_t virtualNs) override;
-  uint64_t LongestAheadNs() const override { return wakeFd_ >= 0 ? 1000000000ull : 20000000ull; }
 
   // The host away for longer than this (stopped, swapped out): the run carries on from the host's
   // present rather than racing to catch up.
   static constexpr uint64_t CatchUpLimitNs = 250000000;
 
  private:
-  int wakeFd_;
+  bool WakesOnInput() const override { return wakeFd_ >= 0 && !waitsOnTime_; }
+
   uint64_t startHostNs_ = 0;  // the host's time at virtual time 0
 };

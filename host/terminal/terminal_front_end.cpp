@@ -70,7 +70,8 @@ class TerminalFrontEnd : public FrontEnd {
     session_.End(renderer_.FinalPage(display, size_));
   }
 
-  int InputFd() const override { return session_.InputFd(); }
+  int WakeFd() const override { return session_.InputFd(); }
+  bool WaitsOnTime() const override { return decoder_.Waiting(); }  // an Esc until it is told from a sequence
 
   int EndingSignal() const { return endingSignal_; }
 

@@ -25,7 +25,6 @@ struct PageKeyEvent {
 class WebFrontEnd : public FrontEnd {
  public:
   void Queue(const PageKeyEvent& event) { events_.push_back(event); }
-  const PcKeyboardMap& Keyboard() const { return keyboard_; }
 
   void TakeInput(uint64_t nowUs, FrontEndInput& input) override;
   void ShowFrame(const DisplayState& display, uint64_t nowNs) override {
@@ -33,6 +32,8 @@ class WebFrontEnd : public FrontEnd {
     shownAtNs_ = nowNs;
   }
   void ShowLastPage(const DisplayState& display, uint64_t nowNs) override { ShowFrame(display, nowNs); }
+  // The page's waits end on its key events by themselves; a held key repeats on time.
+  bool WaitsOnTime() const override { return keyboard_.Waiting(); }
 
   // For the page's tests: the virtual time of the picture on the canvas, and the keys the PC got
   // (kept only when asked: a run left for days keeps no history).

@@ -5,20 +5,18 @@
 // behind that catching up would freeze the tab; then it carries on from the present.
 #pragma once
 
-#include "host/common/pc_keyboard_map.h"
 #include "pc/virtual/pacer.h"
 
 class WebPacer : public Pacer {
  public:
-  explicit WebPacer(const PcKeyboardMap& keyboard) : keyboard_(keyboard) {}
   void Start(uint64_t virtualNs) override;
   void Pace(uint64_t virtualNs) override;
-  // The page wakes the machine at once on input, unless the keyboard waits on time (a held key).
-  uint64_t LongestAheadNs() const override { return keyboard_.Waiting() ? 20000000ull : 1000000000ull; }
 
   static constexpr uint64_t CatchUpLimitNs = 300000000000ull;  // five minutes
 
  private:
-  const PcKeyboardMap& keyboard_;
+  // The page ends a wait on the person's input by itself, with no descriptor; unless the front end
+  // waits on time (a held key), the machine may wait long.
+  bool WakesOnInput() const override { return !waitsOnTime_; }
   uint64_t startPageNs_ = 0;  // the page's time at virtual time 0
 };

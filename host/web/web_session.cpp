@@ -2,9 +2,10 @@
 // page calls web_run once to start and again each time it winds a suspended wait back; keys come in
 // through web_key_event at any moment; after the program has left, web_after_run gives its status
 // and web_show_last_page_at keeps the last page's cursor blinking as the card would.
-#include <optional>
+#include <memory>
 
 #include "app/advertisement.h"
+#include "host/common/run_setup.h"
 #include "host/live/live_host.h"
 #include "host/web/program_exit_web.h"
 #include "host/web/web_front_end.h"
@@ -32,12 +33,12 @@ class PageSound : public SpeakerSink {
 };
 
 struct Session {
-  explicit Session(const MachineOptions& options) : machine(options), pacer(frontEnd.Keyboard()) {}
-  VirtualPc machine;
+  explicit Session(const RunSetup& setup) : machine(PowerOn(setup, RunHistory::NotKept)) {}
+  std::unique_ptr<VirtualPc> machine;
   WebFrontEnd frontEnd;
   PageSound sound;
   WebPacer pacer;
-  LiveHost host{frontEnd, sound, std::nullopt};
+  LiveHost host{frontEnd, sound, pacer};
 };
 
 Session* session = nullptr;
@@ -52,21 +53,20 @@ QUORVALE_PAGE_EXPORT(web_unwind_buffer_size) int WebUnwindBufferSize() { return 
 
 // adapter: 0 VGA, 1 EGA, 2 CGA, 3 MDA; the time of day at power-on in hundredths of a second.
 QUORVALE_PAGE_EXPORT(web_power_on) void WebPowerOn(int adapter, uint32_t startCentiseconds) {
-  MachineOptions options;
+  RunSetup setup;
   const Adapter adapters[] = {Adapter::Vga, Adapter::Ega, Adapter::Cga, Adapter::Mda};
-  options.adapter = adapters[adapter >= 0 && adapter < 4 ? adapter : 0];
-  options.startCentiseconds = startCentiseconds % 8640000;
-  options.recordTimeline = false;
-  session = new Session(options);
+  setup.adapter = adapters[adapter >= 0 && adapter < 4 ? adapter : 0];
+  setup.startCentiseconds = startCentiseconds % 8640000;
+  session = new Session(setup);
 }
 
 // A key at a virtual time, as the capture tool's key scripts press them (for the page's tests).
 QUORVALE_PAGE_EXPORT(web_schedule_key) void WebScheduleKey(double atMs, int biosCode, int ctrlBreak) {
-  session->machine.ScheduleKey(uint64_t(atMs * 1000), KeyStroke{uint16_t(biosCode), ctrlBreak != 0});
+  session->machine->ScheduleKey(uint64_t(atMs * 1000), KeyStroke{uint16_t(biosCode), ctrlBreak != 0});
 }
 
 // Starts the run, and winds a suspended wait back.
-QUORVALE_PAGE_EXPORT(web_run) void WebRun() { session->machine.Run(ProgramEntry, &session->host, &session->pacer); }
+QUORVALE_PAGE_EXPORT(web_run) void WebRun() { session->machine->Run(ProgramEntry, &session->host, &session->pacer); }
 
 // kind: 0 down, 1 up, 2 the page lost the keyboard. modifiers: 1 Shift, 2 Ctrl, 4 Alt, 8 the right
 // Alt alone, 16 Num Lock. The text a key down types is in the text buffer. Returns 1 for the page's
@@ -88,7 +88,7 @@ QUORVALE_PAGE_EXPORT(web_key_event) int WebKeyEvent(int kind, int usage, int lay
   return 0;
 }
 
-QUORVALE_PAGE_EXPORT(web_virtual_ms) double WebVirtualMs() { return double(session->machine.NowNs()) / 1e6; }
+QUORVALE_PAGE_EXPORT(web_virtual_ms) double WebVirtualMs() { return double(session->machine->NowNs()) / 1e6; }
 QUORVALE_PAGE_EXPORT(web_shown_ms) double WebShownMs() { return double(session->frontEnd.ShownAtNs()) / 1e6; }
 QUORVALE_PAGE_EXPORT(web_keep_pressed_keys) void WebKeepPressedKeys() { session->frontEnd.KeepPressedKeys(); }
 QUORVALE_PAGE_EXPORT(web_pressed_count) int WebPressedCount() { return int(session->frontEnd.Pressed().size()); }
@@ -101,12 +101,12 @@ QUORVALE_PAGE_EXPORT(web_pressed_code) int WebPressedCode(int i) {
 // After the program left: its exit status (256: the machine was stopped), the last page shown.
 QUORVALE_PAGE_EXPORT(web_after_run) int WebAfterRun() {
   RunResult result = HowTheProgramLeft();
-  session->frontEnd.ShowLastPage(session->machine.Display(), session->machine.NowNs());
+  session->frontEnd.ShowLastPage(session->machine->Display(), session->machine->NowNs());
   return result.ended ? result.exitCode : 256;
 }
 
 // The last page at a moment of the page's clock, milliseconds after the program left.
 QUORVALE_PAGE_EXPORT(web_show_last_page_at) void WebShowLastPageAt(double afterMs) {
-  uint64_t atNs = session->machine.NowNs() + uint64_t(afterMs > 0 ? afterMs * 1e6 : 0);
-  session->frontEnd.ShowFrame(session->machine.DisplayAt(atNs), atNs);
+  uint64_t atNs = session->machine->NowNs() + uint64_t(afterMs > 0 ? afterMs * 1e6 : 0);
+  session->frontEnd.ShowFrame(session->machine->DisplayAt(atNs), atNs);
 }

@@ -29,17 +29,19 @@ class WindowFrontEnd : public FrontEnd {
     keyboard_.Repeat(nowUs, input.keys);
   }
 
-  void ShowFrame(const DisplayState& display, uint64_t) override { window_.Show(display); }
-
-  // While the keyboard waits on time (a key held, text to come) the machine syncs often; otherwise
-  // its waits end when the X server sends an event. Drawing may have read events off the connection
-  // already (into the X library's queue): with any waiting, the connection says nothing more, so
-  // the machine syncs soon instead.
-  int InputFd() const override {
-    if (keyboard_.Waiting() || eventFd_ < 0) return -1;
+  // Drawing may read events off the X server's connection (into the X library's queue); with any
+  // waiting there, the connection says nothing more, so they are looked for now.
+  void ShowFrame(const DisplayState& display, uint64_t) override {
+    window_.Show(display);
+    if (eventFd_ < 0 || keyboard_.Waiting()) return;
     sdl_.pumpEvents();
-    return sdl_.hasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) ? -1 : eventFd_;
+    eventsTaken_ = sdl_.hasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
   }
+
+  // The machine's waits end when the X server sends an event; while the keyboard waits on time (a
+  // key held, text to come) or events were already taken off the connection, it syncs often.
+  int WakeFd() const override { return eventFd_; }
+  bool WaitsOnTime() const override { return keyboard_.Waiting() || eventsTaken_; }
 
   // The last page stays until a key or the window's close; the window's own keys still work.
   void ShowLastPage(const DisplayState& display, uint64_t nowNs) override {
@@ -91,6 +93,7 @@ class WindowFrontEnd : public FrontEnd {
   const SdlLibrary& sdl_;
   WindowKeyboard keyboard_;
   const int eventFd_ = window_.EventFd();
+  bool eventsTaken_ = false;  // after the last frame, events were waiting in the X library's queue
 };
 
 }  // namespace

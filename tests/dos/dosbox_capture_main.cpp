@@ -84,9 +84,8 @@ int main(int argc, char** argv) {
     std::fputs(Usage, stdout);
     return 0;
   }
-  run.adapter = options->adapter;
-  run.startCentiseconds = options->startCentiseconds.value_or(21 * 360000);
-  run.keys = options->keys;
+  run.run = options->run;
+  if (!run.run.startCentiseconds) run.run.startCentiseconds = 21 * 360000;
   std::vector<CaptureShot> pictures;
   for (const CaptureShot& shot : options->shots) {
     if (shot.kind == CaptureShot::Kind::Text) {
@@ -109,7 +108,6 @@ int main(int argc, char** argv) {
     if (!mkdtemp(folder)) return 3;
     run.keepFolder = folder;
   }
-  run.untilUs = options->untilUs;
 
   DosboxRunResult result = RunInDosbox(QUORVALE_COM, DOS_RUNNER_COM, DOSBOX_CLOCK_SHIM, run);
   // DOSBox's screenshots and recording, in the order they were asked for, to their files.

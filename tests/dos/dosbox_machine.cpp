@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "host/common/page_text.h"
+#include "host/common/time_of_day.h"
 #include "pc/virtual/dos_clock.h"
 #include "tests/support/read_file.h"
 
@@ -70,7 +71,7 @@ const uint64_t ScreenshotAfterHoldMs = 400, ShiftAfterHoldMs = 1000;
 std::string Configuration(const DosboxRunOptions& options, const std::string& folder) {
   std::ostringstream conf;
   conf << "[sdl]\noutput=surface\nusescancodes=false\nmapperfile=" << folder << "/mapper.map\n"
-       << "[dosbox]\nmachine=" << MachineName(options.adapter) << "\nmemsize=16\ncaptures=" << folder << "/captures\n"
+       << "[dosbox]\nmachine=" << MachineName(options.run.adapter) << "\nmemsize=16\ncaptures=" << folder << "/captures\n"
        << "[render]\nframeskip=0\naspect=false\nscaler=none\n"
        << "[cpu]\ncore=normal\ncputype=386\ncycles=fixed " << options.cycles << "\n"
        << "[mixer]\nnosound=true\nrate=44100\n"
@@ -88,7 +89,7 @@ std::string Instructions(const DosboxRunOptions& options, uint32_t startTick) {
     std::string text;
   };
   std::vector<Line> lines;
-  for (const ScriptedKey& key : options.keys) {
+  for (const ScriptedKey& key : options.run.keys) {
     uint64_t tick = TickAtOrAfterUs(key.atUs);
     char code[8];
     std::snprintf(code, sizeof code, "%04X", key.key.biosCode);
@@ -98,7 +99,7 @@ std::string Instructions(const DosboxRunOptions& options, uint32_t startTick) {
   for (const auto& shot : options.shots)
     if (shot) lines.push_back({TickAtOrAfterUs(*shot), 1, "shot " + std::to_string(TickAtOrAfterUs(*shot))});
   if (options.pictureUs) lines.push_back({TickAtOrAfterUs(*options.pictureUs), 2, "hold " + std::to_string(TickAtOrAfterUs(*options.pictureUs))});
-  if (options.untilUs) lines.push_back({TickAtOrAfterUs(*options.untilUs), 3, "stop " + std::to_string(TickAtOrAfterUs(*options.untilUs))});
+  if (options.run.untilUs) lines.push_back({TickAtOrAfterUs(*options.run.untilUs), 3, "stop " + std::to_string(TickAtOrAfterUs(*options.run.untilUs))});
   // At one tick as on the virtual PC: the keys arrive, then the page is looked at.
   std::stable_sort(lines.begin(), lines.end(),
                    [](const Line& a, const Line& b) { return a.tick != b.tick ? a.tick < b.tick : a.order < b.order; });
@@ -193,7 +194,7 @@ DosboxRunResult RunInDosbox(const std::string& comFile, const std::string& runne
     result.problem = "cannot copy " + comFile + " and " + runnerFile + " into " + folder;
     return result;
   }
-  uint32_t startTick = FirstTickAtCentiseconds(options.startCentiseconds);
+  uint32_t startTick = FirstTickAtCentiseconds(options.run.startCentiseconds.value_or(LocalCentiseconds()));
   std::ofstream(folder + "/RUN.TXT", std::ios::binary) << Instructions(options, startTick);
   std::ofstream(folder + "/dosbox.conf", std::ios::binary) << Configuration(options, folder);
   std::ofstream(folder + "/mapper.map", std::ios::binary) << MapperFile;
@@ -297,7 +298,7 @@ DosboxRunResult RunInDosbox(const std::string& comFile, const std::string& runne
   size_t timed = 0;
   for (size_t i : order) {
     size_t shot = options.shots[i] && timed < taken - 1 ? timed++ : taken - 1;
-    result.pages[i] = PageOfShot(shots + shot * ShotBytes, options.adapter);
+    result.pages[i] = PageOfShot(shots + shot * ShotBytes, options.run.adapter);
   }
   return result;
 }

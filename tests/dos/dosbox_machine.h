@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "host/common/key_script.h"
+#include "host/common/run_setup.h"
 #include "pc/virtual/machine_types.h"
 
 // Where the tick k of a run starts, in microseconds from the start (rounded up), and the first tick
@@ -25,15 +25,14 @@ uint64_t TickStartUs(uint64_t tick);
 uint64_t TickAtOrAfterUs(uint64_t us);
 
 struct DosboxRunOptions {
-  Adapter adapter = Adapter::Vga;
-  uint32_t startCentiseconds = 0;       // the time of day the program starts at
-  std::vector<ScriptedKey> keys;
+  // The card, the time of day the program starts at (empty: the host's), the keys, and the moment
+  // from which the program is ended at its next DOS call.
+  RunSetup run;
   std::vector<std::optional<uint64_t>> shots;  // moments in us; empty: after the program has ended
   // DOSBox's own screenshot of the screen at this moment (on the first tick at or after it): the
   // machine is held still there, inside the timer's interrupt, while DOSBox takes the picture.
   std::optional<uint64_t> pictureUs;
   bool recordSound = false;             // DOSBox's recording of the sound, from the program's start
-  std::optional<uint64_t> untilUs;      // the program ended at its next DOS call from there
   std::optional<uint16_t> memoryParagraphs;  // the memory block the program gets
   bool waitForKey = false;              // a key before the program starts
   int cycles = 3000;                    // DOSBox's fixed cycles a millisecond

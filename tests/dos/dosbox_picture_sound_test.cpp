@@ -155,10 +155,11 @@ Runs RunBoth(uint64_t pictureTick) {
   if (!mkdtemp(folder)) return runs;
   runs.folder = folder;
   std::string error;
-  std::vector<ScriptedKey> keys = *ParseKeyScript("6s x", error);
+  RunSetup setup;
+  setup.startCentiseconds = StartTime;
+  setup.keys = *ParseKeyScript("6s x", error);
   DosboxRunOptions options;
-  options.startCentiseconds = StartTime;
-  options.keys = keys;
+  options.run = setup;
   options.cycles = Cycles;
   options.pictureUs = TickStartUs(pictureTick);
   options.recordSound = true;
@@ -166,10 +167,8 @@ Runs RunBoth(uint64_t pictureTick) {
   options.timeoutSeconds = 120;
   runs.dos = RunInDosbox(QUORVALE_COM, DOS_RUNNER_COM, DOSBOX_CLOCK_SHIM, options);
 
-  MachineOptions machineOptions;
-  machineOptions.startCentiseconds = StartTime;
-  VirtualPc machine(machineOptions);
-  for (const ScriptedKey& key : keys) machine.ScheduleKey(key.atUs, key.key);
+  std::unique_ptr<VirtualPc> powered = PowerOn(setup, RunHistory::Kept);
+  VirtualPc& machine = *powered;
   machine.RequestSync(TickStartUs(pictureTick));
   Look look(TickStartUs(pictureTick));
   machine.Run(ProgramEntry, &look);

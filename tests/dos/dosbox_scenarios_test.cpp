@@ -200,12 +200,12 @@ TEST_P(BothMachines, ShowTheSamePagesAndEndWithTheSameCode) {
   OnTicks on = PutOnTicks(c, FirstTickAtCentiseconds(*time));
 
   DosboxRunOptions options;
-  options.adapter = *adapter;
-  options.startCentiseconds = *time;
-  options.keys = on.keys;
+  options.run.adapter = *adapter;
+  options.run.startCentiseconds = *time;
+  options.run.keys = on.keys;
   options.shots = on.momentsUs;
   options.cycles = ComparisonCycles;
-  options.untilUs = 60000000;  // every case ends itself well before
+  options.run.untilUs = 60000000;  // every case ends itself well before
   options.timeoutSeconds = 120;
   DosboxRunResult dos = RunCom(options);
   ASSERT_EQ(dos.problem, "") << c.name;
@@ -244,10 +244,10 @@ TEST(DosStartUp, TooLittleMemoryGivesOneLineAndExitCodeOne) {
   const Case cases[] = {{1024, 1}, {2048, 1}, {2400, 0}};
   for (const Case& c : cases) {
     DosboxRunOptions options;
-    options.startCentiseconds = 21 * 360000;
+    options.run.startCentiseconds = 21 * 360000;
     options.memoryParagraphs = c.paragraphs;
     std::string error;
-    options.keys = *ParseKeyScript("5s x", error);
+    options.run.keys = *ParseKeyScript("5s x", error);
     options.shots = {std::nullopt};
     options.timeoutSeconds = 60;
     DosboxRunResult dos = RunCom(options);

@@ -34,7 +34,7 @@ TEST(LauncherOptions, ItsOwnOptionsAndNothingElse) {
       EXPECT_NE(error.find("--adapter"), std::string::npos) << name << ": " << error;
       continue;
     }
-    EXPECT_EQ(options->live.adapter, c.adapter) << name;
+    EXPECT_EQ(options->live.run.adapter, c.adapter) << name;
     EXPECT_EQ(options->live.mute, c.mute) << name;
     EXPECT_EQ(options->help, c.help) << name;
     EXPECT_EQ(options->version, c.version) << name;
@@ -48,7 +48,7 @@ TEST(LauncherOptions, ItsOwnOptionsAndNothingElse) {
 }
 
 TEST(LauncherOptions, TestingAidsFromTheEnvironment) {
-  LiveOptions options;
+  RunSetup options;
   std::string error;
   ASSERT_TRUE(ApplyTestingAids("21:30:05.50", "5s x 1s esc", "7.5s", options, error)) << error;
   EXPECT_EQ(options.startCentiseconds, uint32_t((21 * 3600 + 30 * 60 + 5) * 100 + 50));
@@ -58,7 +58,7 @@ TEST(LauncherOptions, TestingAidsFromTheEnvironment) {
   EXPECT_EQ(options.keys[1].atUs, 6000000u);
   EXPECT_EQ(options.untilUs, 7500000u);
 
-  LiveOptions untouched;
+  RunSetup untouched;
   EXPECT_TRUE(ApplyTestingAids(nullptr, nullptr, nullptr, untouched, error));
   EXPECT_FALSE(untouched.startCentiseconds);
   EXPECT_FALSE(untouched.untilUs);
@@ -82,7 +82,7 @@ TEST(LauncherOptions, KeyScriptTimeNeverWrapsRound) {
     std::string script;
     for (size_t i = 0; i < waits; ++i) script += "999999999s ";
     script += "x";
-    LiveOptions options;
+    RunSetup options;
     std::string error;
     bool ok = ApplyTestingAids(nullptr, script.c_str(), nullptr, options, error);
     if (waits == fits) {
