@@ -245,6 +245,28 @@ TEST(VirtualPcKeyboard, WaitingForAKeyThatCannotComeStopsTheMachine) {
   EXPECT_FALSE(result.ended);
 }
 
+// A BIOS takes keys while it waits, and its IRET gives the caller's flags back: a program that
+// polls with interrupts off still has them off afterwards, and a key falls due without arriving.
+TEST(VirtualPcKeyboard, AKeyboardCallGivesTheCallersInterruptFlagBack) {
+  VirtualPc machine(OptionsFor(Adapter::Vga));
+  machine.ScheduleKey(1000, KeyStroke{0x1769, false});
+  bool emptyWhileOff = false, storedOnceOn = false;
+  RunAsProgram(machine, [&] {
+    DisableInterrupts();
+    Registers poll = {};
+    poll.ax = 0x0100;
+    CallInterrupt(0x16, poll);
+    bool pollSawKey = !(poll.flags & ZeroFlag);
+    while (machine.NowUs() < 3000) PeekByte(0x40, 0x6C);  // past the key's time, interrupts off
+    emptyWhileOff = !pollSawKey && PeekWord(0x40, bda::KeyBufferHead) == PeekWord(0x40, bda::KeyBufferTail);
+    EnableInterrupts();
+    storedOnceOn = PeekWord(0x40, bda::KeyBufferHead) != PeekWord(0x40, bda::KeyBufferTail);
+    Terminate(0);
+  });
+  EXPECT_TRUE(emptyWhileOff) << "the key arrived with the program's interrupts off";
+  EXPECT_TRUE(storedOnceOn) << "the key did not arrive once interrupts were on";
+}
+
 TEST(VirtualPcMouse, NoDriverMeansAZeroVector) {
   VirtualPc machine(OptionsFor(Adapter::Vga));
   EXPECT_EQ(machine.MemoryWord(0, 0x33 * 4), 0);
@@ -266,6 +288,19 @@ TEST(VirtualPcProgramImage, EveryRunStartsWithTheValuesAsLoaded) {
       Terminate(0);
     });
   }
+}
+
+// A host's write to a value of the program's before any run (a test setting one up, say) is not
+// the image the runs start from. (ctest runs this case alone in its process: its run is the first.)
+TEST(VirtualPcProgramImage, AWriteBeforeTheFirstRunIsNotTheLoadedImage) {
+  RandomSeed = 0x1234;
+  VirtualPc machine(OptionsFor(Adapter::Vga));
+  uint32_t seenSeed = 1;
+  RunAsProgram(machine, [&] {
+    seenSeed = RandomSeed;
+    Terminate(0);
+  });
+  EXPECT_EQ(seenSeed, 0u);
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 #include "pc/virtual/private/machine_core.h"
 
 void MachineCore::KeyboardBios(Registers& r) {
-  interruptsEnabled_ = true;  // the BIOS takes keys while it waits
+  // The BIOS takes keys while it waits; its IRET gives the caller's interrupt flag back.
+  bool callerEnabled = interruptsEnabled_;
+  interruptsEnabled_ = true;
   switch (HighByte(r.ax)) {
     case 0x00:  // read a key, waiting for one
       WaitForKey();
@@ -23,6 +25,7 @@ void MachineCore::KeyboardBios(Registers& r) {
       break;
     default: break;  // not a function this BIOS offers
   }
+  interruptsEnabled_ = callerEnabled;
 }
 
 bool MachineCore::KeyBufferEmpty() const {

@@ -96,6 +96,7 @@ RunResult MachineCore::Run(void (*programEntry)(), MachineHost* host, Pacer* pac
   host_ = host;
   pacer_ = pacer;
   stopRequested_ = false;
+  runningWhatIsDue_ = false;
   activeMachine = this;
   RestoreProgramImage();
   if (pacer_) pacer_->Start(nowNs_);
@@ -110,11 +111,22 @@ RunResult MachineCore::Run(void (*programEntry)(), MachineHost* host, Pacer* pac
         entry->machine->EndProcess(0);  // returning from a .COM's entry ends it with code 0
       },
       &entry);
+  EndRun();
+  return result;
+}
+
+// What a run leaves behind is put right before the program is left: in a browser the program's
+// stack is let go rather than unwound, and nothing after LeaveProgram runs there.
+void MachineCore::EndRun() {
   runningWhatIsDue_ = false;
-  activeMachine = nullptr;
+  if (activeMachine == this) activeMachine = nullptr;
   host_ = nullptr;
   pacer_ = nullptr;
-  return result;
+}
+
+void MachineCore::LeaveRun(RunResult how) {
+  EndRun();
+  LeaveProgram(how);
 }
 
 void MachineCore::ScheduleKey(uint64_t atUs, KeyStroke key) {
@@ -197,7 +209,7 @@ void MachineCore::SyncHost() {
   if (options_.stopAtUs && nowNs_ / 1000 >= *options_.stopAtUs) stopRequested_ = true;
   if (stopRequested_) {
     PlanNextDue();
-    LeaveProgram(RunResult{false, 0});
+    LeaveRun(RunResult{false, 0});
   }
 }
 
@@ -358,5 +370,5 @@ FarPointer MachineCore::TableAddress(const void* table, uint16_t length) {
 
 void MachineCore::EndProcess(uint8_t exitCode) {
   timeline_.Record(nowNs_, TimelineEvent::Kind::Exit, exitCode);
-  LeaveProgram(RunResult{true, exitCode});
+  LeaveRun(RunResult{true, exitCode});
 }

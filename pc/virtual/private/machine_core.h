@@ -108,6 +108,8 @@ class MachineCore {
     if (nowNs_ >= nextDueNs_) RunWhatIsDue();
   }
   void RunWhatIsDue();
+  void EndRun();
+  [[noreturn]] void LeaveRun(RunResult how);
   void SyncHost();
   void UpdateTickCount();
   void PlanNextDue();

@@ -27,11 +27,22 @@ void CheckBounds() {
   }
 }
 
+// The program's values as the binary was loaded, taken before main, so before anything can have
+// written one of them (a run, or a host that set one up).
+std::vector<char>& ImageAsLoaded() {
+  static std::vector<char> image;
+  return image;
+}
+
+__attribute__((constructor)) void TakeImageAsLoaded() {
+  if (__start_quorvale_state && __stop_quorvale_state) ImageAsLoaded().assign(__start_quorvale_state, __stop_quorvale_state);
+}
+
 }  // namespace
 
 void RestoreProgramImage() {
   CheckBounds();
-  static const std::vector<char> asLoaded(__start_quorvale_state, __stop_quorvale_state);
+  const std::vector<char>& asLoaded = ImageAsLoaded();
   std::memcpy(__start_quorvale_state, asLoaded.data(), asLoaded.size());
 }
 
