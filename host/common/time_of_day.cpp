@@ -1,7 +1,5 @@
 #include "host/common/time_of_day.h"
 
-#include <time.h>
-
 namespace {
 
 // Two digits at text[at], as a number; nothing when either is no digit.
@@ -21,12 +19,4 @@ std::optional<uint32_t> ParseTimeOfDay(const std::string& text) {
   if (!hours || !minutes || !seconds || !hundredths || *hours > 23 || *minutes > 59 || *seconds > 59)
     return std::nullopt;
   return uint32_t(((*hours * 60 + *minutes) * 60 + *seconds) * 100 + *hundredths);
-}
-
-uint32_t LocalCentiseconds() {
-  timespec now;
-  clock_gettime(CLOCK_REALTIME, &now);
-  tm local;
-  localtime_r(&now.tv_sec, &local);
-  return uint32_t(((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * 100 + now.tv_nsec / 10000000);
 }

@@ -57,6 +57,7 @@ QUORVALE_PAGE_EXPORT(web_power_on) void WebPowerOn(int adapter, uint32_t startCe
   const Adapter adapters[] = {Adapter::Vga, Adapter::Ega, Adapter::Cga, Adapter::Mda};
   setup.adapter = adapters[adapter >= 0 && adapter < 4 ? adapter : 0];
   setup.startCentiseconds = startCentiseconds % 8640000;
+  delete session;  // a play before this one, in the same instance of the module
   session = new Session(setup);
 }
 
