@@ -26,6 +26,15 @@ void AppendColumn(std::string& out, int column) {
   out += text;
 }
 
+// A cell's look, with the pen changed to it first. Whether its glyph is one the terminal might draw
+// wide, so that the next cell needs a position of its own.
+bool AppendCell(std::string& out, CellLook& pen, const CellLook& look, ColourDepth depth) {
+  AppendPenChange(out, pen, look, depth);
+  pen = look;
+  AppendUtf8(out, look.glyph);
+  return look.glyph >= 0x80;
+}
+
 bool BlankLook(const CellLook& look) {
   return (look.glyph == U' ' || look.glyph == 0xA0) && look.background <= 0 && !look.underline;
 }
@@ -46,6 +55,30 @@ int LastRowWithContent(const DisplayState& display) {
   for (int row = display.rows - 1; row >= 0; --row)
     if (!RowIsBlank(display, row)) return row;
   return -1;
+}
+
+// The terminal's size, or where it is not known one that fits the page.
+TerminalSize GridFor(const DisplayState& display, TerminalSize size) {
+  if (size.columns > 0 && size.rows > 0) return size;
+  return TerminalSize{display.columns, std::max(display.rows, NormalRows)};
+}
+
+// Which view a terminal of this size allows for the page.
+ScreenRenderer::View ViewThatFits(const DisplayState& display, TerminalSize grid) {
+  if (grid.columns >= display.columns && grid.rows >= display.rows) return ScreenRenderer::View::Page;
+  if (grid.columns >= display.columns && display.rows > NormalRows && grid.rows >= NormalRows)
+    return ScreenRenderer::View::Scrolling;
+  return ScreenRenderer::View::Notice;
+}
+
+size_t PageBytes(const DisplayState& display) { return size_t(display.rows) * display.columns * 2; }
+
+// Whether, after an unchanged cell at column, another change follows within a short gap of unchanged
+// plain cells: sending those again is then cheaper than a new position.
+bool ChangeFollowsShortGap(const CellLook* want, const CellLook* have, int column, int columns) {
+  int next = column;
+  while (next < columns && next - column < MaxGap && want[next] == have[next] && want[next].glyph < 0x80) ++next;
+  return next < columns && want[next] != have[next];
 }
 
 }  // namespace
@@ -110,21 +143,41 @@ void ScreenRenderer::Compose(const DisplayState& display) {
 }
 
 std::string ScreenRenderer::Frame(const DisplayState& display, TerminalSize size, uint64_t nowNs) {
-  TerminalSize grid = size;
-  if (grid.columns <= 0 || grid.rows <= 0) grid = TerminalSize{display.columns, std::max(display.rows, NormalRows)};
+  TerminalSize grid = GridFor(display, size);
+  bool viewChanged = TakeView(ViewThatFits(display, grid), display.rows, nowNs);
+  Inputs inputs = InputsOf(display, grid, nowNs);
+  bool onlyPageRows = !viewChanged && OnlyPageRowsCanChange(display, inputs);
+  bool pageChanged = MarkChangedRows(display, grid.rows, onlyPageRows);
+  if (!repaint_ && !viewChanged && !pageChanged && inputs.SameLayout(last_) && inputs.SameCursor(last_))
+    return std::string();
+  Remember(std::move(inputs), display);
 
-  // Which view this size allows.
-  View view = View::Notice;
-  if (grid.columns >= display.columns && grid.rows >= display.rows) view = View::Page;
-  else if (grid.columns >= display.columns && display.rows > NormalRows && grid.rows >= NormalRows) view = View::Scrolling;
-  if (view == View::Scrolling && (view_ != View::Scrolling || scrollingRows_ != display.rows)) {
+  std::string out;
+  if (synchronized_) out += "\x1b[?2026h";
+  size_t bodyStart = out.size();
+  ResizeGrid(grid);
+  if (repaint_) ClearTerminal(out);
+  ComposeView(display, size, onlyPageRows);
+  bool wrote = SendChangedRows(out);
+  SendCursor(out, display, wrote);
+  if (out.size() == bodyStart) return std::string();
+  if (synchronized_) out += "\x1b[?2026l";
+  return out;
+}
+
+// A scrolling view starts at its top when it begins, and again when the page's height changes.
+bool ScreenRenderer::TakeView(View view, int pageRows, uint64_t nowNs) {
+  if (view == View::Scrolling && (view_ != View::Scrolling || scrollingRows_ != pageRows)) {
     scrollStartNs_ = nowNs;
-    scrollingRows_ = display.rows;
+    scrollingRows_ = pageRows;
   }
   if (view != View::Scrolling) scrollingRows_ = 0;
-  bool viewChanged = view != view_;
+  bool changed = view != view_;
   view_ = view;
+  return changed;
+}
 
+ScreenRenderer::Inputs ScreenRenderer::InputsOf(const DisplayState& display, TerminalSize grid, uint64_t nowNs) const {
   Inputs inputs;
   inputs.pageRows = display.rows;
   inputs.pageColumns = display.columns;
@@ -133,49 +186,62 @@ std::string ScreenRenderer::Frame(const DisplayState& display, TerminalSize size
   inputs.cursorShown = display.cursorShown;
   inputs.size = grid;
   inputs.blinkVisible = display.blinkVisible;
-  if (view == View::Scrolling) {
+  if (view_ == View::Scrolling) {
     int visibleRows = grid.rows - 1;
     int lastTop = std::max(0, LastRowWithContent(display) + 1 - visibleRows);
     inputs.top = ScrolledTop(nowNs - scrollStartNs_, lastTop);
   }
-  // Often only a few cells of the page changed (a slot of the status row): then only the rows that
-  // hold them are composed and compared again; the others stand as the terminal shows them.
-  const size_t pageBytes = size_t(display.rows) * display.columns * 2;
-  bool samePageSize = last_.page.size() == pageBytes;
-  bool onlyPageRows = !repaint_ && !viewChanged && view == View::Page && samePageSize && inputs.SameLayout(last_) &&
-                      grid.columns == gridColumns_ && grid.rows == gridRows_;
-  changedRows_.assign(size_t(std::max(grid.rows, 0)), !onlyPageRows);
-  bool pageChanged = !samePageSize;
+  return inputs;
+}
+
+// Often only a few cells of the page changed (a slot of the status row): then only the rows that
+// hold them are composed and compared again; the others stand as the terminal shows them. The
+// layout takes in the terminal's size, which is the grid's since the last frame.
+bool ScreenRenderer::OnlyPageRowsCanChange(const DisplayState& display, const Inputs& inputs) const {
+  return !repaint_ && view_ == View::Page && last_.page.size() == PageBytes(display) && inputs.SameLayout(last_);
+}
+
+// Marks the grid rows to send: every one, or only those of page rows that differ from the last
+// frame's page. Whether the page changed at all.
+bool ScreenRenderer::MarkChangedRows(const DisplayState& display, int gridRows, bool onlyPageRows) {
+  changedRows_.assign(size_t(std::max(gridRows, 0)), !onlyPageRows);
+  if (last_.page.size() != PageBytes(display)) return true;
+  bool pageChanged = false;
   const size_t rowBytes = size_t(display.columns) * 2;
-  for (int row = 0; samePageSize && row < display.rows; ++row) {
+  for (int row = 0; row < display.rows; ++row) {
     if (std::memcmp(display.page + row * rowBytes, last_.page.data() + row * rowBytes, rowBytes) == 0) continue;
     pageChanged = true;
-    if (row < grid.rows) changedRows_[size_t(row)] = true;
+    if (row < gridRows) changedRows_[size_t(row)] = true;
   }
-  if (!repaint_ && !viewChanged && !pageChanged && inputs.SameLayout(last_) && inputs.SameCursor(last_))
-    return std::string();
+  return pageChanged;
+}
+
+// Keeps this frame's inputs and a copy of its page, in the last page's memory.
+void ScreenRenderer::Remember(Inputs inputs, const DisplayState& display) {
   inputs.page.swap(last_.page);
-  inputs.page.assign(display.page, display.page + pageBytes);
+  inputs.page.assign(display.page, display.page + PageBytes(display));
   last_ = std::move(inputs);
+}
 
-  std::string out;
-  if (synchronized_) out += "\x1b[?2026h";
-  size_t bodyStart = out.size();
-  if (grid.columns != gridColumns_ || grid.rows != gridRows_) {
-    gridColumns_ = grid.columns;
-    gridRows_ = grid.rows;
-    grid_.assign(size_t(gridColumns_) * gridRows_, TerminalDefault);
-    repaint_ = true;
-  }
-  if (repaint_) {
-    out += "\x1b[0m\x1b[2J";
-    shown_.assign(grid_.size(), TerminalDefault);
-    pen_ = TerminalDefault;
-    cursorKnown_ = false;
-    repaint_ = false;
-  }
+void ScreenRenderer::ResizeGrid(TerminalSize grid) {
+  if (grid.columns == gridColumns_ && grid.rows == gridRows_) return;
+  gridColumns_ = grid.columns;
+  gridRows_ = grid.rows;
+  grid_.assign(size_t(gridColumns_) * gridRows_, TerminalDefault);
+  repaint_ = true;
+}
 
-  if (view == View::Notice) {
+// Erased in the terminal's own colours, the screen is known again: blank, with the pen reset.
+void ScreenRenderer::ClearTerminal(std::string& out) {
+  out += "\x1b[0m\x1b[2J";
+  shown_.assign(grid_.size(), TerminalDefault);
+  pen_ = TerminalDefault;
+  cursorKnown_ = false;
+  repaint_ = false;
+}
+
+void ScreenRenderer::ComposeView(const DisplayState& display, TerminalSize size, bool onlyPageRows) {
+  if (view_ == View::Notice) {
     ComposeNotice(display, size);
   } else if (!onlyPageRows) {
     Compose(display);
@@ -183,58 +249,70 @@ std::string ScreenRenderer::Frame(const DisplayState& display, TerminalSize size
     for (int row = 0; row < std::min(display.rows, gridRows_); ++row)
       if (changedRows_[size_t(row)]) ComposeRow(display, row);
   }
+}
 
+// The marked rows' cells that differ from what the terminal shows. Whether anything was sent.
+bool ScreenRenderer::SendChangedRows(std::string& out) {
   bool wrote = false;
-  for (int row = 0; row < gridRows_; ++row) {
-    if (!changedRows_[size_t(row)]) continue;
-    const CellLook* want = &grid_[size_t(row) * gridColumns_];
-    CellLook* have = &shown_[size_t(row) * gridColumns_];
-    int column = 0;
-    while (column < gridColumns_) {
-      if (want[column] == have[column]) {
-        ++column;
-        continue;
-      }
-      AppendPosition(out, row + 1, column + 1);
-      wrote = true;
-      bool placeNext = false;
-      while (column < gridColumns_) {
-        if (want[column] == have[column]) {
-          // Carry on over a short gap of unchanged plain cells if another change follows it.
-          int next = column;
-          while (next < gridColumns_ && next - column < MaxGap && want[next] == have[next] && want[next].glyph < 0x80) ++next;
-          if (next >= gridColumns_ || want[next] == have[next]) break;
-        }
-        if (placeNext) AppendColumn(out, column + 1);
-        AppendPenChange(out, pen_, want[column], depth_);
-        pen_ = want[column];
-        AppendUtf8(out, want[column].glyph);
-        placeNext = want[column].glyph >= 0x80;  // a glyph the terminal might draw wide
-        have[column] = want[column];
-        ++column;
-      }
-    }
-  }
+  for (int row = 0; row < gridRows_; ++row)
+    if (changedRows_[size_t(row)]) wrote |= SendRowChanges(out, row);
+  return wrote;
+}
 
-  // The cursor, shown where the machine has it, when the page is on screen.
-  int cursorColumn = display.cursorColumn, cursorRow = display.cursorRow - last_.top;
-  bool showCursor = view == View::Page && display.cursorShown && cursorColumn >= 1 && cursorColumn <= display.columns &&
-                    cursorRow >= 1 && cursorRow <= std::min(display.rows, gridRows_) && cursorColumn <= gridColumns_;
-  if (showCursor) {
-    if (wrote || !cursorKnown_ || !cursorVisible_ || cursorColumn != cursorColumn_ || cursorRow != cursorRow_)
-      AppendPosition(out, cursorRow, cursorColumn);
+// Each run of changes in a row is sent from one position; positioned absolutely, since some code
+// page 437 glyphs render wide in some terminals. Whether anything was sent.
+bool ScreenRenderer::SendRowChanges(std::string& out, int row) {
+  const CellLook* want = &grid_[size_t(row) * gridColumns_];
+  CellLook* have = &shown_[size_t(row) * gridColumns_];
+  bool wrote = false;
+  int column = 0;
+  while (column < gridColumns_) {
+    if (want[column] == have[column]) {
+      ++column;
+      continue;
+    }
+    AppendPosition(out, row + 1, column + 1);
+    wrote = true;
+    column = SendRun(out, want, have, column);
+  }
+  return wrote;
+}
+
+// The run of changes from column on, carried on over short gaps of unchanged plain cells; returns
+// the column after it.
+int ScreenRenderer::SendRun(std::string& out, const CellLook* want, CellLook* have, int column) {
+  bool placeNext = false;
+  for (; column < gridColumns_; ++column) {
+    if (want[column] == have[column] && !ChangeFollowsShortGap(want, have, column, gridColumns_)) break;
+    if (placeNext) AppendColumn(out, column + 1);
+    placeNext = AppendCell(out, pen_, want[column], depth_);
+    have[column] = want[column];
+  }
+  return column;
+}
+
+// The cursor, shown where the machine has it when the page is on screen, else hidden. Anything
+// written moved the terminal's cursor, so it is placed again after that.
+void ScreenRenderer::SendCursor(std::string& out, const DisplayState& display, bool wrote) {
+  int column = display.cursorColumn, row = display.cursorRow - last_.top;
+  bool show = CursorInView(display, column, row);
+  if (show) {
+    if (wrote || !cursorKnown_ || !cursorVisible_ || column != cursorColumn_ || row != cursorRow_)
+      AppendPosition(out, row, column);
     if (!cursorKnown_ || !cursorVisible_) out += "\x1b[?25h";
-    cursorColumn_ = cursorColumn;
-    cursorRow_ = cursorRow;
+    cursorColumn_ = column;
+    cursorRow_ = row;
   } else if (!cursorKnown_ || cursorVisible_) {
     out += "\x1b[?25l";
   }
-  cursorVisible_ = showCursor;
+  cursorVisible_ = show;
   cursorKnown_ = true;
+}
 
-  if (out.size() == bodyStart) return std::string();
-  if (synchronized_) out += "\x1b[?2026l";
-  return out;
+// Whether the cursor, at a column and a row of the terminal (both from 1), falls on the shown page.
+bool ScreenRenderer::CursorInView(const DisplayState& display, int column, int row) const {
+  return view_ == View::Page && display.cursorShown && column >= 1 && column <= display.columns && row >= 1 &&
+         row <= std::min(display.rows, gridRows_) && column <= gridColumns_;
 }
 
 std::string ScreenRenderer::FinalPage(const DisplayState& display, TerminalSize size) const {
@@ -271,10 +349,7 @@ std::string ScreenRenderer::FinalPage(const DisplayState& display, TerminalSize 
     bool placeNext = false;
     for (size_t column = 0; column < looks.size(); ++column) {
       if (placeNext) AppendColumn(out, int(column) + 1);
-      AppendPenChange(out, pen, looks[column], depth_);
-      pen = looks[column];
-      AppendUtf8(out, looks[column].glyph);
-      placeNext = looks[column].glyph >= 0x80;
+      placeNext = AppendCell(out, pen, looks[column], depth_);
     }
     out += "\x1b[0m\r\n";
   }

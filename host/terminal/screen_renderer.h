@@ -70,6 +70,21 @@ class ScreenRenderer {
     }
   };
 
+  // The steps of a frame, in their order.
+  bool TakeView(View view, int pageRows, uint64_t nowNs);  // whether the view changed
+  Inputs InputsOf(const DisplayState& display, TerminalSize grid, uint64_t nowNs) const;
+  bool OnlyPageRowsCanChange(const DisplayState& display, const Inputs& inputs) const;
+  bool MarkChangedRows(const DisplayState& display, int gridRows, bool onlyPageRows);
+  void Remember(Inputs inputs, const DisplayState& display);
+  void ResizeGrid(TerminalSize grid);
+  void ClearTerminal(std::string& out);
+  void ComposeView(const DisplayState& display, TerminalSize size, bool onlyPageRows);
+  bool SendChangedRows(std::string& out);
+  bool SendRowChanges(std::string& out, int row);
+  int SendRun(std::string& out, const CellLook* want, CellLook* have, int column);
+  void SendCursor(std::string& out, const DisplayState& display, bool wrote);
+  bool CursorInView(const DisplayState& display, int column, int row) const;
+
   void Compose(const DisplayState& display);
   void ComposeRow(const DisplayState& display, int row);
   void ComposeNotice(const DisplayState& display, TerminalSize size);

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "host/common/cp437.h"
-#include "host/common/page_raster.h"
 #include "virtual_terminal.h"
 
 namespace {
@@ -50,31 +49,45 @@ struct TestPage {
 
 std::string Expected(uint8_t code) { return code == 0 ? " " : Cp437ToUtf8(code); }
 
-VirtualTerminal::Colour Vga(int colour) {
-  VirtualTerminal::Colour c;
-  c.red = VgaPalette[colour].red;
-  c.green = VgaPalette[colour].green;
-  c.blue = VgaPalette[colour].blue;
-  return c;
-}
+// The VGA's sixteen text colours as its palette holds them after a mode set.
+const VirtualTerminal::Colour VgaColours[16] = {
+    {0x00, 0x00, 0x00},  // black
+    {0x00, 0x00, 0xAA},  // blue
+    {0x00, 0xAA, 0x00},  // green
+    {0x00, 0xAA, 0xAA},  // cyan
+    {0xAA, 0x00, 0x00},  // red
+    {0xAA, 0x00, 0xAA},  // magenta
+    {0xAA, 0x55, 0x00},  // brown
+    {0xAA, 0xAA, 0xAA},  // light grey
+    {0x55, 0x55, 0x55},  // dark grey
+    {0x55, 0x55, 0xFF},  // light blue
+    {0x55, 0xFF, 0x55},  // light green
+    {0x55, 0xFF, 0xFF},  // light cyan
+    {0xFF, 0x55, 0x55},  // light red
+    {0xFF, 0x55, 0xFF},  // light magenta
+    {0xFF, 0xFF, 0x55},  // yellow
+    {0xFF, 0xFF, 0xFF},  // white
+};
 
-// Every cell of the terminal as the page says it should look, in 24-bit colour.
+VirtualTerminal::Colour Vga(int colour) { return VgaColours[colour]; }
+
+// Every cell of the terminal as the page says it should look in 24-bit colour, by what a colour
+// card makes of an attribute: the foreground in its low four bits, the background in the next
+// three, and the top bit blinking the character out in the dark phase.
 void ExpectTerminalShows(const VirtualTerminal& terminal, const TestPage& page, bool blinkVisible, const std::string& when) {
   for (int row = 1; row <= page.rows; ++row)
     for (int column = 1; column <= 80; ++column) {
       const uint8_t* cell = &page.bytes[size_t(row - 1) * 160 + size_t(column - 1) * 2];
-      DisplayState shownAt;
-      shownAt.blinkVisible = blinkVisible;
-      CellLook look = LookOf(cell[0], cell[1], shownAt);
+      uint8_t code = cell[0], attribute = cell[1];
+      bool blinkedOut = (attribute & 0x80) && !blinkVisible;
+      std::string glyph = blinkedOut ? " " : Expected(code);
       VirtualTerminal::Cell shown = terminal.CellAt(column, row);
-      std::string glyph;
-      AppendUtf8(glyph, look.glyph);
       ASSERT_EQ(shown.text, glyph) << when << " at " << column << "," << row;
       VirtualTerminal::Colour foreground = shown.foreground, background = shown.background;
       foreground.index = background.index = -1;
-      ASSERT_EQ(background, Vga(look.background)) << when << " at " << column << "," << row;
-      if (look.glyph != U' ') {
-        ASSERT_EQ(foreground, Vga(look.foreground)) << when << " at " << column << "," << row;
+      ASSERT_EQ(background, Vga((attribute >> 4) & 7)) << when << " at " << column << "," << row;
+      if (glyph != " ") {
+        ASSERT_EQ(foreground, Vga(attribute & 15)) << when << " at " << column << "," << row;
       }
     }
 }
@@ -133,6 +146,8 @@ TEST(ScreenRenderer, ColoursInEachDepth) {
     EXPECT_EQ(terminal.CellAt(1, 1).foreground.index, c.index) << "VGA " << c.vga;
     if (c.depth == ColourDepth::Ansi16) {
       EXPECT_EQ(terminal.CellAt(2, 1).background.index, c.index & 7) << "VGA background " << (c.vga & 7);
+    } else if (c.vga < 8) {
+      EXPECT_EQ(terminal.CellAt(2, 1).background.index, c.index) << "VGA background " << c.vga;
     }
   }
   // 24-bit: the palette exactly, all 16 foregrounds and 8 backgrounds.
@@ -149,6 +164,43 @@ TEST(ScreenRenderer, ColoursInEachDepth) {
   EXPECT_EQ(ColourDepthFrom(nullptr, "tmux-256color"), ColourDepth::Indexed256);
   EXPECT_EQ(ColourDepthFrom("", "linux"), ColourDepth::Ansi16);
   EXPECT_EQ(ColourDepthFrom(nullptr, nullptr), ColourDepth::Ansi16);
+}
+
+TEST(ScreenRenderer, AnAttributesColoursInEachDepth) {
+  struct AttributeCase {
+    uint8_t attribute;
+    VirtualTerminal::Colour foreground, background;  // in 24-bit colour
+    int foreground256, background256;
+    int foreground16, background16;
+  };
+  const AttributeCase cases[] = {
+      {0x1E, {0xFF, 0xFF, 0x55}, {0x00, 0x00, 0xAA}, 227, 19, 11, 4},   // yellow on blue
+      {0x4F, {0xFF, 0xFF, 0xFF}, {0xAA, 0x00, 0x00}, 231, 124, 15, 1},  // white on red
+      {0x70, {0x00, 0x00, 0x00}, {0xAA, 0xAA, 0xAA}, 16, 248, 0, 7},    // black on light grey
+      {0x8A, {0x55, 0xFF, 0x55}, {0x00, 0x00, 0x00}, 83, 16, 10, 0},    // blinking light green on black
+      {0xE3, {0x00, 0xAA, 0xAA}, {0xAA, 0x55, 0x00}, 37, 130, 6, 3},    // blinking cyan on brown
+  };
+  for (const AttributeCase& c : cases) {
+    TestPage page;
+    page.Put(1, 1, 'X', c.attribute);
+    for (ColourDepth depth : {ColourDepth::TrueColour, ColourDepth::Indexed256, ColourDepth::Ansi16}) {
+      ScreenRenderer renderer(depth);
+      VirtualTerminal terminal(80, 25);
+      terminal.Write(renderer.Frame(page.State(), TerminalSize{80, 25}, 0));
+      VirtualTerminal::Cell cell = terminal.CellAt(1, 1);
+      std::string name = "attribute " + std::to_string(c.attribute) + ", depth " + std::to_string(int(depth));
+      EXPECT_EQ(cell.text, "X") << name;
+      if (depth == ColourDepth::TrueColour) {
+        cell.foreground.index = cell.background.index = -1;
+        EXPECT_EQ(cell.foreground, c.foreground) << name;
+        EXPECT_EQ(cell.background, c.background) << name;
+      } else {
+        bool indexed = depth == ColourDepth::Indexed256;
+        EXPECT_EQ(cell.foreground.index, indexed ? c.foreground256 : c.foreground16) << name;
+        EXPECT_EQ(cell.background.index, indexed ? c.background256 : c.background16) << name;
+      }
+    }
+  }
 }
 
 TEST(ScreenRenderer, OnlyTheCellsThatChangedAreSent) {
