@@ -17,6 +17,7 @@
 #include "pc/machine.h"
 #include "tests/support/machine_run.h"
 #include "tools/image_compiler/screen_art.h"
+#include "tests/image_compiler/scratch_folder.h"
 #include "tests/support/read_file.h"
 
 namespace {
@@ -417,14 +418,14 @@ int RunTool(const std::string& title, const std::string& info, const std::string
                         PictureDir() + "/screen_font.txt --phone '" + phone + "' --out " + out + " 2> " + errorsFile;
   int status = std::system(command.c_str());
   errors = ReadFile(errorsFile);
-  std::remove(errorsFile.c_str());
   return WEXITSTATUS(status);
 }
 
 TEST(ImageCompiler, WritesTheTablesOrNothing) {
   const std::string dir = PictureDir();
-  const std::string out = testing::TempDir() + "screen_tables_test_out.cpp";
-  const std::string broken = testing::TempDir() + "broken_title.txt";
+  ScratchFolder folder;
+  const std::string out = folder.File("screen_tables.cpp");
+  const std::string broken = folder.File("broken_title.txt");
   std::ofstream(broken) << PictureFile({"", "x"});
 
   const struct {
@@ -453,8 +454,6 @@ TEST(ImageCompiler, WritesTheTablesOrNothing) {
       EXPECT_NE(errors.find(test.message), std::string::npos) << test.name << " gave:\n" << errors;
     }
   }
-  std::remove(broken.c_str());
-  std::remove(out.c_str());
 }
 #endif
 
