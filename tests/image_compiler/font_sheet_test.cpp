@@ -2,7 +2,9 @@
 //
 // The sheet is images/art/screen_font.txt, found through the environment variable SCREEN_FONT_SHEET,
 // else the macro SCREEN_FONT_SHEET given at compile time, else that path from the current directory.
+#include "tools/image_compiler/font_rules.h"
 #include "tools/image_compiler/font_sheet.h"
+#include "tests/image_compiler/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -44,8 +46,7 @@ size_t LineOf(const std::vector<std::string>& lines, const std::string& text) {
   return 0;
 }
 
-std::string WriteTemporary(const std::vector<std::string>& lines, const std::string& name) {
-  std::string path = testing::TempDir() + name;
+std::string WriteSheet(const std::vector<std::string>& lines, const std::string& path) {
   std::ofstream out(path);
   for (const std::string& line : lines) out << line << '\n';
   return path;
@@ -80,7 +81,8 @@ TEST(FontSheet, PixelsLandOnTheirBits) {
   lines[header + 1] = "#.......";
   lines[header + 2] = ".......#";
   lines[header + 16] = "##..#..#";
-  Font font = ReadFontSheet(WriteTemporary(lines, "bits.txt"));
+  ScratchFolder folder;
+  Font font = ReadFontSheet(WriteSheet(lines, folder.File("bits.txt")));
   EXPECT_EQ(font[16 * 200 + 0], 0x80);
   EXPECT_EQ(font[16 * 200 + 1], 0x01);
   EXPECT_EQ(font[16 * 200 + 15], 0xC9);
@@ -92,7 +94,8 @@ TEST(FontSheet, CommentsBlankLinesAndTrailingSpaceAreIgnored) {
   lines.insert(lines.begin() + header + 3, "; a note in the middle of A");
   lines.insert(lines.begin() + header + 3, "");
   lines[header + 1] += "  \r";
-  EXPECT_EQ(ReadFontSheet(WriteTemporary(lines, "comments.txt")), CommittedFont());
+  ScratchFolder folder;
+  EXPECT_EQ(ReadFontSheet(WriteSheet(lines, folder.File("comments.txt"))), CommittedFont());
 }
 
 struct BadSheet {
@@ -124,12 +127,13 @@ TEST(FontSheet, RefusesABrokenSheetNamingTheLine) {
        [](auto& l) { l.push_back("code 256 0x100"); },
        "", 0, "codes 0-255 only"},
   };
+  ScratchFolder folder;
   for (const BadSheet& bad : cases) {
     std::vector<std::string> lines = SheetLines();
     int lineNumber = bad.header.empty() ? -1 : (int)LineOf(lines, bad.header) + bad.offset + 1;
     bad.edit(lines);
     if (lineNumber < 0) lineNumber = (int)lines.size();
-    std::string path = WriteTemporary(lines, "bad.txt");
+    std::string path = WriteSheet(lines, folder.File("bad.txt"));
     try {
       ReadFontSheet(path);
       ADD_FAILURE() << bad.name << ": the sheet was accepted";
@@ -145,15 +149,16 @@ TEST(FontSheet, RefusesABrokenSheetNamingTheLine) {
 TEST(FontSheet, RefusesASheetThatEndsEarly) {
   std::vector<std::string> lines = SheetLines();
   lines.resize(LineOf(lines, "code 250 0xFA") + 5);
+  ScratchFolder folder;
   try {
-    ReadFontSheet(WriteTemporary(lines, "short.txt"));
+    ReadFontSheet(WriteSheet(lines, folder.File("short.txt")));
     ADD_FAILURE() << "a sheet ending in code 250 was accepted";
   } catch (const std::runtime_error& error) {
     std::string message = error.what();
     EXPECT_NE(message.find("code 250 0xFA has only 4 of its 16 scan lines"), std::string::npos) << message;
     EXPECT_NE(message.find("codes 251-255 are missing"), std::string::npos) << message;
   }
-  EXPECT_THROW(ReadFontSheet(testing::TempDir() + "no-such-sheet.txt"), std::runtime_error);
+  EXPECT_THROW(ReadFontSheet(folder.File("no-such-sheet.txt")), std::runtime_error);
 }
 
 // ---- rules ----

@@ -17,6 +17,7 @@
 #include "pc/machine.h"
 #include "tests/support/machine_run.h"
 #include "tools/image_compiler/screen_art.h"
+#include "tests/image_compiler/scratch_folder.h"
 #include "tests/support/read_file.h"
 
 namespace {
@@ -212,6 +213,23 @@ void Put(ScreenArt& art, int row, int column, uint8_t character, uint8_t colour)
   while (!cells.empty() && cells.back().character == ' ') cells.pop_back();
 }
 
+// Every cell of rows first..last that holds character from holds to, in its own colour.
+void Replace(ScreenArt& art, int first, int last, uint8_t from, uint8_t to) {
+  for (int row = first; row <= last; ++row) {
+    std::vector<ArtCell>& cells = art.rows[size_t(row - 1)];
+    for (ArtCell& cell : cells)
+      if (cell.character == from) cell.character = to;
+    while (!cells.empty() && cells.back().character == ' ') cells.pop_back();
+  }
+}
+
+// Every visible cell of rows first..last in colour from takes colour to.
+void Recolour(ScreenArt& art, int first, int last, uint8_t from, uint8_t to) {
+  for (int row = first; row <= last; ++row)
+    for (ArtCell& cell : art.rows[size_t(row - 1)])
+      if (cell.character != ' ' && cell.colour == from) cell.colour = to;
+}
+
 std::vector<std::string> CheckTitle(const ScreenArt& art) { return CheckTitleImage(art.name, CrunchScreenArt(art)); }
 
 std::vector<std::string> CheckInfo(ScreenArt art) {
@@ -255,6 +273,28 @@ TEST(PictureRules, TitleSaysWhatABrokenPictureBreaks) {
        }, "the logo shows from column 6 to column 73, must show from column 6 to column 74"},
       {"the heart's tip a column to the right", [](ScreenArt& a) { a.rows[21].insert(a.rows[21].begin(), ArtCell{}); },
        "row 22, columns 26-29: the closing codes write '└┴┘`' here; they must write it at row 22, columns 25-28"},
+      {"a colour not of the logo", [](ScreenArt& a) { Put(a, 4, 10, '$', 2); }, "row 4, column 10: green (2) is not one of the logo's colours"},
+      {"a grey cell in the heart", [](ScreenArt& a) { Put(a, 19, 23, '$', 7); },
+       "row 19, column 23: light grey (7) in the heart; it is drawn in light red (12) and red (4)"},
+      {"the heart without red", [](ScreenArt& a) { Recolour(a, 19, 22, 4, 12); },
+       "the heart (rows 19-22, columns 22-30) is drawn in '$' in light red (12), with red (4)"},
+      {"nothing beside the heart", [](ScreenArt& a) {
+         for (int row = 19; row <= 22; ++row)
+           for (int column = 1; column <= 80; ++column)
+             if (column < 22 || column > 30) Put(a, row, column, ' ', 0);
+       }, "0 stray strokes beside the heart, must be a few (1-12)"},
+      {"the letters' bodies not white", [](ScreenArt& a) { Recolour(a, 2, 18, 15, 7); }, "'$' are white (15); the letters' bodies are white"},
+      {"a corner never used", [](ScreenArt& a) { Replace(a, 1, 23, 218, '.'); }, "'┌' (218) is never used"},
+      {"no superscript", [](ScreenArt& a) { Replace(a, 1, 23, 253, '.'); }, "'²' (253) stands 0 times, must stand once"},
+      {"no magenta in the logo", [](ScreenArt& a) { Recolour(a, 2, 18, 5, 13); }, "magenta (5) is not used in the logo"},
+      {"no cyan highlight", [](ScreenArt& a) { Recolour(a, 2, 18, 3, 14); }, "no cyan (3) highlight in the logo"},
+      {"a highlight row without one", [](ScreenArt& a) { Recolour(a, 6, 6, 14, 15); }, "row 6: no yellow (14) or cyan (3) highlight"},
+      {"too many highlights", [](ScreenArt& a) { Recolour(a, 17, 17, 13, 3); }, "highlight cells in yellow and cyan, must be a few (at most 12)"},
+      {"the logo not half dollars", [](ScreenArt& a) { Replace(a, 2, 18, '$', 'b'); }, "% of the visible cells ("},
+      {"another opening colour", [](ScreenArt& a) { a.openingColour = 7; }, "must open with 15 16 24 25 44 7 95 24 25 17 95"},
+      {"a row past column 80", [](ScreenArt& a) { Put(a, 12, 85, '.', 7); }, "row 12: runs on past column 80"},
+      {"a row more", [](ScreenArt& a) { a.rows.emplace_back(); },
+       "24 NextRows, must be 23 (rows in the character layer: 23)"},
   };
   for (const RuleCase& test : cases) {
     ScreenArt art = ReadPicture("title_image.txt");
@@ -262,6 +302,33 @@ TEST(PictureRules, TitleSaysWhatABrokenPictureBreaks) {
     std::vector<std::string> problems = CheckTitle(art);
     EXPECT_TRUE(AnyContains(problems, test.message)) << test.name << " gave:\n" << Joined(problems);
     for (const std::string& problem : problems) EXPECT_EQ(problem.rfind(art.name + ": ", 0), 0u) << problem;
+  }
+}
+
+// What no picture file gives but a stream handed to the checks can: codes that the crunch rule never
+// writes after the opening, and a stream cut short.
+TEST(PictureRules, RefuseWhatTheCrunchRuleNeverWrites) {
+  using Stream = std::vector<uint8_t>;
+  const struct {
+    const char* name;
+    std::function<void(Stream&)> change;
+    const char* message;
+  } cases[] = {
+      {"a run cut short", [](Stream& s) { s.insert(s.end(), {26, 3}); }, "the stream ends inside the operands of a run"},
+      {"a blink", [](Stream& s) { s.push_back(27); }, "ToggleBlink (27) at byte 1068; nothing in the picture blinks"},
+      {"an unused code", [](Stream& s) { s.push_back(28); }, "code 28 at byte 1068; codes 28-31 have no place in the picture"},
+      {"a second background", [](Stream& s) { s.push_back(17); },
+       "SetBackground 17 at byte 1068; the background is set once, to black (16), as the 2nd byte"},
+      {"no background", [](Stream& s) { s.erase(s.begin() + 1); }, "no SetBackground; the 2nd byte must set the background to black (16)"},
+      {"one byte", [](Stream& s) { s.resize(1); }, "too short to open with 15 16 24 25 44 7 95 24 25 17 95"},
+      {"one byte, closing", [](Stream& s) { s.resize(1); }, "too short to close with 12 192 193 217 4 96 24 24"},
+  };
+  const ScreenArt art = ReadPicture("title_image.txt");
+  for (const auto& test : cases) {
+    Stream stream = CrunchScreenArt(art);
+    test.change(stream);
+    std::vector<std::string> problems = CheckTitleImage(art.name, stream);
+    EXPECT_TRUE(AnyContains(problems, test.message)) << test.name << " gave:\n" << Joined(problems);
   }
 }
 
@@ -288,6 +355,50 @@ TEST(PictureRules, InfoSaysWhatABrokenPictureBreaks) {
       {"a red cell outside the tag", [](ScreenArt& a) { Put(a, 12, 60, '.', 4); }, "red (4) is only for the artist's tag"},
       {"the closing \\/ a column to the left", [](ScreenArt& a) { a.rows[44].erase(a.rows[44].begin()); },
        "row 45, columns 74-75: the closing codes write '\\/' here; they must write it at row 45, columns 75-76"},
+      {"a cell more", [](ScreenArt& a) { Put(a, 40, 3, '.', 3); }, "crunched length is 1858 bytes, must be 1853 (5 too many)"},
+      {"a colour not of the info screen", [](ScreenArt& a) { Put(a, 15, 18, 'p', 2); },
+       "row 15, column 18: green (2) is not one of the info screen's colours"},
+      {"a control character", [](ScreenArt& a) { Put(a, 12, 10, 3, 3); }, "row 12, column 10: character 3; of codes 0-31 only the faces 1 and 2"},
+      {"a vertical line below the banner", [](ScreenArt& a) { Put(a, 40, 2, 179, 15); },
+       "row 40, column 2: '│' (179) belongs in the upper banner, rows 4-12"},
+      {"a line character outside the rules", [](ScreenArt& a) { Put(a, 12, 30, 196, 3); }, "row 12, column 30: '─' (196) belongs in the rules only"},
+      {"a rule in cyan", [](ScreenArt& a) { Recolour(a, 14, 14, 7, 3); }, "row 14, column 6: rules and headings are light grey (7)"},
+      {"a foreign character in a rule", [](ScreenArt& a) { Put(a, 14, 6, '=', 7); }, "row 14, column 6: '=' in a rule, which is drawn in '─' and '-'"},
+      {"a rule that does not thin out", [](ScreenArt& a) { Replace(a, 14, 14, '-', 196); }, "row 14: the rule must thin out toward both ends"},
+      {"a rule without its heading's '+'", [](ScreenArt& a) { Replace(a, 14, 14, '+', 196); },
+       "row 14: must be a rule with \"headquarters\" between two '+' at its centre"},
+      {"a heading off centre", [](ScreenArt& a) { a.rows[21].insert(a.rows[21].begin(), 4, ArtCell{}); },
+       "row 22: the heading with its '+' is not centred on the 80 columns"},
+      {"a line of text missing", [](ScreenArt& a) { a.rows[30].clear(); }, "row 31: a line of text belongs here"},
+      {"text in light cyan", [](ScreenArt& a) { Recolour(a, 31, 31, 3, 11); }, "the text is cyan (3)"},
+      {"text behind a single blank", [](ScreenArt& a) { a.rows[30].erase(a.rows[30].begin(), a.rows[30].begin() + 23); },
+       "row 31: the blanks in front of the text must be a SpaceRun"},
+      {"no european headquarters", [](ScreenArt& a) { Replace(a, 18, 18, 'e', 'a'); },
+       "row 18: must name the group of which the board is european headquarters"},
+      {"no development team", [](ScreenArt& a) { Replace(a, 28, 28, 'v', 'w'); }, "row 28: must name a development team"},
+      {"no modem speed", [](ScreenArt& a) { Put(a, 33, 54, 'k', 3); },
+       "row 33: must give the telephone number +46-8-5550199 and the modem speed in bps"},
+      {"digits in the slogan", [](ScreenArt& a) { Put(a, 36, 21, '9', 3); }, "row 36: the slogan gives the year in words, without digits"},
+      {"a foreign character in the banner", [](ScreenArt& a) { Put(a, 7, 60, '#', 3); },
+       "'#' in the upper banner, which is drawn with _ ( ) / \\ | │ and dotted with , . : ; `"},
+      {"a banner stroke in grey", [](ScreenArt& a) { Put(a, 5, 2, '_', 7); }, "row 5, column 2: the banner's strokes are cyan, light cyan or white"},
+      {"the texture in cyan", [](ScreenArt& a) { Put(a, 6, 6, ';', 3); }, "row 6, column 6: the dotted texture is blue (1)"},
+      {"the upper tag in cyan", [](ScreenArt& a) { Put(a, 11, 68, 't', 3); }, "row 11, columns 68-71 must hold the artist's tag, in red (4); they hold \"trx!\""},
+      {"the upper tag short", [](ScreenArt& a) { Put(a, 11, 71, ' ', 0); },
+       "row 11, columns 68-71 must hold the artist's tag, in red (4); they hold \"trx \""},
+      {"a banner stroke never used", [](ScreenArt& a) { Replace(a, 4, 12, '|', '/'); }, "the upper banner never uses '|'"},
+      {"a texture dot never used", [](ScreenArt& a) { Replace(a, 4, 12, '`', '.'); }, "the upper banner's texture never uses '`'"},
+      {"a face in cyan", [](ScreenArt& a) { Put(a, 41, 3, 2, 3); }, "row 41, column 3: the faces are white (15)"},
+      {"a wave out of its row", [](ScreenArt& a) { Put(a, 44, 12, '~', 15); }, "row 44, column 12: '~' stands in row 43"},
+      {"a wave in cyan", [](ScreenArt& a) { Put(a, 43, 1, '~', 3); }, "row 43, column 1: the '~' are white (15)"},
+      {"the lower banner in blue", [](ScreenArt& a) { Put(a, 39, 25, '_', 1); },
+       "row 39, column 25: the lower banner is white, cyan, light cyan or light grey"},
+      {"one kind of face", [](ScreenArt& a) { Replace(a, 41, 42, 2, 1); }, "rows 41-42 must hold a cluster of the faces ☺ (1) and ☻ (2)"},
+      {"a face away from the waves", [](ScreenArt& a) { Put(a, 41, 50, 1, 15); },
+       "the faces stand at the banner's left, over the row of '~' (row 43)"},
+      {"the group's tag in cyan", [](ScreenArt& a) { Put(a, 44, 4, 'p', 3); },
+       "row 44, columns 4-8 must hold the group's tag alone, in white (15)"},
+      {"the lower artist's tag not alone", [](ScreenArt& a) { Put(a, 44, 54, 'x', 3); }, "row 44, columns 55-58 must hold the artist's tag alone"},
   };
   for (const RuleCase& test : cases) {
     ScreenArt art = ReadPicture("info_image.txt");
@@ -307,14 +418,14 @@ int RunTool(const std::string& title, const std::string& info, const std::string
                         PictureDir() + "/screen_font.txt --phone '" + phone + "' --out " + out + " 2> " + errorsFile;
   int status = std::system(command.c_str());
   errors = ReadFile(errorsFile);
-  std::remove(errorsFile.c_str());
   return WEXITSTATUS(status);
 }
 
 TEST(ImageCompiler, WritesTheTablesOrNothing) {
   const std::string dir = PictureDir();
-  const std::string out = testing::TempDir() + "screen_tables_test_out.cpp";
-  const std::string broken = testing::TempDir() + "broken_title.txt";
+  ScratchFolder folder;
+  const std::string out = folder.File("screen_tables.cpp");
+  const std::string broken = folder.File("broken_title.txt");
   std::ofstream(broken) << PictureFile({"", "x"});
 
   const struct {
@@ -343,8 +454,6 @@ TEST(ImageCompiler, WritesTheTablesOrNothing) {
       EXPECT_NE(errors.find(test.message), std::string::npos) << test.name << " gave:\n" << errors;
     }
   }
-  std::remove(broken.c_str());
-  std::remove(out.c_str());
 }
 #endif
 

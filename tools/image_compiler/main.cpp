@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "font_rules.h"
 #include "font_sheet.h"
 #include "screen_art.h"
 

@@ -1,5 +1,6 @@
-// What the title screen and the info screen need of their pictures, checked on the crunched stream
-// and on the page that it unpacks to.
+// The rules that the title screen and the info screen keep their pictures to, checked on the crunched
+// stream and on the page that it unpacks to. Each picture's rows, columns, colours and characters come
+// from its table (picture_facts.h); the messages are made from them.
 #include <algorithm>
 #include <array>
 #include <map>
@@ -7,9 +8,8 @@
 #include <set>
 
 #include "host/common/cp437.h"
+#include "picture_facts.h"
 #include "screen_art.h"
-
-const char* const HeadquartersGroups[3] = {"plimt", "morbanta", "halcyrex"};
 
 namespace {
 
@@ -95,12 +95,49 @@ std::string Quoted(uint8_t character) {
   return text;
 }
 
-std::string ColourName(int colour) {
-  static const char* const names[16] = {
-      "black",     "blue",       "green",      "cyan",      "red",           "magenta",
-      "brown",     "light grey", "dark grey",  "light blue", "light green", "light cyan",
-      "light red", "light magenta", "yellow", "white"};
-  return std::string(names[colour]) + " (" + std::to_string(colour) + ")";
+const char* const ColourNames[16] = {
+    "black",     "blue",       "green",      "cyan",      "red",           "magenta",
+    "brown",     "light grey", "dark grey",  "light blue", "light green", "light cyan",
+    "light red", "light magenta", "yellow", "white"};
+
+std::string ColourName(int colour) { return std::string(ColourNames[colour]) + " (" + std::to_string(colour) + ")"; }
+
+// "a, b and c": the items as a sentence lists them, the last one joined by the conjunction.
+std::string Listed(const std::vector<std::string>& items, const std::string& conjunction) {
+  std::string text;
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) text += i + 1 == items.size() ? " " + conjunction + " " : ", ";
+    text += items[i];
+  }
+  return text;
+}
+
+std::string RowsListed(const std::vector<int>& rows) {
+  std::vector<std::string> numbers;
+  for (int row : rows) numbers.push_back(std::to_string(row));
+  return Listed(numbers, "and");
+}
+
+// The colours by name, with their numbers where numbered.
+std::string ColoursListed(const std::vector<int>& colours, const std::string& conjunction, bool numbered) {
+  std::vector<std::string> names;
+  for (int colour : colours) names.push_back(numbered ? ColourName(colour) : ColourNames[colour]);
+  return Listed(names, conjunction);
+}
+
+// The characters as the picture files write them, a blank between each two.
+std::string CharactersListed(const std::vector<uint8_t>& characters) {
+  std::string text;
+  for (uint8_t c : characters) {
+    if (!text.empty()) text += ' ';
+    text += Cp437ToUtf8(c);
+  }
+  return text;
+}
+
+template <typename Item>
+bool Holds(const std::vector<Item>& items, Item item) {
+  return std::find(items.begin(), items.end(), item) != items.end();
 }
 
 std::string Bytes(const std::vector<uint8_t>& bytes) {
@@ -133,20 +170,27 @@ std::string Place(int row, std::pair<int, int> columns) {
   return text + "s " + std::to_string(columns.first) + "-" + std::to_string(columns.second);
 }
 
-// What both pictures share: their length, the shape of the stream, where it writes.
-struct StreamShape {
-  size_t length;
-  std::vector<uint8_t> opening, closing;
-  int closingRow, closingColumn;  // where the closing codes write their first cell
-  int nextRows;
-  int trailingNextRows;
-  int firstRow, lastRow;  // the only rows written
-  int lastColumn;         // no cell right of it
-  const char* rowsText;   // "rows 2-22"
-};
+std::string Place(const CellSpan& span) { return Place(span.row, {span.firstColumn, span.lastColumn}); }
+
+std::string Range(const char* what, int first, int last) {
+  return what + std::string(first == last ? " " : "s ") + std::to_string(first) +
+         (first == last ? "" : "-" + std::to_string(last));
+}
+
+std::string Place(const CellArea& area) {
+  return Range("row", area.firstRow, area.lastRow) + ", " + Range("column", area.firstColumn, area.lastColumn);
+}
+
+bool Inside(const CellArea& area, int row, int column) {
+  return row >= area.firstRow && row <= area.lastRow && column >= area.firstColumn && column <= area.lastColumn;
+}
+
+bool Inside(const CellSpan& span, int row, int column) {
+  return row == span.row && column >= span.firstColumn && column <= span.lastColumn;
+}
 
 void CheckShape(Findings& findings, const std::vector<uint8_t>& stream, const DecodedStream& decoded,
-                const StreamShape& shape) {
+                const StreamFacts& shape) {
   if (stream.size() != shape.length) {
     long difference = (long)stream.size() - (long)shape.length;
     findings.Add("crunched length is " + std::to_string(stream.size()) + " bytes, must be " +
@@ -215,9 +259,9 @@ void CheckShape(Findings& findings, const std::vector<uint8_t>& stream, const De
     }
   }
   if (backgrounds == 0) findings.Add("no SetBackground; the 2nd byte must set the background to black (16)");
-  if (nextRows != shape.nextRows) {
-    findings.Add(std::to_string(nextRows) + " NextRows, must be " + std::to_string(shape.nextRows) +
-                 " (rows in the character layer: " + std::to_string(shape.nextRows) + ")");
+  if (nextRows != shape.rows) {
+    findings.Add(std::to_string(nextRows) + " NextRows, must be " + std::to_string(shape.rows) +
+                 " (rows in the character layer: " + std::to_string(shape.rows) + ")");
   }
   int trailing = 0;
   for (auto code = decoded.codes.rbegin(); code != decoded.codes.rend() && code->kind == CodeKind::NextRow; ++code) {
@@ -235,12 +279,44 @@ void CheckShape(Findings& findings, const std::vector<uint8_t>& stream, const De
   for (int row : spilledRows) findings.Add("row " + std::to_string(row) + ": runs on past column 80");
   for (const auto& [row, span] : WrittenSpans(decoded)) {
     if (row < shape.firstRow || row > shape.lastRow) {
-      findings.Add(Place(row, span) + ": written; the picture writes " + shape.rowsText + " only");
+      findings.Add(Place(row, span) + ": written; the picture writes " + Range("row", shape.firstRow, shape.lastRow) +
+                   " only");
     } else if (span.second > shape.lastColumn) {
       findings.Add(Place(row, {span.second, span.second}) + ": written; no cell right of column " +
                    std::to_string(shape.lastColumn));
     }
   }
+}
+
+// A tag's cells as its pattern has them: 'a' any lower-case letter, anything else itself.
+bool Spelt(const std::string& text, const char* pattern) {
+  if (text.size() != std::string(pattern).size()) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    bool letter = pattern[i] == 'a';
+    if (letter ? !std::islower((unsigned char)text[i]) : text[i] != pattern[i]) return false;
+  }
+  return true;
+}
+
+void CheckTag(Findings& findings, const Page& page, const TagFacts& tag) {
+  const CellSpan& place = tag.place;
+  std::string text, shown;
+  bool whole = true;
+  for (int column = place.firstColumn; column <= place.lastColumn; ++column) {
+    text += (char)page.Character(place.row, column);
+    shown += Cp437ToUtf8(page.Character(place.row, column));
+    if (!page.Visible(place.row, column)) whole = false;
+    if (tag.colour >= 0 && page.Foreground(place.row, column) != tag.colour) whole = false;
+  }
+  if (tag.pattern && !Spelt(text, tag.pattern)) whole = false;
+  if (tag.alone && (page.Visible(place.row, place.firstColumn - 1) || page.Visible(place.row, place.lastColumn + 1))) {
+    whole = false;
+  }
+  if (whole) return;
+  std::string must = Place(place) + " must hold " + tag.what + (tag.alone ? " alone" : "");
+  if (tag.spelt) must += std::string(": ") + tag.spelt;
+  if (tag.colour >= 0) must += ", in " + ColourName(tag.colour);
+  findings.Add(must + "; they hold \"" + shown + "\"");
 }
 
 bool IsLowerText(uint8_t c) { return c >= 32 && c <= 126 && !(c >= 'A' && c <= 'Z'); }
@@ -283,14 +359,15 @@ std::optional<std::string> ReadLetterSpaced(const std::string& text) {
   return plain;
 }
 
-bool IsList(const std::string& text) {
-  const std::string separator = " # ";
+// Two or more names, each without blanks at its ends and without the separator's mark.
+bool IsList(const std::string& text, const std::string& separator) {
+  const char mark = separator[separator.find_first_not_of(' ')];
   size_t start = 0;
   int names = 0;
   while (true) {
     size_t end = text.find(separator, start);
     std::string name = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    if (name.empty() || name.front() == ' ' || name.back() == ' ' || name.find('#') != std::string::npos) return false;
+    if (name.empty() || name.front() == ' ' || name.back() == ' ' || name.find(mark) != std::string::npos) return false;
     ++names;
     if (end == std::string::npos) break;
     start = end + separator.size();
@@ -298,367 +375,345 @@ bool IsList(const std::string& text) {
   return names >= 2;
 }
 
-}  // namespace
+std::string RowName(int row) { return "row " + std::to_string(row); }
 
 // ---------------------------------------------------------------------------------------------------
 // The title picture
 
-std::vector<std::string> CheckTitleImage(const std::string& name, const std::vector<uint8_t>& stream) {
-  Findings findings(name);
-  DecodedStream decoded = DecodeStream(stream);
-  CheckShape(findings, stream, decoded,
-             {1067, {15, 16, 24, 25, 44, 7, 95, 24, 25, 17, 95}, {12, 192, 193, 217, 4, 96, 24, 24}, 22, 25, 23, 2,
-              2, 22, 74, "rows 2-22"});
-  Page page(decoded);
-
-  const int LogoLastRow = 18;
-  const int TagRow = 18, TagFirstColumn = 57, TagLastColumn = 59;
-  const int HeartFirstRow = 19, HeartLastRow = 22, HeartFirstColumn = 22, HeartLastColumn = 30;
-  const std::set<int> HighlightRows = {6, 16, 17};
-  const std::set<uint8_t> Strokes = {',', '.', '/', '\\', 'y', 'P', '?', '^', '"', '\'', ';', 'l', '!', '%',
-                                     '*', 'b', 'd', '_', '`', 191, 192, 193, 217, 218, 253};
-  const std::set<uint8_t> Corners = {191, 192, 193, 217, 218};
-  const std::set<int> LogoColours = {15, 7, 13, 5, 14, 3};
-  const std::set<int> StrayColours = {7, 13, 5};
-
-  auto inTag = [&](int row, int column) {
-    return row == TagRow && column >= TagFirstColumn && column <= TagLastColumn;
-  };
-  auto inHeart = [&](int row, int column) {
-    return row >= HeartFirstRow && row <= HeartLastRow && column >= HeartFirstColumn && column <= HeartLastColumn;
-  };
-
-  int visible = 0, dollars = 0, whiteDollars = 0, superscripts = 0, highlights = 0, strays = 0;
+// What the pass over the title's cells counts, for the rules on the whole picture.
+struct TitleCounts {
+  int visible = 0, bodies = 0, colouredBodies = 0, onces = 0, highlights = 0, strays = 0;
   int leftmost = Columns + 1, rightmost = 0;
   std::set<uint8_t> cornersUsed, strokesUsed;
-  std::set<int> logoColoursUsed, highlightRowsUsed, heartColoursUsed;
-  bool heartDollar = false;
-  for (int row = 1; row <= page.RowCount(); ++row) {
-    for (int column = 1; column <= Columns; ++column) {
-      if (!page.Visible(row, column)) continue;
-      uint8_t c = page.Character(row, column);
-      int colour = page.Foreground(row, column);
-      ++visible;
-      if (c == '$') ++dollars;
-      if (c == 253) ++superscripts;
-      if (Corners.count(c)) cornersUsed.insert(c);
-      if (inTag(row, column)) continue;  // checked on its own below
-      if (Strokes.count(c)) strokesUsed.insert(c);
+  std::set<int> coloursUsed, highlightRowsUsed, heartColoursUsed;
+  bool heartBody = false;
+};
 
-      if (c != '$' && !Strokes.count(c)) {
-        findings.AddAt("the logo's characters", row, column,
-                       Quoted(c) + " is not one of the logo's characters: $ and the strokes , . / \\ y P ? ^ \" ' ; "
-                       "l ! % * b d _ ` ┐ └ ┴ ┘ ┌ ²");
-      }
-      if (colour == 8) {
-        findings.AddAt("dark grey", row, column, "dark grey (8) is only for the artist's tag (row 18, columns 57-59)");
-      }
-      if (inHeart(row, column)) {
-        if (colour != 12 && colour != 4) {
-          findings.AddAt("the heart's colours", row, column,
-                         ColourName(colour) + " in the heart; it is drawn in light red (12) and red (4)");
-        }
-        heartColoursUsed.insert(colour);
-        if (c == '$' && colour == 12) heartDollar = true;
-        continue;
-      }
-      if (colour == 12 || colour == 4) {
-        findings.AddAt("the heart's colours", row, column,
-                       ColourName(colour) + " outside the heart (rows 19-22, columns 22-30)");
-        continue;
-      }
-      if (row > LogoLastRow) {  // beside the heart: only a few of the logo's stray strokes
-        ++strays;
-        if (c == '$' || !StrayColours.count(colour)) {
-          findings.AddAt("stray strokes", row, column,
-                         "beside the heart stand only stray strokes of the logo, in light grey or magenta");
-        }
-        continue;
-      }
-      if (!LogoColours.count(colour)) {
-        findings.AddAt("the logo's colours", row, column, ColourName(colour) + " is not one of the logo's colours");
-        continue;
-      }
-      logoColoursUsed.insert(colour);
-      leftmost = std::min(leftmost, column);
-      rightmost = std::max(rightmost, column);
-      if (colour == 14 || colour == 3) {
-        ++highlights;
-        highlightRowsUsed.insert(row);
-        if (!HighlightRows.count(row)) {
-          findings.AddAt("highlights", row, column,
-                         ColourName(colour) + " highlight outside rows 6, 16 and 17");
-        }
-      }
-      if (c == '$' && colour == 15) ++whiteDollars;
+std::string LogoCharacters(const TitleFacts& title) {
+  std::vector<uint8_t> strokes = title.strokes;
+  strokes.insert(strokes.end(), title.corners.begin(), title.corners.end());
+  strokes.push_back(title.once);
+  return Cp437ToUtf8(title.body) + " and the strokes " + CharactersListed(strokes);
+}
+
+bool IsStroke(const TitleFacts& title, uint8_t c) {
+  return Holds(title.strokes, c) || Holds(title.corners, c) || c == title.once;
+}
+
+// The rules on one visible cell of the title, outside its tag.
+void CheckTitleCell(Findings& findings, const TitleFacts& title, TitleCounts& counts, int row, int column, uint8_t c,
+                    int colour) {
+  const CellArea& heart = title.heart;
+  if (IsStroke(title, c)) counts.strokesUsed.insert(c);
+  if (c != title.body && !IsStroke(title, c)) {
+    findings.AddAt("the logo's characters", row, column,
+                   Quoted(c) + " is not one of the logo's characters: " + LogoCharacters(title));
+  }
+  if (colour == title.tag.colour) {
+    findings.AddAt(ColourNames[colour], row, column,
+                   ColourName(colour) + " is only for " + title.tag.what + " (" + Place(title.tag.place) + ")");
+  }
+  bool heartColour = colour == title.heartColour || colour == title.heartShade;
+  if (Inside(heart, row, column)) {
+    if (!heartColour) {
+      findings.AddAt("the heart's colours", row, column,
+                     ColourName(colour) + " in the heart; it is drawn in " + ColourName(title.heartColour) + " and " +
+                         ColourName(title.heartShade));
+    }
+    counts.heartColoursUsed.insert(colour);
+    if (c == title.body && colour == title.heartColour) counts.heartBody = true;
+    return;
+  }
+  if (heartColour) {
+    findings.AddAt("the heart's colours", row, column, ColourName(colour) + " outside the heart (" + Place(heart) + ")");
+    return;
+  }
+  if (row > title.logoLastRow) {  // beside the heart: only a few of the logo's stray strokes
+    ++counts.strays;
+    if (c == title.body || !Holds(title.strayColours, colour)) {
+      findings.AddAt("stray strokes", row, column,
+                     "beside the heart stand only stray strokes of the logo, in " +
+                         ColoursListed(title.strayColours, "or", false));
+    }
+    return;
+  }
+  bool highlight = Holds(title.highlightColours, colour);
+  if (!highlight && !Holds(title.colours, colour)) {
+    findings.AddAt("the logo's colours", row, column, ColourName(colour) + " is not one of the logo's colours");
+    return;
+  }
+  counts.coloursUsed.insert(colour);
+  counts.leftmost = std::min(counts.leftmost, column);
+  counts.rightmost = std::max(counts.rightmost, column);
+  if (highlight) {
+    ++counts.highlights;
+    counts.highlightRowsUsed.insert(row);
+    if (!Holds(title.highlightRows, row)) {
+      findings.AddAt("highlights", row, column,
+                     ColourName(colour) + " highlight outside rows " + RowsListed(title.highlightRows));
     }
   }
+  if (c == title.body && colour == title.bodyColour) ++counts.colouredBodies;
+}
 
-  if (leftmost != 6 || rightmost != 74) {
-    findings.Add("the logo shows from column " + std::to_string(leftmost) + " to column " + std::to_string(rightmost) +
-                 ", must show from column 6 to column 74");
+// The rules on the title as a whole, from what the pass over its cells counted.
+void CheckTitleCounts(Findings& findings, const TitleFacts& title, const TitleCounts& counts) {
+  if (counts.leftmost != title.logoFirstColumn || counts.rightmost != title.logoLastColumn) {
+    findings.Add("the logo shows from column " + std::to_string(counts.leftmost) + " to column " +
+                 std::to_string(counts.rightmost) + ", must show from column " + std::to_string(title.logoFirstColumn) +
+                 " to column " + std::to_string(title.logoLastColumn));
   }
-  if (visible == 0 || dollars * 100 < visible * 45 || dollars * 100 > visible * 55) {
-    findings.Add("'$' is " + std::to_string(visible ? dollars * 100 / visible : 0) + "% of the visible cells (" +
-                 std::to_string(dollars) + " of " + std::to_string(visible) + "), must be half (45-55%)");
+  int visible = counts.visible, bodies = counts.bodies;
+  if (visible == 0 || bodies * 100 < visible * title.bodyLowPercent || bodies * 100 > visible * title.bodyHighPercent) {
+    findings.Add(Quoted(title.body) + " is " + std::to_string(visible ? bodies * 100 / visible : 0) +
+                 "% of the visible cells (" + std::to_string(bodies) + " of " + std::to_string(visible) +
+                 "), must be between " + std::to_string(title.bodyLowPercent) + "% and " +
+                 std::to_string(title.bodyHighPercent) + "%");
   }
-  if (whiteDollars * 2 <= dollars) {
-    findings.Add("only " + std::to_string(whiteDollars) + " of the " + std::to_string(dollars) +
-                 " '$' are white (15); the letters' bodies are white");
+  if (counts.colouredBodies * 2 <= bodies) {
+    findings.Add("only " + std::to_string(counts.colouredBodies) + " of the " + std::to_string(bodies) + " " +
+                 Quoted(title.body) + " are " + ColourName(title.bodyColour) + "; the letters' bodies are " +
+                 ColourNames[title.bodyColour]);
   }
-  for (uint8_t corner : Corners) {
-    if (!cornersUsed.count(corner)) {
-      findings.Add(Quoted(corner) + " (" + std::to_string(corner) + ") is never used; the logo's small curves use each of ┐ └ ┴ ┘ ┌");
+  for (uint8_t corner : title.corners) {
+    if (!counts.cornersUsed.count(corner)) {
+      findings.Add(Quoted(corner) + " (" + std::to_string(corner) + ") is never used; the logo's small curves use each of " +
+                   CharactersListed(title.corners));
     }
   }
-  // The corners and the superscript have rules of their own; every other stroke stands somewhere.
   std::string missing;
-  for (uint8_t stroke : Strokes) {
-    if (Corners.count(stroke) || stroke == 253 || strokesUsed.count(stroke)) continue;
+  for (uint8_t stroke : std::set<uint8_t>(title.strokes.begin(), title.strokes.end())) {
+    if (counts.strokesUsed.count(stroke)) continue;
     if (!missing.empty()) missing += ' ';
     missing += Quoted(stroke);
   }
   if (!missing.empty()) {
-    findings.Add("the strokes " + missing + " are never used; each of , . / \\ y P ? ^ \" ' ; l ! % * b d _ ` stands "
-                 "somewhere in the picture");
+    findings.Add("the strokes " + missing + " are never used; each of " + CharactersListed(title.strokes) +
+                 " stands somewhere in the picture");
   }
-  if (superscripts != 1) {
-    findings.Add("'²' (253) stands " + std::to_string(superscripts) + " times, must stand once");
+  if (counts.onces != 1) {
+    findings.Add(Quoted(title.once) + " (" + std::to_string(title.once) + ") stands " + std::to_string(counts.onces) +
+                 " times, must stand once");
   }
-  for (int colour : {15, 7, 13, 5}) {
-    if (!logoColoursUsed.count(colour)) findings.Add(ColourName(colour) + " is not used in the logo");
+  for (int colour : title.colours) {
+    if (!counts.coloursUsed.count(colour)) findings.Add(ColourName(colour) + " is not used in the logo");
   }
-  for (int colour : {14, 3}) {
-    if (!logoColoursUsed.count(colour)) findings.Add("no " + ColourName(colour) + " highlight in the logo");
+  for (int colour : title.highlightColours) {
+    if (!counts.coloursUsed.count(colour)) findings.Add("no " + ColourName(colour) + " highlight in the logo");
   }
-  for (int row : HighlightRows) {
-    if (!highlightRowsUsed.count(row)) {
-      findings.Add("row " + std::to_string(row) + ": no yellow (14) or cyan (3) highlight");
+  for (int row : title.highlightRows) {
+    if (!counts.highlightRowsUsed.count(row)) {
+      findings.Add(RowName(row) + ": no " + ColoursListed(title.highlightColours, "or", true) + " highlight");
     }
   }
-  if (highlights > 12) {
-    findings.Add(std::to_string(highlights) + " highlight cells in yellow and cyan, must be a few (at most 12)");
+  if (counts.highlights > title.mostHighlights) {
+    findings.Add(std::to_string(counts.highlights) + " highlight cells in " +
+                 ColoursListed(title.highlightColours, "and", false) + ", must be a few (at most " +
+                 std::to_string(title.mostHighlights) + ")");
   }
+}
 
-  std::string tag;
-  bool tagGrey = true;
-  for (int column = TagFirstColumn; column <= TagLastColumn; ++column) {
-    tag += (char)page.Character(TagRow, column);
-    if (page.Foreground(TagRow, column) != 8) tagGrey = false;
+void CheckHeart(Findings& findings, const TitleFacts& title, const TitleCounts& counts) {
+  if (!counts.heartBody || !counts.heartColoursUsed.count(title.heartShade)) {
+    findings.Add("the heart (" + Place(title.heart) + ") is drawn in " + Quoted(title.body) + " in " +
+                 ColourName(title.heartColour) + ", with " + ColourName(title.heartShade));
   }
-  bool tagShape = tag.size() == 3 && std::islower((unsigned char)tag[0]) && std::islower((unsigned char)tag[1]) &&
-                  tag[2] == '.';
-  if (!tagShape || !tagGrey || page.Visible(TagRow, TagFirstColumn - 1) || page.Visible(TagRow, TagLastColumn + 1)) {
-    findings.Add("row 18, columns 57-59 must hold the artist's tag alone: two lower-case letters and a full stop, "
-                 "in dark grey (8); they hold \"" + tag + "\"");
+  if (counts.strays == 0 || counts.strays > title.mostStrays) {
+    findings.Add(std::to_string(counts.strays) + " stray strokes beside the heart, must be a few (1-" +
+                 std::to_string(title.mostStrays) + ")");
   }
-
-  if (!heartDollar || !heartColoursUsed.count(4)) {
-    findings.Add("the heart (rows 19-22, columns 22-30) is drawn in '$' in light red (12), with red (4)");
-  }
-  if (strays == 0 || strays > 12) {
-    findings.Add(std::to_string(strays) + " stray strokes beside the heart, must be a few (1-12)");
-  }
-  return findings.Finish();
 }
 
 // ---------------------------------------------------------------------------------------------------
 // The info picture
 
-std::vector<std::string> CheckInfoImage(const std::string& name, const std::vector<uint8_t>& stream,
-                                        const std::string& phone) {
-  Findings findings(name);
-  DecodedStream decoded = DecodeStream(stream);
-  CheckShape(findings, stream, decoded,
-             {1853,
-              {15, 16, 24, 24, 24, 25, 47, 3, 95, 95, 95, 11, 95, 3, 95, 95, 24},
-              {92, 47, 24, 24, 24, 24, 24, 24}, 45, 75,
-              50, 6, 4, 45, 79, "rows 4-45"});
-  Page page(decoded);
-
-  const std::set<int> BlankRows = {13, 21, 25, 29, 34, 37};
-  const std::map<int, std::string> RuleRows = {
-      {14, "headquarters"}, {22, "support"}, {26, "member"}, {30, "information"}};
-  const std::set<int> TextRows = {15, 16, 17, 18, 19, 20, 23, 24, 27, 28, 31, 32, 33, 35, 36};
-  const std::set<int> ListRows = {19, 20, 23, 24, 27};
-  const int BannerFirstRow = 4, BannerLastRow = 12;
-  const int LowerFirstRow = 38, LowerLastRow = 45;
-  const std::set<uint8_t> BannerStrokes = {'_', '(', ')', '/', '\\', '|', 179};
-  const std::set<uint8_t> BannerDots = {',', '.', ':', ';', '`'};
-  const std::set<int> InfoColours = {3, 11, 15, 1, 7, 4};
-
-  auto rowName = [](int row) { return "row " + std::to_string(row); };
-
-  // Everywhere: the picture's colours, its control characters, where 179 and 196 may stand.
+// Everywhere: the picture's colours, its control characters, where its line characters may stand.
+void CheckInfoCharacters(Findings& findings, const InfoFacts& info, const Page& page) {
+  const std::string upperRows = Range("row", info.upperFirstRow, info.upperLastRow);
+  std::vector<std::string> faceCodes;
+  std::vector<int> ruleRows;
+  for (uint8_t face : info.faces) faceCodes.push_back(std::to_string(face));
+  for (const RowText& rule : info.rules) ruleRows.push_back(rule.row);
   int verticalLines = 0;
   for (int row = 1; row <= page.RowCount(); ++row) {
     for (int column = 1; column <= Columns; ++column) {
       if (!page.Visible(row, column)) continue;
       uint8_t c = page.Character(row, column);
       int colour = page.Foreground(row, column);
-      if (!InfoColours.count(colour)) {
+      if (!Holds(info.colours, colour)) {
         findings.AddAt("the info colours", row, column, ColourName(colour) + " is not one of the info screen's colours");
       }
-      if (c < 32 && c != 1 && c != 2) {
-        findings.AddAt("control characters", row, column, "character " + std::to_string(c) + "; of codes 0-31 only the faces 1 and 2");
+      if (c < 32 && !Holds(info.faces, c)) {
+        findings.AddAt("control characters", row, column,
+                       "character " + std::to_string(c) + "; of codes 0-31 only the faces " + Listed(faceCodes, "and"));
       }
-      if (c == 179) {
+      if (c == info.verticalLine) {
         ++verticalLines;
-        if (row < BannerFirstRow || row > BannerLastRow) {
-          findings.AddAt("the vertical line", row, column, "'│' (179) belongs in the upper banner, rows 4-12");
+        if (row < info.upperFirstRow || row > info.upperLastRow) {
+          findings.AddAt("the vertical line", row, column,
+                         Quoted(c) + " (" + std::to_string(c) + ") belongs in the upper banner, " + upperRows);
         }
       }
-      if (c == 196 && !RuleRows.count(row)) {
-        findings.AddAt("the rules' line", row, column, "'─' (196) belongs in the rules only");
+      if (c == info.ruleLine && !Holds(ruleRows, row)) {
+        findings.AddAt("the rules' line", row, column, Quoted(c) + " (" + std::to_string(c) + ") belongs in the rules only");
       }
     }
   }
   if (verticalLines != 1) {
-    findings.Add("'│' (179) stands " + std::to_string(verticalLines) + " times, must stand once, in the upper banner");
+    findings.Add(Quoted(info.verticalLine) + " (" + std::to_string(info.verticalLine) + ") stands " +
+                 std::to_string(verticalLines) + " times, must stand once, in the upper banner");
   }
+}
 
+void CheckBlankRows(Findings& findings, const InfoFacts& info, const DecodedStream& decoded) {
   std::map<int, std::pair<int, int>> spans = WrittenSpans(decoded);
-  for (int row : BlankRows) {
+  for (int row : info.blankRows) {
     if (spans.count(row)) {
-      findings.Add(Place(row, spans[row]) + ": written; rows 13, 21, 25, 29, 34 and 37 stay blank");
+      findings.Add(Place(row, spans[row]) + ": written; rows " + RowsListed(info.blankRows) + " stay blank");
     }
   }
+}
 
-  // The rules.
-  for (const auto& [row, heading] : RuleRows) {
-    std::string text = page.Text(row);
-    size_t open = text.find('+');
-    size_t close = open == std::string::npos ? std::string::npos : text.find('+', open + 1);
-    if (close == std::string::npos || text.find('+', close + 1) != std::string::npos ||
-        std::string(text, open + 1, close - open - 1).find_first_not_of(' ') == std::string::npos) {
-      findings.Add(rowName(row) + ": must be a rule with \"" + heading + "\" between two '+' at its centre");
-      continue;
-    }
-    std::string between = text.substr(open + 1, close - open - 1);
-    size_t first = between.find_first_not_of(' '), last = between.find_last_not_of(' ');
-    if (between.substr(first, last - first + 1) != heading) {
-      findings.Add(rowName(row) + ": the heading between the '+' reads \"" + between + "\", must read \"" + heading + "\"");
-    }
-    CheckCentred(findings, row, (int)open + 1, (int)close + 1, "the heading with its '+'");
-    for (int column = 1; column <= (int)text.size(); ++column) {
-      uint8_t c = (uint8_t)text[column - 1];
-      bool inHeading = column > (int)open && column <= (int)close + 1;
-      if (page.Visible(row, column) && page.Foreground(row, column) != 7) {
-        findings.AddAt("the rules' colour", row, column, "rules and headings are light grey (7)");
-      }
-      if (!inHeading && c != 196 && c != '-' && c != ' ') {
-        findings.AddAt("the rules' characters", row, column, Quoted(c) + " in a rule, which is drawn in '─' and '-'");
-      }
-    }
-    // Thinning out: each side starts solid next to the heading and ends in a '-' after gaps.
-    std::string left = text.substr(0, open), right = text.substr(close + 1);
-    std::reverse(left.begin(), left.end());
-    for (const std::string& side : {left, right}) {
-      std::string strokes = side.substr(0, side.find_last_not_of(' ') + 1);
-      size_t innermost = strokes.find_first_not_of(' ');
-      bool thins = innermost != std::string::npos && (uint8_t)strokes[innermost] == 196 && strokes.back() == '-' &&
-                   strokes.find(' ', innermost) != std::string::npos;
-      if (!thins) {
-        findings.Add(rowName(row) + ": the rule must thin out toward both ends: solid '─' next to the heading, "
-                     "'-' and gaps toward the ends");
-        break;
-      }
-    }
-  }
+// A rule's side from the heading outward thins out: solid next to the heading, dashes and gaps
+// toward its end.
+bool ThinsOut(const std::string& side, const InfoFacts& info) {
+  std::string strokes = side.substr(0, side.find_last_not_of(' ') + 1);
+  size_t innermost = strokes.find_first_not_of(' ');
+  return innermost != std::string::npos && (uint8_t)strokes[innermost] == info.ruleLine &&
+         (uint8_t)strokes.back() == info.ruleDash && strokes.find(' ', innermost) != std::string::npos;
+}
 
-  // The lines of text.
-  for (int row : TextRows) {
-    std::optional<std::pair<int, int>> span = VisibleSpan(page, row);
-    if (!span) {
-      findings.Add(rowName(row) + ": a line of text belongs here");
-      continue;
+void CheckRule(Findings& findings, const InfoFacts& info, const Page& page, const RowText& rule) {
+  const int row = rule.row;
+  const std::string heading = rule.text;
+  std::string text = page.Text(row);
+  size_t open = text.find('+');
+  size_t close = open == std::string::npos ? std::string::npos : text.find('+', open + 1);
+  if (close == std::string::npos || text.find('+', close + 1) != std::string::npos ||
+      std::string(text, open + 1, close - open - 1).find_first_not_of(' ') == std::string::npos) {
+    findings.Add(RowName(row) + ": must be a rule with \"" + heading + "\" between two '+' at its centre");
+    return;
+  }
+  std::string between = text.substr(open + 1, close - open - 1);
+  size_t first = between.find_first_not_of(' '), last = between.find_last_not_of(' ');
+  if (between.substr(first, last - first + 1) != heading) {
+    findings.Add(RowName(row) + ": the heading between the '+' reads \"" + between + "\", must read \"" + heading + "\"");
+  }
+  CheckCentred(findings, row, (int)open + 1, (int)close + 1, "the heading with its '+'");
+  for (int column = 1; column <= (int)text.size(); ++column) {
+    uint8_t c = (uint8_t)text[column - 1];
+    bool inHeading = column > (int)open && column <= (int)close + 1;
+    if (page.Visible(row, column) && page.Foreground(row, column) != info.ruleColour) {
+      findings.AddAt("the rules' colour", row, column, "rules and headings are " + ColourName(info.ruleColour));
     }
-    auto [first, last] = *span;
-    CheckCentred(findings, row, first, last, "the text");
-    for (int column = first; column <= last; ++column) {
-      uint8_t c = page.Character(row, column);
-      if (!IsLowerText(c)) {
-        findings.AddAt("text characters", row, column, Quoted(c) + "; the text is lower-case letters, digits and punctuation");
-      } else if (page.Visible(row, column) && page.Foreground(row, column) != 3) {
-        findings.AddAt("text colour", row, column, "the text is cyan (3)");
-      }
-    }
-    const std::optional<WrittenCell>& lead = page.At(row, 1);
-    if (!lead || decoded.codes[lead->codeIndex].kind != CodeKind::SpaceRun) {
-      findings.Add(rowName(row) + ": the blanks in front of the text must be a SpaceRun");
+    if (!inHeading && c != info.ruleLine && c != info.ruleDash && c != ' ') {
+      findings.AddAt("the rules' characters", row, column,
+                     Quoted(c) + " in a rule, which is drawn in " + Quoted(info.ruleLine) + " and " + Quoted(info.ruleDash));
     }
   }
-  for (int k = 0; k < 3; ++k) {
-    int row = 15 + k;
-    std::string expected = std::string(HeadquartersGroups[k]) + " world headquarters";
-    std::string text = page.Text(row);
+  std::string left = text.substr(0, open), right = text.substr(close + 1);
+  std::reverse(left.begin(), left.end());
+  if (!ThinsOut(left, info) || !ThinsOut(right, info)) {
+    findings.Add(RowName(row) + ": the rule must thin out toward both ends: solid " + Quoted(info.ruleLine) +
+                 " next to the heading, " + Quoted(info.ruleDash) + " and gaps toward the ends");
+  }
+}
+
+void CheckTextLine(Findings& findings, const InfoFacts& info, const Page& page, const DecodedStream& decoded, int row) {
+  std::optional<std::pair<int, int>> span = VisibleSpan(page, row);
+  if (!span) {
+    findings.Add(RowName(row) + ": a line of text belongs here");
+    return;
+  }
+  auto [first, last] = *span;
+  CheckCentred(findings, row, first, last, "the text");
+  for (int column = first; column <= last; ++column) {
+    uint8_t c = page.Character(row, column);
+    if (!IsLowerText(c)) {
+      findings.AddAt("text characters", row, column, Quoted(c) + "; the text is lower-case letters, digits and punctuation");
+    } else if (page.Visible(row, column) && page.Foreground(row, column) != info.textColour) {
+      findings.AddAt("text colour", row, column, "the text is " + ColourName(info.textColour));
+    }
+  }
+  const std::optional<WrittenCell>& lead = page.At(row, 1);
+  if (!lead || decoded.codes[lead->codeIndex].kind != CodeKind::SpaceRun) {
+    findings.Add(RowName(row) + ": the blanks in front of the text must be a SpaceRun");
+  }
+}
+
+// What the lines of text say.
+void CheckWording(Findings& findings, const InfoFacts& info, const Page& page, const std::string& phone) {
+  for (const RowText& spaced : info.letterSpaced) {
+    std::string text = page.Text(spaced.row);
     std::optional<std::string> plain = ReadLetterSpaced(text.substr(std::min(text.size(), text.find_first_not_of(' '))));
-    if (plain != expected) {
-      findings.Add(rowName(row) + ": must read \"" + expected +
+    if (plain != spaced.text) {
+      findings.Add(RowName(spaced.row) + ": must read \"" + spaced.text +
                    "\" letter-spaced, one blank between letters and two between words");
     }
   }
-  if (page.Text(18).find("european") == std::string::npos) {
-    findings.Add("row 18: must name the group of which the board is european headquarters");
+  for (const RowNaming& naming : info.naming) {
+    if (page.Text(naming.row).find(naming.word) == std::string::npos) {
+      findings.Add(RowName(naming.row) + ": must name " + naming.what);
+    }
   }
-  for (int row : ListRows) {
+  for (int row : info.listRows) {
     std::string text = page.Text(row);
     size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos || !IsList(text.substr(first))) {
-      findings.Add(rowName(row) + ": must be a list of names separated by \" # \"");
+    if (first == std::string::npos || !IsList(text.substr(first), info.listSeparator)) {
+      findings.Add(RowName(row) + ": must be a list of names separated by \"" + info.listSeparator + "\"");
     }
   }
-  if (page.Text(28).find("development") == std::string::npos) {
-    findings.Add("row 28: must name a development team");
+  std::string phoneRow = page.Text(info.phoneRow);
+  if (phoneRow.find(phone) == std::string::npos || phoneRow.find(info.speedUnit) == std::string::npos) {
+    findings.Add(RowName(info.phoneRow) + ": must give the telephone number " + phone + " and the modem speed in " +
+                 info.speedUnit);
   }
-  std::string phoneRow = page.Text(33);
-  if (phoneRow.find(phone) == std::string::npos || phoneRow.find("bps") == std::string::npos) {
-    findings.Add("row 33: must give the telephone number " + phone + " and the modem speed in bps");
-  }
-  std::string slogan = page.Text(36);
+  std::string slogan = page.Text(info.sloganRow);
   if (std::any_of(slogan.begin(), slogan.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-    findings.Add("row 36: the slogan gives the year in words, without digits");
+    findings.Add(RowName(info.sloganRow) + ": the slogan gives the year in words, without digits");
   }
+}
 
-  // The upper banner.
+void CheckUpperBanner(Findings& findings, const InfoFacts& info, const Page& page) {
+  const TagFacts& tag = info.upperTag;
   std::set<uint8_t> strokesUsed, dotsUsed;
-  for (int row = BannerFirstRow; row <= BannerLastRow; ++row) {
+  for (int row = info.upperFirstRow; row <= info.upperLastRow; ++row) {
     for (int column = 1; column <= Columns; ++column) {
-      if (!page.Visible(row, column)) continue;
+      if (!page.Visible(row, column) || Inside(tag.place, row, column)) continue;
       uint8_t c = page.Character(row, column);
       int colour = page.Foreground(row, column);
-      bool tag = row == 11 && column >= 68 && column <= 71;
-      if (tag) {
-        if (colour != 4) findings.AddAt("the upper tag", row, column, "the artist's tag is red (4)");
-      } else if (BannerStrokes.count(c)) {
+      if (Holds(info.upperStrokes, c)) {
         strokesUsed.insert(c);
-        if (colour != 3 && colour != 11 && colour != 15) {
-          findings.AddAt("banner strokes", row, column, "the banner's strokes are cyan, light cyan or white");
+        if (!Holds(info.strokeColours, colour)) {
+          findings.AddAt("banner strokes", row, column,
+                         "the banner's strokes are " + ColoursListed(info.strokeColours, "or", false));
         }
-      } else if (BannerDots.count(c)) {
+      } else if (Holds(info.upperDots, c)) {
         dotsUsed.insert(c);
-        if (colour != 1) findings.AddAt("banner texture", row, column, "the dotted texture is blue (1)");
+        if (colour != info.dotColour) {
+          findings.AddAt("banner texture", row, column, "the dotted texture is " + ColourName(info.dotColour));
+        }
       } else {
         findings.AddAt("banner characters", row, column,
-                       Quoted(c) + " in the upper banner, which is drawn with _ ( ) / \\ | │ and dotted with , . : ; `");
+                       Quoted(c) + " in the upper banner, which is drawn with " + CharactersListed(info.upperStrokes) +
+                           " and dotted with " + CharactersListed(info.upperDots));
       }
-      if (colour == 4 && !tag) findings.AddAt("red", row, column, "red (4) is only for the artist's tag");
+      if (colour == tag.colour) findings.AddAt(ColourNames[colour], row, column, ColourName(colour) + " is only for " + tag.what);
     }
   }
-  for (int column = 68; column <= 71; ++column) {
-    if (!page.Visible(11, column)) {
-      findings.Add("row 11, columns 68-71 must hold the artist's tag, four characters in red (4)");
-      break;
-    }
-  }
-  for (uint8_t c : BannerStrokes) {
+  CheckTag(findings, page, tag);
+  for (uint8_t c : std::set<uint8_t>(info.upperStrokes.begin(), info.upperStrokes.end())) {
     if (!strokesUsed.count(c)) findings.Add("the upper banner never uses " + Quoted(c));
   }
-  for (uint8_t c : BannerDots) {
+  for (uint8_t c : std::set<uint8_t>(info.upperDots.begin(), info.upperDots.end())) {
     if (!dotsUsed.count(c)) findings.Add("the upper banner's texture never uses " + Quoted(c));
   }
+}
 
-  // The lower banner: faces over waves at its left, two tags.
+// The lower banner: faces over waves at its left, two tags.
+void CheckLowerBanner(Findings& findings, const InfoFacts& info, const Page& page) {
+  const std::string faceRows = Range("row", info.faceFirstRow, info.faceLastRow);
+  const std::string waveRow = RowName(info.waveRow);
   std::set<int> faceColumns, waveColumns;
   std::set<uint8_t> facesUsed;
   for (int row = 1; row <= page.RowCount(); ++row) {
@@ -666,37 +721,83 @@ std::vector<std::string> CheckInfoImage(const std::string& name, const std::vect
       if (!page.Visible(row, column)) continue;
       uint8_t c = page.Character(row, column);
       int colour = page.Foreground(row, column);
-      if (c == 1 || c == 2) {
+      if (Holds(info.faces, c)) {
         facesUsed.insert(c);
         faceColumns.insert(column);
-        if (row != 41 && row != 42) findings.AddAt("faces", row, column, "the faces stand in rows 41-42");
-        if (colour != 15) findings.AddAt("faces' colour", row, column, "the faces are white (15)");
+        if (row < info.faceFirstRow || row > info.faceLastRow) {
+          findings.AddAt("faces", row, column, "the faces stand in " + faceRows);
+        }
+        if (colour != info.faceColour) findings.AddAt("faces' colour", row, column, "the faces are " + ColourName(info.faceColour));
       }
-      if (c == '~') {
-        if (row != 43) findings.AddAt("waves", row, column, "'~' stands in row 43");
-        if (colour != 15) findings.AddAt("waves' colour", row, column, "the '~' are white (15)");
+      if (c == info.wave) {
+        if (row != info.waveRow) findings.AddAt("waves", row, column, Quoted(c) + " stands in " + waveRow);
+        if (colour != info.waveColour) {
+          findings.AddAt("waves' colour", row, column, "the " + Quoted(c) + " are " + ColourName(info.waveColour));
+        }
         waveColumns.insert(column);
       }
-      if (row >= LowerFirstRow && row <= LowerLastRow && colour != 15 && colour != 3 && colour != 11 && colour != 7) {
-        findings.AddAt("lower banner colours", row, column, "the lower banner is white and cyan, with a few light grey cells");
+      if (row >= info.lowerFirstRow && row <= info.lowerLastRow && !Holds(info.lowerColours, colour)) {
+        findings.AddAt("lower banner colours", row, column,
+                       "the lower banner is " + ColoursListed(info.lowerColours, "or", false));
       }
     }
   }
-  if (facesUsed.size() != 2) findings.Add("rows 41-42 must hold a cluster of the faces ☺ (1) and ☻ (2)");
+  if (facesUsed.size() != info.faces.size()) {
+    std::vector<std::string> faces;
+    for (uint8_t face : info.faces) faces.push_back(Cp437ToUtf8(face) + " (" + std::to_string(face) + ")");
+    findings.Add(faceRows + " must hold a cluster of the faces " + Listed(faces, "and"));
+  }
   for (int column : faceColumns) {
-    if (!waveColumns.count(column) || column > 40) {
-      findings.Add("the faces stand at the banner's left, over the row of '~' (row 43)");
+    if (!waveColumns.count(column) || column > info.facesLastColumn) {
+      findings.Add("the faces stand at the banner's left, over the row of " + Quoted(info.wave) + " (" + waveRow + ")");
       break;
     }
   }
-  auto checkTag = [&](int first, int last, bool white, const std::string& what) {
-    bool whole = !page.Visible(44, first - 1) && !page.Visible(44, last + 1);
-    for (int column = first; column <= last; ++column) {
-      if (!page.Visible(44, column) || (white && page.Foreground(44, column) != 15)) whole = false;
+  for (const TagFacts& tag : info.lowerTags) CheckTag(findings, page, tag);
+}
+
+}  // namespace
+
+std::vector<std::string> CheckTitleImage(const std::string& name, const std::vector<uint8_t>& stream) {
+  const TitleFacts& title = TitlePicture;
+  Findings findings(name);
+  DecodedStream decoded = DecodeStream(stream);
+  CheckShape(findings, stream, decoded, title.stream);
+  Page page(decoded);
+
+  TitleCounts counts;
+  for (int row = 1; row <= page.RowCount(); ++row) {
+    for (int column = 1; column <= Columns; ++column) {
+      if (!page.Visible(row, column)) continue;
+      uint8_t c = page.Character(row, column);
+      ++counts.visible;
+      if (c == title.body) ++counts.bodies;
+      if (c == title.once) ++counts.onces;
+      if (Holds(title.corners, c)) counts.cornersUsed.insert(c);
+      if (Inside(title.tag.place, row, column)) continue;  // checked on its own below
+      CheckTitleCell(findings, title, counts, row, column, c, page.Foreground(row, column));
     }
-    if (!whole) findings.Add("row 44, columns " + std::to_string(first) + "-" + std::to_string(last) + " must hold " + what);
-  };
-  checkTag(4, 8, true, "the group's tag alone, in white (15)");
-  checkTag(55, 58, false, "the artist's tag alone");
+  }
+  CheckTitleCounts(findings, title, counts);
+  CheckTag(findings, page, title.tag);
+  CheckHeart(findings, title, counts);
+  return findings.Finish();
+}
+
+std::vector<std::string> CheckInfoImage(const std::string& name, const std::vector<uint8_t>& stream,
+                                        const std::string& phone) {
+  const InfoFacts& info = InfoPicture;
+  Findings findings(name);
+  DecodedStream decoded = DecodeStream(stream);
+  CheckShape(findings, stream, decoded, info.stream);
+  Page page(decoded);
+
+  CheckInfoCharacters(findings, info, page);
+  CheckBlankRows(findings, info, decoded);
+  for (const RowText& rule : info.rules) CheckRule(findings, info, page, rule);
+  for (int row : info.textRows) CheckTextLine(findings, info, page, decoded, row);
+  CheckWording(findings, info, page, phone);
+  CheckUpperBanner(findings, info, page);
+  CheckLowerBanner(findings, info, page);
   return findings.Finish();
 }

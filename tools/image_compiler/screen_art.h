@@ -94,11 +94,8 @@ struct DecodedStream {
 
 DecodedStream DecodeStream(const std::vector<uint8_t>& stream);
 
-// The three groups of which the board is world headquarters, as the status row names them.
-extern const char* const HeadquartersGroups[3];
-
-// What the title and the info screen need of their pictures: every rule broken gives one message
-// "<name>: ...". Empty when the stream may go into the program.
+// What the title and the info screen need of their pictures (the tables of picture_facts.h): every
+// rule broken gives one message "<name>: ...". Empty when the stream may go into the program.
 std::vector<std::string> CheckTitleImage(const std::string& name, const std::vector<uint8_t>& stream);
 std::vector<std::string> CheckInfoImage(const std::string& name, const std::vector<uint8_t>& stream,
                                         const std::string& phone);
