@@ -5,7 +5,6 @@
 #include <string>
 
 #include "host/common/quiet_standard_error.h"
-#include "pc/virtual/display_card.h"
 
 namespace {
 
@@ -62,10 +61,10 @@ std::unique_ptr<PictureWindow> PictureWindow::Open(Adapter adapter, std::string&
     sdl->quitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
   }
-  DisplayCard card(adapter);
+  DisplayGeometry geometry = GeometryOf(adapter);
   SDL_Rect room{0, 0, 1024, 768};
   sdl->getDisplayUsableBounds(0, &room);
-  WindowSize size = FirstWindowSize(80 * card.CellWidth(), card.ScanLines(), room.w, room.h);
+  WindowSize size = FirstWindowSize(geometry.PictureWidth(), geometry.scanLines, room.w, room.h);
   SDL_Window* window = sdl->createWindow("quorvale", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
                                          size.height, SDL_WINDOW_RESIZABLE);
   if (!window) {

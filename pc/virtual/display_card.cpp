@@ -3,18 +3,6 @@
 #include "pc/virtual/display_timing.h"
 #include "pc/virtual/rom_fonts.h"
 
-int DisplayCard::ScanLines() const {
-  switch (adapter) {
-    case Adapter::Vga: return 400;
-    case Adapter::Ega: return 350;
-    case Adapter::Cga: return 200;
-    case Adapter::Mda: return 350;
-  }
-  return 400;
-}
-
-uint64_t DisplayCard::FramePeriodNs() const { return TimingOf(adapter).framePeriodNs; }
-
 uint8_t DisplayCard::Status(uint64_t nowNs) const { return CrtStatus(adapter, nowNs); }
 
 void DisplayCard::LoadModeSet() {
