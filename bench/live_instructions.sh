@@ -14,9 +14,12 @@ trap 'rm -rf "$work"' EXIT
 mkfifo "$work/quiet"
 sleep 600 >"$work/quiet" &
 quiet=$!
+# The paths reach the command that script runs through its environment, so that its shell takes each
+# whole, whatever characters it holds.
+PROGRAM="$build/quorvale" OUT="$work/out" LOG="$work/log" \
 TERM=xterm-256color QUORVALE_TIME=21:00:00.00 QUORVALE_UNTIL=${UNTIL:-8s} \
-  script -q -e -c "stty cols 80 rows 50; valgrind --tool=callgrind --callgrind-out-file=$work/out \
-    $build/quorvale --mute 2>$work/log" /dev/null <"$work/quiet" >/dev/null 2>&1 || true
+  script -q -e -c 'stty cols 80 rows 50; valgrind --tool=callgrind --callgrind-out-file="$OUT" \
+    "$PROGRAM" --mute 2>"$LOG"' /dev/null <"$work/quiet" >/dev/null 2>&1 || true
 kill "$quiet" 2>/dev/null || true
 count=$(sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$work/log")
 [ -n "$count" ] || { echo "live_instructions: no count (see valgrind's output)" >&2; cat "$work/log" >&2; exit 1; }

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds quorvale.com if it is missing and plays it in DOSBox, in a window: a plain VGA (9-dot text
+# Builds quorvale.com (anew where a source changed) and plays it in DOSBox, in a window: a plain VGA (9-dot text
 # cells, as the program wants them), a 386 at a fixed speed for steady timing, the PC speaker on.
 # DOSBox stays at its prompt when the advertisement has ended; `exit` (or closing the window) ends it.
 #   bash tools/run-dosbox.sh [--cycles N] [--adapter vga|ega|cga|mda]
@@ -31,10 +31,11 @@ if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   echo "  in build-test/tests/quorvale-dosbox (the capture tool's options, text pages out)" >&2
   exit 1
 fi
-if [ ! -f build/quorvale.com ]; then
-  [ -f build/CMakeCache.txt ] || cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build build --target quorvale_dos -j"$(nproc)"
-fi
+# build/ as tools/run.sh sets it up; the .COM is built on every start, so that a changed source is
+# what plays (with nothing changed that costs a moment).
+[ -f build/CMakeCache.txt ] || cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DQUORVALE_SANITIZE=OFF \
+  -DQUORVALE_TESTS=OFF -DQUORVALE_BENCHMARKS=OFF >/dev/null
+cmake --build build --target quorvale_dos -j"$(nproc)"
 
 folder=$(mktemp -d)
 trap 'rm -rf "$folder"' EXIT

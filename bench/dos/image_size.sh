@@ -4,11 +4,11 @@
 # it runs (PSP, image, the handlers' stack and its 16 KiB stack).
 #   bash bench/dos/image_size.sh BUILD_DIR
 set -euo pipefail
-build=${1:?usage: dos_image_size.sh BUILD_DIR}
+build=${1:?usage: bench/dos/image_size.sh BUILD_DIR}
 com="$build/quorvale.com"
 elf="$build/dos/quorvale_dos.elf"
 map="$build/dos/quorvale_dos.map"
-for file in "$com" "$elf" "$map"; do [ -f "$file" ] || { echo "dos_image_size: no $file (build the quorvale_dos target)" >&2; exit 2; }; done
+for file in "$com" "$elf" "$map"; do [ -f "$file" ] || { echo "image_size: no $file (build the quorvale_dos target)" >&2; exit 2; }; done
 
 hex() { printf '%d' "0x$1"; }
 size_of() { objdump -h "$elf" | awk -v name="$1" '$2 == name { print $3 }'; }

@@ -64,7 +64,7 @@ std::unique_ptr<PictureWindow> PictureWindow::Open(Adapter adapter, std::string&
   DisplayGeometry geometry = GeometryOf(adapter);
   SDL_Rect room{0, 0, 1024, 768};
   sdl->getDisplayUsableBounds(0, &room);
-  WindowSize size = FirstWindowSize(80 * geometry.cellWidth, geometry.scanLines, room.w, room.h);
+  WindowSize size = FirstWindowSize(geometry.PictureWidth(), geometry.scanLines, room.w, room.h);
   SDL_Window* window = sdl->createWindow("quorvale", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
                                          size.height, SDL_WINDOW_RESIZABLE);
   if (!window) {
@@ -100,7 +100,8 @@ bool PictureWindow::TakeSurface() {
     return false;
   }
   layout_ = PixelLayout{surface_->format->Rshift, surface_->format->Gshift, surface_->format->Bshift};
-  area_ = FitFourByThree(surface_->w, surface_->h);
+  shownSize_ = ShownSize();
+  area_ = FitFourByThree(shownSize_.width, shownSize_.height);
   scaler_ = SharpScaler(raster_.width, raster_.height, area_.width, area_.height);
   return true;
 }
@@ -148,8 +149,23 @@ void PictureWindow::Resized() {
   if (TakeSurface()) DrawWhole();
 }
 
+// A window that grew to a size SDL counted on already (full screen) is told by its exposure alone.
 void PictureWindow::Exposed() {
-  if (surface_) sdl_.updateWindowSurface(window_);
+  if (!surface_) return;
+  WindowSize shown = ShownSize();
+  if (shown.width != shownSize_.width || shown.height != shownSize_.height) Resized();
+  else sdl_.updateWindowSurface(window_);
+}
+
+// SDL takes the window's size to be the one it asked for, and makes the surface that size, also
+// where nothing grants it (full screen with no window manager): the picture goes in the part of the
+// surface that the window really has.
+WindowSize PictureWindow::ShownSize() const {
+  WindowSize shown{surface_->w, surface_->h};
+  WindowSize server;
+  if (ServerSize(server.width, server.height))
+    shown = {std::min(shown.width, server.width), std::min(shown.height, server.height)};
+  return shown;
 }
 
 void PictureWindow::ToggleFullScreen() {

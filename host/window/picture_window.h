@@ -49,6 +49,9 @@ class PictureWindow {
  private:
   PictureWindow(const SdlLibrary& sdl, SDL_Window* window) : sdl_(sdl), window_(window) {}
   bool TakeSurface();  // the window's surface at its present size, and the scale for it
+  WindowSize ShownSize() const;  // of the surface, what the window shows
+  // On X11: the window's size as the X server has it; false elsewhere.
+  bool ServerSize(int& width, int& height) const;
   void DrawWhole();
   void DrawPart(int firstLine, int endLine, int firstDot, int endDot);  // of the raster
 
@@ -57,6 +60,7 @@ class PictureWindow {
   SDL_Surface* surface_ = nullptr;  // none while the window has no usable surface
   std::string surfaceError_;
   PixelLayout layout_;
+  WindowSize shownSize_{0, 0};
   PictureArea area_;
   SharpScaler scaler_;
   PictureTracker tracker_;

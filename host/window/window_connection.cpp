@@ -13,6 +13,12 @@ namespace {
 using XErrorHandlerFunction = int (*)(Display*, XErrorEvent*);
 XErrorHandlerFunction earlierXErrorHandler = nullptr;
 
+// A function of the X library, which SDL's X11 driver loads anyway (it stays); null without it.
+void* XFunction(const char* name) {
+  static void* x11 = dlopen("libX11.so.6", RTLD_NOW);
+  return x11 ? dlsym(x11, name) : nullptr;
+}
+
 // A request that names a window the server no longer has (the window closed while a request for it
 // was on its way) is no reason to end the run; the X library's own handler would exit with status 1.
 int PassOverGoneWindows(Display* display, XErrorEvent* error) {
@@ -39,10 +45,26 @@ void PictureWindow::PassOverGoneWindowErrors() {
   // quits, and closes its second connection (the one its wake-ups go on) only after that. An error
   // for the closed window that arrives then must meet this handler, not the X library's own.
   if (earlierXErrorHandler || !std::getenv("DISPLAY")) return;
-  void* x11 = dlopen("libX11.so.6", RTLD_NOW);  // SDL's X11 driver loads it anyway; it stays
-  if (!x11) return;
   using SetHandler = XErrorHandlerFunction (*)(XErrorHandlerFunction);
-  auto setErrorHandler = reinterpret_cast<SetHandler>(dlsym(x11, "XSetErrorHandler"));
+  auto setErrorHandler = reinterpret_cast<SetHandler>(XFunction("XSetErrorHandler"));
   if (setErrorHandler) earlierXErrorHandler = setErrorHandler(PassOverGoneWindows);
 #endif
+}
+
+bool PictureWindow::ServerSize(int& width, int& height) const {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!sdl_.getWindowWMInfo(window_, &info)) return false;
+#if defined(SDL_VIDEO_DRIVER_X11)
+  using GetAttributes = Status (*)(Display*, Window, XWindowAttributes*);
+  static auto getAttributes = reinterpret_cast<GetAttributes>(XFunction("XGetWindowAttributes"));
+  XWindowAttributes attributes;
+  if (info.subsystem == SDL_SYSWM_X11 && getAttributes &&
+      getAttributes(info.info.x11.display, info.info.x11.window, &attributes)) {
+    width = attributes.width;
+    height = attributes.height;
+    return true;
+  }
+#endif
+  return false;
 }

@@ -1,5 +1,6 @@
 #include "host/window/window_front_end.h"
 
+#include <chrono>
 #include <vector>
 
 #include "host/window/window_keyboard.h"
@@ -8,6 +9,23 @@ namespace {
 
 const char EndedTitle[] = "quorvale - ended: a key or closing the window ends it";
 
+// The machine's clock after it stopped: from where it stood, moved on as the host's own runs.
+class ClockAfterStop {
+ public:
+  explicit ClockAfterStop(uint64_t stoppedAtNs) : stoppedAtNs_(stoppedAtNs) {}
+  uint64_t NowNs() const {
+    return stoppedAtNs_ + uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                       std::chrono::steady_clock::now() - stoppedAt_).count());
+  }
+
+ private:
+  uint64_t stoppedAtNs_;
+  std::chrono::steady_clock::time_point stoppedAt_ = std::chrono::steady_clock::now();
+};
+
+// A wait that ends at or just after a moment that far ahead.
+int WaitMsFor(uint64_t aheadNs) { return int((aheadNs + 999999) / 1000000); }
+
 bool IsModifier(SDL_Scancode scancode) {
   return (scancode >= SDL_SCANCODE_LCTRL && scancode <= SDL_SCANCODE_RGUI) || scancode == SDL_SCANCODE_CAPSLOCK ||
          scancode == SDL_SCANCODE_NUMLOCKCLEAR || scancode == SDL_SCANCODE_MODE;
@@ -15,7 +33,8 @@ bool IsModifier(SDL_Scancode scancode) {
 
 class WindowFrontEnd : public FrontEnd {
  public:
-  explicit WindowFrontEnd(PictureWindow& window) : window_(window), sdl_(window.Sdl()) {}
+  WindowFrontEnd(PictureWindow& window, uint64_t framePeriodNs)
+      : window_(window), sdl_(window.Sdl()), framePeriodNs_(framePeriodNs) {}
 
   void TakeInput(uint64_t nowUs, FrontEndInput& input) override {
     SDL_Event event;
@@ -43,25 +62,34 @@ class WindowFrontEnd : public FrontEnd {
   int WakeFd() const override { return eventFd_; }
   bool WaitsOnTime() const override { return keyboard_.Waiting() || eventsTaken_; }
 
-  // The last page stays until a key or the window's close; the window's own keys still work.
+  // The last page stays until a key or the window's close, its blinking and cursor going on at the
+  // card's rate as on a PC that was left on; the window's own keys still work. The wait ends at
+  // each change of a phase, and at the window's events.
   void ShowLastPage(const DisplayState& display, uint64_t nowNs) override {
+    ClockAfterStop clock(nowNs);
     window_.Show(display);
     window_.SetTitle(EndedTitle);
     keyboard_.Release();
     std::vector<KeyStroke> ignored;
     for (;;) {
+      uint64_t atNs = clock.NowNs();
       SDL_Event event;
-      if (!sdl_.waitEventTimeout(&event, 1000)) continue;
-      Outcome outcome = Handle(event, nowNs / 1000, ignored);
-      if (outcome == Outcome::Closed) return;
-      if (event.type == SDL_KEYDOWN && !event.key.repeat && outcome != Outcome::WindowKey &&
-          !IsModifier(event.key.keysym.scancode))
-        return;
+      if (sdl_.waitEventTimeout(&event, WaitMsFor(NextBlinkChangeNs(atNs, framePeriodNs_) - atNs))) {
+        Outcome outcome = Handle(event, atNs / 1000, ignored);
+        if (outcome == Outcome::Closed || LeavesLastPage(event, outcome)) return;
+      }
+      window_.Show(DisplayLater(display, clock.NowNs(), framePeriodNs_));
     }
   }
 
  private:
   enum class Outcome { Nothing, Closed, WindowKey };
+
+  // Any key but a modifier or the window's own.
+  static bool LeavesLastPage(const SDL_Event& event, Outcome outcome) {
+    return event.type == SDL_KEYDOWN && !event.key.repeat && outcome != Outcome::WindowKey &&
+           !IsModifier(event.key.keysym.scancode);
+  }
 
   Outcome Handle(const SDL_Event& event, uint64_t nowUs, std::vector<KeyStroke>& keys) {
     switch (event.type) {
@@ -91,6 +119,7 @@ class WindowFrontEnd : public FrontEnd {
 
   PictureWindow& window_;
   const SdlLibrary& sdl_;
+  const uint64_t framePeriodNs_;
   WindowKeyboard keyboard_;
   const int eventFd_ = window_.EventFd();
   bool eventsTaken_ = false;  // after the last frame, events were waiting in the X library's queue
@@ -99,7 +128,7 @@ class WindowFrontEnd : public FrontEnd {
 }  // namespace
 
 int RunInWindow(void (*programEntry)(), const LiveOptions& options, PictureWindow& window) {
-  WindowFrontEnd frontEnd(window);
+  WindowFrontEnd frontEnd(window, FramePeriodNsOf(options.run.adapter));
   LiveResult result = RunLive(programEntry, options, frontEnd);
   return result.stoppedByFrontEnd ? ClosedStatus : result.ExitStatus();
 }

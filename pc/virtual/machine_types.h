@@ -13,6 +13,35 @@ constexpr uint32_t TimerInputHz = 1193182;
 enum class Adapter { Vga, Ega, Cga, Mda };
 enum class CharacterSet { Rom8x16, Rom8x14, Rom8x8, User };
 
+// The picture an adapter's card shows in its text modes, 80 cells across: the card is built on it,
+// and a host sizes its window by it before the first picture comes.
+struct DisplayGeometry {
+  int cellWidth;  // dots: 9 on VGA and MDA, 8 on EGA and CGA
+  int scanLines;  // of the whole display
+  int PictureWidth() const { return 80 * cellWidth; }
+};
+
+constexpr DisplayGeometry GeometryOf(Adapter adapter) {
+  switch (adapter) {
+    case Adapter::Vga: return {9, 400};
+    case Adapter::Ega: return {8, 350};
+    case Adapter::Cga: return {8, 200};
+    case Adapter::Mda: return {9, 350};
+  }
+  return {9, 400};
+}
+
+// One refresh of each card: 70.09 Hz on VGA, 60.03 on EGA, 59.92 on CGA, 49.80 on MDA.
+constexpr uint64_t FramePeriodNsOf(Adapter adapter) {
+  switch (adapter) {
+    case Adapter::Vga: return 14268167;
+    case Adapter::Ega: return 16658000;
+    case Adapter::Cga: return 16688154;
+    case Adapter::Mda: return 20080000;
+  }
+  return 14268167;
+}
+
 struct MachineOptions {
   Adapter adapter = Adapter::Vga;
   // The time of day at power-on, in hundredths of a second since midnight. The host chooses it (its
@@ -31,22 +60,6 @@ struct MachineOptions {
   // clock on to the next tick, key or frame (pc/virtual/idle_polls.cpp). Off: every pass runs.
   bool skipIdlePolls = true;
 };
-
-// The picture an adapter's text modes make: the dots of a character cell across (80 cells a row)
-// and the scan lines of the whole display. The card and the hosts that size a window take it here.
-struct DisplayGeometry {
-  int cellWidth;
-  int scanLines;
-};
-constexpr DisplayGeometry GeometryOf(Adapter adapter) {
-  switch (adapter) {
-    case Adapter::Vga: return {9, 400};
-    case Adapter::Ega: return {8, 350};
-    case Adapter::Cga: return {8, 200};
-    case Adapter::Mda: return {9, 350};
-  }
-  return {9, 400};
-}
 
 // One key as the keyboard BIOS stores it: scan code in the high byte, character in the low byte.
 // Ctrl-Break is not a stored key: it runs the break interrupt and leaves a zero word.
@@ -80,11 +93,38 @@ struct DisplayState {
   int glyphStride = 16;
   int cellWidth = 9;             // 9 on VGA and MDA, 8 on EGA and CGA
   int scanLines = 400;           // of the whole display
-  // The card's blink counters at this moment (pc/virtual/display_card.h).
+  // The card's blink counters at this moment (BlinkPhasesAt below).
   bool blinkVisible = true;
   bool cursorBlinkOn = true;
   bool monochrome = false;       // a monochrome display: intensity, underline and reverse only
 };
+
+// The card's counters, which run on its frames since power-on: blinking characters are shown 16
+// frames and dark 16, the cursor is on 8 frames and off 8.
+struct BlinkPhases {
+  bool blinkVisible;
+  bool cursorOn;
+};
+
+constexpr BlinkPhases BlinkPhasesAt(uint64_t atNs, uint64_t framePeriodNs) {
+  uint64_t frame = atNs / framePeriodNs;
+  return {(frame / 16) % 2 == 0, (frame / 8) % 2 == 0};
+}
+
+// The first moment after atNs at which a phase changes: the cursor's, every 8 frames (and the
+// blink's with every second of those).
+constexpr uint64_t NextBlinkChangeNs(uint64_t atNs, uint64_t framePeriodNs) {
+  return (atNs / framePeriodNs / 8 + 1) * 8 * framePeriodNs;
+}
+
+// The display as the card shows it at a later moment when nothing is written meanwhile: only its
+// phases move on. A host keeps a last page going with it once the machine has stopped.
+inline DisplayState DisplayLater(DisplayState display, uint64_t atNs, uint64_t framePeriodNs) {
+  BlinkPhases phases = BlinkPhasesAt(atNs, framePeriodNs);
+  display.blinkVisible = phases.blinkVisible;
+  display.cursorBlinkOn = phases.cursorOn;
+  return display;
+}
 
 // How the card shows one attribute: colours as palette numbers (0-15), the underline of a monochrome
 // display, and whether the character is hidden by the blink's dark phase (its background stays).

@@ -7,10 +7,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "child_process.h"
+#include "host/common/sharp_scale.h"
 #include "png_file.h"
 #include "window_pictures.h"
 #include "x_session.h"
@@ -33,11 +37,31 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
+// Where a page leaves the cursor (from 1), and the page's rows.
+struct CursorPlace {
+  int column = 0, row = 0, rows = 0;
+  bool shown = false;
+};
+
+// The window's pixels that show that cell, with a pixel more around it that the sharp scale mixes
+// with its neighbours'.
+struct Box {
+  int left, top, right, bottom;  // right and bottom just outside
+};
+
+Box CellInWindow(const CursorPlace& cell, XSession::Size size) {
+  PictureArea area = FitFourByThree(size.width, size.height);
+  return {std::max(area.x + (cell.column - 1) * area.width / 80 - 1, 0),
+          std::max(area.y + (cell.row - 1) * area.height / cell.rows - 1, 0),
+          std::min(area.x + cell.column * area.width / 80 + 1, size.width),
+          std::min(area.y + cell.row * area.height / cell.rows + 1, size.height)};
+}
+
 class WindowRun : public testing::Test {
  protected:
   void SetUp() override {
     std::string why;
-    if (!x_.Start(why)) GTEST_SKIP() << "no X server for the window's tests: " << why;
+    if (!x_.Start(why, manager_)) GTEST_SKIP() << "no X server for the window's tests: " << why;
   }
 
   bool CanType() { return XSession::Installed("xdotool"); }
@@ -58,7 +82,37 @@ class WindowRun : public testing::Test {
     return window;
   }
 
+  // The window for over a second: every picture of it the expected one but for the cursor's cell,
+  // and that cell in two looks, lit and dark. Empty when so, else what is wrong.
+  std::string OnlyTheCursorBlinks(Window window, const Raster& expected, const CursorPlace& cursor) {
+    std::set<std::vector<uint32_t>> looks;
+    for (int shot = 0; shot < 25; ++shot) {
+      XSession::Size size;
+      std::vector<uint32_t> shown = x_.Picture(window, size);
+      std::vector<uint32_t> wanted = ExpectedWindow(expected, size.width, size.height);
+      Box cell = CellInWindow(cursor, size);
+      std::vector<uint32_t> look;
+      for (int y = cell.top; y < cell.bottom; ++y)
+        for (int x = cell.left; x < cell.right; ++x) {
+          size_t at = size_t(y) * size.width + x;
+          look.push_back(shown[at]);
+          wanted[at] = shown[at];
+        }
+      std::string difference = PictureDifference(shown, wanted, size.width);
+      if (!difference.empty()) return "outside the cursor's cell, " + difference;
+      looks.insert(look);
+      usleep(50000);
+    }
+    return looks.size() == 2 ? "" : "the cursor's cell showed " + std::to_string(looks.size()) + " looks, not 2";
+  }
+
+  XSession::Manager manager_ = XSession::Manager::WhereInstalled;
   XSession x_;
+};
+
+class WindowRunWithoutWindowManager : public WindowRun {
+ protected:
+  WindowRunWithoutWindowManager() { manager_ = XSession::Manager::Absent; }
 };
 
 // The capture tool's picture of the same run at the same moment.
@@ -73,6 +127,24 @@ Raster CapturePicture(const std::string& adapter, const std::string& keys, const
   EXPECT_TRUE(error.empty()) << error;
   unlink(path.c_str());
   return raster;
+}
+
+// The capture tool's text page of the same run at that moment: where its cursor is.
+CursorPlace CaptureCursor(const std::string& adapter, const std::string& keys, const std::string& moment) {
+  std::string path = TempPath("capture_" + adapter + "_" + moment + ".txt");
+  ChildProcess capture(CAPTURE_TOOL,
+                       {"--adapter", adapter, "--time", "21:00:00.00", "--keys", keys, "--text", moment + "=" + path},
+                       {});
+  EXPECT_TRUE(capture.WaitForExit(EndTimeoutMs));
+  std::vector<std::string> lines = Lines(ReadFile(path));
+  unlink(path.c_str());
+  CursorPlace place;
+  char shown[16] = "";
+  // The page's first line: mode=3 rows=25 cursor=80,25 shown font=rom8x16
+  if (!lines.empty())
+    std::sscanf(lines[0].c_str(), "mode=%*d rows=%d cursor=%d,%d %15s", &place.rows, &place.column, &place.row, shown);
+  place.shown = std::string(shown) == "shown";
+  return place;
 }
 
 TEST_F(WindowRun, ShowsWhatTheCaptureToolDrawsAtTheSameMoment) {
@@ -203,6 +275,44 @@ TEST_F(WindowRun, AltEnterAndF11GoFullScreenAndBackAndReachNothing) {
   ASSERT_TRUE(x_.WaitForTitle(window, "ended", EndTimeoutMs));
   EXPECT_EQ(ReadFile(log), "1071\n") << "only the q reached the program";
   ASSERT_TRUE(x_.Xdotool({"key", "space"}));  // any key leaves the last page
+  ASSERT_TRUE(run->WaitForExit(EndTimeoutMs));
+  EXPECT_EQ(ExitStatusOf(run->WaitStatus()), 0) << run->Errors();
+}
+
+// The credits page the x leaves, with the cursor shown in its last cell, as the program ended it.
+const char CreditsKeys[] = "5s x";
+
+// The program has ended; its last page stays as a PC leaves its screen, the cursor blinking on.
+TEST_F(WindowRun, TheLastPageGoesOnBlinking) {
+  Raster expected = CapturePicture("vga", CreditsKeys, "exit");
+  CursorPlace cursor = CaptureCursor("vga", CreditsKeys, "exit");
+  ASSERT_TRUE(cursor.shown) << "the credits page shows no cursor";
+  auto run = Start(QUORVALE_PROGRAM, {"--mute"}, {"QUORVALE_TIME=21:00:00.00", std::string("QUORVALE_KEYS=") + CreditsKeys});
+  Window window = WindowOf(*run);
+  ASSERT_NE(window, 0u) << run->Errors();
+  ASSERT_TRUE(x_.WaitForTitle(window, "ended", 30000)) << x_.Title(window);
+  EXPECT_EQ(OnlyTheCursorBlinks(window, expected, cursor), "");
+  x_.Close(window);
+  ASSERT_TRUE(run->WaitForExit(EndTimeoutMs));
+  EXPECT_EQ(ExitStatusOf(run->WaitStatus()), 0) << run->Errors();
+}
+
+// With no window manager nothing makes the window full screen: asked for it, the window keeps its
+// size and goes on showing the whole picture in it, every change too.
+TEST_F(WindowRunWithoutWindowManager, FullScreenAskedForShowsTheWholePictureInTheWindowItHas) {
+  if (!CanType()) GTEST_SKIP() << "no xdotool to type with (Debian's package xdotool)";
+  Raster expected = CapturePicture("vga", CreditsKeys, "exit");
+  CursorPlace cursor = CaptureCursor("vga", CreditsKeys, "exit");
+  auto run = Start(QUORVALE_PROGRAM, {"--mute"}, {"QUORVALE_TIME=21:00:00.00", std::string("QUORVALE_KEYS=") + CreditsKeys});
+  Window window = WindowOf(*run);
+  ASSERT_NE(window, 0u) << run->Errors();
+  XSession::Size windowed = x_.SizeOf(window);
+  ASSERT_TRUE(x_.Xdotool({"key", "F11"}));  // in the reveal: all that follows is drawn after it
+  ASSERT_TRUE(x_.WaitForTitle(window, "ended", 30000)) << x_.Title(window);
+  XSession::Size size = x_.SizeOf(window);
+  EXPECT_TRUE(size.width == windowed.width && size.height == windowed.height) << size.width << "x" << size.height;
+  EXPECT_EQ(OnlyTheCursorBlinks(window, expected, cursor), "");
+  x_.Close(window);
   ASSERT_TRUE(run->WaitForExit(EndTimeoutMs));
   EXPECT_EQ(ExitStatusOf(run->WaitStatus()), 0) << run->Errors();
 }

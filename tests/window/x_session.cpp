@@ -64,7 +64,7 @@ XSession::~XSession() {
   End(server_);
 }
 
-bool XSession::Start(std::string& why) {
+bool XSession::Start(std::string& why, Manager manager) {
   if (!Installed("Xvfb")) {
     why = "Xvfb is not installed (Debian's package xvfb)";
     return false;
@@ -110,7 +110,7 @@ bool XSession::Start(std::string& why) {
     End(server_);
     return false;
   }
-  if (Installed("openbox")) {
+  if (manager == Manager::WhereInstalled && Installed("openbox")) {
     windowManager_ = fork();
     if (windowManager_ == 0) {
       int quiet = open("/dev/null", O_WRONLY);

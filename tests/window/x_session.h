@@ -1,7 +1,8 @@
 // An X server of the tests' own: Xvfb on a free display number, with openbox as its window manager
-// where that is installed (going full screen needs one), and the looks into it the window's tests
-// need, through Xlib: a process's window, its title, size and pixels, a close as a window manager
-// sends it; keys through xdotool and layouts through setxkbmap, run on that display.
+// where that is installed (going full screen needs one) unless the test wants none, and the looks
+// into it the window's tests need, through Xlib: a process's window, its title, size and pixels, a
+// close as a window manager sends it; keys through xdotool and layouts through setxkbmap, run on
+// that display.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -20,8 +21,10 @@ class XSession {
   XSession(const XSession&) = delete;
   XSession& operator=(const XSession&) = delete;
 
-  // False, with why, where no Xvfb can start: the tests then skip and say so.
-  bool Start(std::string& why);
+  enum class Manager { WhereInstalled, Absent };
+  // False, with why, where no Xvfb can start: the tests then skip and say so. Manager::Absent: the
+  // bare server, on which a window's size is only ever what it asked for.
+  bool Start(std::string& why, Manager manager = Manager::WhereInstalled);
   bool HasWindowManager() const { return windowManager_ > 0; }
   std::string DisplayVariable() const { return "DISPLAY=" + name_; }
   pid_t ServerPid() const { return server_; }

@@ -3,8 +3,6 @@
 #include "pc/virtual/private/display_timing.h"
 #include "pc/virtual/private/rom_fonts.h"
 
-uint64_t DisplayCard::FramePeriodNs() const { return TimingOf(adapter).framePeriodNs; }
-
 uint8_t DisplayCard::Status(uint64_t nowNs) const { return CrtStatus(adapter, nowNs); }
 
 void DisplayCard::LoadModeSet() {

@@ -15,12 +15,9 @@ struct DisplayCard {
   bool IsEgaOrVga() const { return adapter == Adapter::Vga || adapter == Adapter::Ega; }
   int ScanLines() const { return GeometryOf(adapter).scanLines; }
   int CellWidth() const { return GeometryOf(adapter).cellWidth; }
-  uint64_t FramePeriodNs() const;
-  // The frames the card has shown since power-on, and its counters that run on them: blinking
-  // characters shown 16 frames and dark 16, the cursor on 8 frames and off 8.
-  uint64_t FrameAt(uint64_t nowNs) const { return nowNs / FramePeriodNs(); }
-  bool BlinkVisibleAt(uint64_t nowNs) const { return (FrameAt(nowNs) / 16) % 2 == 0; }
-  bool CursorOnAt(uint64_t nowNs) const { return (FrameAt(nowNs) / 8) % 2 == 0; }
+  uint64_t FramePeriodNs() const { return FramePeriodNsOf(adapter); }
+  // Its blink and cursor counters at that moment.
+  BlinkPhases PhasesAt(uint64_t nowNs) const { return BlinkPhasesAt(nowNs, FramePeriodNs()); }
   // The CRT status register (3DAh colour, 3BAh monochrome) at that moment.
   uint8_t Status(uint64_t nowNs) const;
 

@@ -2,14 +2,24 @@
 
 #include "pc/virtual/private/machine_core.h"
 
+namespace {
+
+// The frame and the visible lines are the card's own (machine_types.h); the rest is the raster's.
+RasterTiming Timing(Adapter adapter, int totalLines, int retraceFirstLine, int retraceLines, int activePercent) {
+  return {FramePeriodNsOf(adapter), totalLines, GeometryOf(adapter).scanLines, retraceFirstLine, retraceLines,
+          activePercent};
+}
+
+}  // namespace
+
 RasterTiming TimingOf(Adapter adapter) {
   switch (adapter) {
-    case Adapter::Vga: return {14268167, 449, 400, 412, 2, 80};  // 31.47 kHz lines, 70.09 Hz
-    case Adapter::Ega: return {16658000, 364, 350, 353, 2, 80};  // 21.85 kHz lines, 60.03 Hz
-    case Adapter::Cga: return {16688154, 262, 200, 224, 3, 70};  // 15.70 kHz lines, 59.92 Hz
-    case Adapter::Mda: return {20080000, 370, 350, 354, 16, 80}; // 18.43 kHz lines, 49.80 Hz
+    case Adapter::Vga: return Timing(adapter, 449, 412, 2, 80);   // 31.47 kHz lines, 70.09 Hz
+    case Adapter::Ega: return Timing(adapter, 364, 353, 2, 80);   // 21.85 kHz lines, 60.03 Hz
+    case Adapter::Cga: return Timing(adapter, 262, 224, 3, 70);   // 15.70 kHz lines, 59.92 Hz
+    case Adapter::Mda: return Timing(adapter, 370, 354, 16, 80);  // 18.43 kHz lines, 49.80 Hz
   }
-  return {14268167, 449, 400, 412, 2, 80};
+  return TimingOf(Adapter::Vga);
 }
 
 uint8_t CrtStatus(Adapter adapter, uint64_t nowNs) {

@@ -231,8 +231,9 @@ DisplayState MachineCore::DisplayAt(uint64_t atNs) const {
   state.glyphStride = card_.GlyphStride();
   state.cellWidth = card_.CellWidth();
   state.scanLines = card_.ScanLines();
-  state.blinkVisible = card_.BlinkVisibleAt(atNs);
-  state.cursorBlinkOn = card_.CursorOnAt(atNs);
+  BlinkPhases phases = card_.PhasesAt(atNs);
+  state.blinkVisible = phases.blinkVisible;
+  state.cursorBlinkOn = phases.cursorOn;
   state.monochrome = options_.adapter == Adapter::Mda;
   return state;
 }
