@@ -235,6 +235,21 @@ TEST(VirtualPcKeyboard, ScriptedKeysArriveAtTheirTimeAndAreLogged) {
   EXPECT_EQ(FormatEvent(machine.Events().front()), "250000 key 1769");
 }
 
+// A key or a sync at a time past what nanoseconds can count comes never, not at once.
+TEST(VirtualPcKeyboard, AKeyBeyondTheEndOfTimeNeverComes) {
+  VirtualPc machine(OptionsFor(Adapter::Vga));
+  machine.ScheduleKey(UINT64_MAX / 1000 + 1, KeyStroke{0x1769, false});
+  machine.ScheduleKey(UINT64_MAX, KeyStroke{0x2D78, false});
+  machine.RequestSync(UINT64_MAX / 1000 + 2);
+  bool arrived = false;
+  RunAsProgram(machine, [&] {
+    while (machine.NowUs() < 100000) arrived |= PeekWord(0x40, bda::KeyBufferHead) != PeekWord(0x40, bda::KeyBufferTail);
+    Terminate(0);
+  });
+  EXPECT_FALSE(arrived);
+  EXPECT_TRUE(machine.Events().empty() || machine.Events().front().kind != TimelineEvent::Kind::Key);
+}
+
 TEST(VirtualPcKeyboard, WaitingForAKeyThatCannotComeStopsTheMachine) {
   VirtualPc machine(OptionsFor(Adapter::Vga));
   RunResult result = RunAsProgram(machine, [&] {

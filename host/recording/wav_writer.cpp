@@ -4,10 +4,12 @@
 #include <memory>
 
 #include "host/audio/speaker_wave.h"
+#include "pc/virtual/mul_div.h"
 
 namespace {
 
-uint64_t SampleAt(uint64_t ns) { return (ns * WavSampleRate + 500000000) / 1000000000; }
+// The sample nearest to a virtual time.
+uint64_t SampleAt(uint64_t ns) { return (MulDiv(ns, 2 * WavSampleRate, 1000000000) + 1) / 2; }
 
 void PutLittle(std::string& out, uint32_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) out += char((value >> (8 * i)) & 0xFF);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "pc/virtual/dos_clock.h"
+#include "pc/virtual/mul_div.h"
 #include "pc/virtual/program_exit.h"
 #include "pc/virtual/private/program_image.h"
 
@@ -32,7 +33,7 @@ const uint16_t TableSegment = 0x2000;    // tables handed to services
 
 MachineCore* activeMachine = nullptr;
 
-uint64_t TickTimeNs(uint64_t tick) { return (tick * TickNumerator + TimerInputHz - 1) / TimerInputHz; }
+uint64_t TickTimeNs(uint64_t tick) { return MulDivUp(tick, TickNumerator, TimerInputHz); }
 
 }  // namespace
 
@@ -130,7 +131,7 @@ void MachineCore::LeaveRun(RunResult how) {
 }
 
 void MachineCore::ScheduleKey(uint64_t atUs, KeyStroke key) {
-  scheduledKeys_.push_back({atUs * 1000, key});
+  scheduledKeys_.push_back({NsOfUs(atUs), key});
   PlanNextDue();
 }
 
@@ -140,7 +141,8 @@ void MachineCore::PressKey(KeyStroke key) {
 }
 
 void MachineCore::RequestSync(uint64_t atUs) {
-  requestedSyncs_.insert(std::upper_bound(requestedSyncs_.begin(), requestedSyncs_.end(), atUs * 1000), atUs * 1000);
+  uint64_t atNs = NsOfUs(atUs);
+  requestedSyncs_.insert(std::upper_bound(requestedSyncs_.begin(), requestedSyncs_.end(), atNs), atNs);
   PlanNextDue();
 }
 
@@ -159,7 +161,7 @@ void MachineCore::PlanNextDue() {
 }
 
 void MachineCore::UpdateTickCount() {
-  uint64_t ticks = nowNs_ * TimerInputHz / TickNumerator;
+  uint64_t ticks = MulDiv(nowNs_, TimerInputHz, TickNumerator);
   if (ticks == ticksCounted_) return;
   BiosDataArea area = Bda();
   uint32_t count = area.Ticks();
@@ -206,7 +208,7 @@ void MachineCore::SyncHost() {
   idle_.HostSynced(nowNs_);
   if (host_) host_->OnSync(outside_);
   if (pacer_) pacer_->Pace(nowNs_);
-  if (options_.stopAtUs && nowNs_ / 1000 >= *options_.stopAtUs) stopRequested_ = true;
+  if (options_.stopAtUs && nowNs_ >= NsOfUs(*options_.stopAtUs)) stopRequested_ = true;
   if (stopRequested_) {
     PlanNextDue();
     LeaveRun(RunResult{false, 0});

@@ -1,5 +1,7 @@
 #include "pc/virtual/private/speaker.h"
 
+#include "pc/virtual/mul_div.h"
+
 void SpeakerChannel::WriteControl(uint8_t value, uint64_t) {
   if ((value >> 6) != 2) return;  // channels 0 and 1 drive the clock and refresh, not the speaker
   uint8_t access = (value >> 4) & 3;
@@ -43,7 +45,7 @@ uint8_t SpeakerChannel::ReadGate(uint64_t nowNs) const {
   uint8_t value = gate_ & 0x0F;
   if ((nowNs / 15085) & 1) value |= 0x10;  // memory refresh toggles every 15 us
   if (gate_ & 1) {
-    uint64_t inputTicks = (nowNs - loadedAtNs_) * TimerInputHz / 1000000000ull;
+    uint64_t inputTicks = MulDiv(nowNs - loadedAtNs_, TimerInputHz, 1000000000ull);
     uint64_t halfPeriod = Divisor() / 2 ? Divisor() / 2 : 1;
     if (((inputTicks / halfPeriod) & 1) == 0) value |= 0x20;  // channel 2 output, high first
   }
