@@ -124,7 +124,9 @@ void SpeakerAudio::Feed(const std::vector<SpeakerChannel::Change>& changes, uint
   }
   for (const SpeakerChannel::Change& change : changes) {
     SpeakerWave::Edge edge{0, change.divisor, change.audible};
-    edge.atSample = placement_->Place(change.atNs, wave.Sounds(edge), nowNs, wave.Position());
+    SpeakerPlacement::Placed placed = placement_->Place(change.atNs, wave.Sounds(edge), nowNs, wave.Position());
+    edge.atSample = placed.at;
+    edge.audible = placed.sounds;
     wave.Add(edge);
   }
 }

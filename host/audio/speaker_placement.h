@@ -4,7 +4,8 @@
 // distance from that, so the edges keep their spacing exactly. After a silence the sound is placed
 // anew, so that drift between the device's clock and the machine's never adds up. A change whose
 // place the device has already played (the machine catching up after its host stalled) is taken at
-// once, so a burst of them leaves only the last.
+// once, and silent: a burst of them leaves nothing, and a sound that began before the device's
+// present is not played as a stub of itself.
 #pragma once
 
 #include <cstdint>
@@ -14,9 +15,14 @@ class SpeakerPlacement {
   // The device's clock counts ticksPerSecond.
   explicit SpeakerPlacement(uint64_t ticksPerSecond) : ticksPerSecond_(ticksPerSecond) {}
 
+  struct Placed {
+    uint64_t at;  // on the device's clock
+    bool sounds;  // whether the device is to sound from then on
+  };
+
   // Where a change at atNs goes, the machine being at nowNs and the device at deviceNow; sounds:
-  // whether the device sounds after it (a tone too high for the device's rate does not).
-  uint64_t Place(uint64_t atNs, bool sounds, uint64_t nowNs, uint64_t deviceNow);
+  // whether the device would sound after it (a tone too high for the device's rate does not).
+  Placed Place(uint64_t atNs, bool sounds, uint64_t nowNs, uint64_t deviceNow);
   // Where the moment atNs falls, with nothing placed anew (to hold a sound until shortly after).
   uint64_t Where(uint64_t atNs, uint64_t deviceNow) const;
   // The device has played nothing for SilenceNs since the last change: it may rest.
@@ -31,6 +37,7 @@ class SpeakerPlacement {
   // and catching up that sound keeps its place.
   bool Silence(uint64_t nowNs, uint64_t deviceNow) const { return DeviceQuiet(deviceNow) && nowNs >= lastChangeNs_ + SilenceNs; }
   uint64_t Ticks(uint64_t ns) const { return ns * ticksPerSecond_ / 1000000000ull; }
+  int64_t Unclamped(uint64_t atNs) const;
 
   uint64_t ticksPerSecond_;
   bool placed_ = false;
