@@ -1,7 +1,7 @@
 // The speaker through the host's audio device, each change placed to the sample by the machine's
-// virtual time (speaker_placement.h). The
-// device (ALSA's, or SDL2's where SDL2 is loaded for the window) is opened when the sound starts, on
-// a helper thread; with no audio library or no device the speaker is silent and nothing is said.
+// virtual time (speaker_placement.h). The device (ALSA's, or SDL2's where SDL2 is loaded for the
+// window) is opened when the sound starts, on a helper thread; with no audio library or no device
+// the speaker is silent and nothing is said.
 #pragma once
 
 #include <atomic>

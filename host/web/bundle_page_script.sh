@@ -19,7 +19,7 @@ seen=' '
       esac
     done
     if grep -n -E '^(import|export)' "$file" |
-        grep -v -E "^[0-9]+:(import \{ [A-Za-z, ]+ \} from '\./[a-z_]+\.js';|export (const|function|async function|class) )"; then
+        grep -v -E "^[0-9]+:(import \{ [A-Za-z, ]+ \} from '\./[a-z0-9_]+\.js';|export (const|function|async function|class) )"; then
       echo "bundle_page_script.sh: $name: an import or export of another shape than these modules keep to" >&2
       exit 1
     fi
