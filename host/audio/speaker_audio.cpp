@@ -106,21 +106,16 @@ void SpeakerAudio::Feed(const std::vector<SpeakerChange>& changes, uint64_t nowN
   if (!device.ready) return;
   std::unique_lock<std::mutex> lock(device.mutex);
   SpeakerWave& wave = *device.wave;
-  const int rate = wave.SampleRate();
-  // After a silence the sound is placed anew, so that drift between the device's clock and the
-  // host's never adds up; within a sound, edges keep their virtual spacing exactly. Through a long
-  // silence the device rests.
-  uint64_t silenceSamples = SilenceNs * uint64_t(rate) / 1000000000ull;
-  bool silent = !wave.Pending() && !wave.Audible() && wave.Position() >= wave.LastChangeAt() + silenceSamples;
+  if (!placement_) placement_.emplace(uint64_t(wave.SampleRate()));
+  // Through a long silence the device rests.
   if (changes.empty()) {
-    if (silent && !resting_) {
+    if (placement_->DeviceQuiet(wave.Position()) && !resting_) {
       lock.unlock();
       device.backend->Pause(true);
       resting_ = true;
     }
     return;
   }
-  if (silent) placed_ = false;
   if (resting_) {
     lock.unlock();
     device.backend->Pause(false);
@@ -128,16 +123,11 @@ void SpeakerAudio::Feed(const std::vector<SpeakerChange>& changes, uint64_t nowN
     lock.lock();
   }
   for (const SpeakerChange& change : changes) {
-    if (!placed_) {
-      placed_ = true;
-      placedNs_ = nowNs;
-      placedSample_ = wave.Position() + LatencyNs * uint64_t(rate) / 1000000000ull;
-    }
-    int64_t offsetNs = int64_t(change.atNs) - int64_t(placedNs_);
-    int64_t sample = int64_t(placedSample_) + std::llround(double(offsetNs) * rate / 1e9);
-    sample = std::max({sample, int64_t(wave.Position()), int64_t(lastQueued_)});
-    lastQueued_ = uint64_t(sample);
-    wave.Add(SpeakerWave::Edge{uint64_t(sample), change.divisor, change.audible});
+    SpeakerWave::Edge edge{0, change.divisor, change.audible};
+    SpeakerPlacement::Placed placed = placement_->Place(change.atNs, wave.Sounds(edge), nowNs, wave.Position());
+    edge.atSample = placed.at;
+    edge.audible = placed.sounds;
+    wave.Add(edge);
   }
 }
 

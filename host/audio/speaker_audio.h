@@ -1,16 +1,17 @@
-// The speaker through the host's audio device, placed by the machine's virtual time: the first
-// change after a silence is placed a fixed latency ahead of what the device is playing, and every
-// later one by its virtual distance from that, so the edges keep their spacing to the sample. The
-// device (ALSA's, or SDL2's where SDL2 is loaded for the window) is opened when the sound starts, on
-// a helper thread; with no audio library or no device the speaker is silent and nothing is said.
+// The speaker through the host's audio device, each change placed to the sample by the machine's
+// virtual time (speaker_placement.h). The device (ALSA's, or SDL2's where SDL2 is loaded for the
+// window) is opened when the sound starts, on a helper thread; with no audio library or no device
+// the speaker is silent and nothing is said.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
+#include "host/audio/speaker_placement.h"
 #include "host/audio/speaker_wave.h"
 #include "pc/virtual/machine_types.h"
 
@@ -30,15 +31,11 @@ class SpeakerAudio {
   void Stop();
   bool Playing() const;
 
-  static constexpr uint64_t LatencyNs = 50000000;   // ahead of the device's position
-  static constexpr uint64_t SilenceNs = 500000000;  // after this much silence the next sound is placed anew
-
   struct Device;  // what the helper thread, the device's callback and the front end share
 
  private:
   std::shared_ptr<Device> device_;
   std::thread opener_;
-  bool placed_ = false;
+  std::optional<SpeakerPlacement> placement_;  // in the device's samples, once it is open
   bool resting_ = false;  // the device paused through a silence
-  uint64_t placedNs_ = 0, placedSample_ = 0, lastQueued_ = 0;
 };

@@ -4,12 +4,12 @@
 
 #include "pc/virtual/machine_types.h"
 
+double SpeakerWave::Hertz(uint32_t divisor) { return double(TimerInputHz) / double(divisor == 0 ? 65536 : divisor); }
+
 void SpeakerWave::Apply(const Edge& edge) {
-  double hertz = double(TimerInputHz) / double(edge.divisor == 0 ? 65536 : edge.divisor);
   bool wasAudible = audible_;
-  // A tone above half the sample rate cannot be rendered; the ear would not hear it either.
-  audible_ = edge.audible && hertz < rate_ / 2.0;
-  step_ = hertz / rate_;
+  audible_ = Sounds(edge);
+  step_ = Hertz(edge.divisor) / rate_;
   if (audible_ && !wasAudible) phase_ = 0;
   lastChangeAt_ = position_;
 }

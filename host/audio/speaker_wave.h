@@ -27,8 +27,12 @@ class SpeakerWave {
   bool Audible() const { return audible_; }
   bool Pending() const { return !edges_.empty(); }
   uint64_t LastChangeAt() const { return lastChangeAt_; }
+  // Whether the speaker sounds after the change: a tone above half the sample rate cannot be
+  // rendered (the ear would not hear it either).
+  bool Sounds(const Edge& edge) const { return edge.audible && Hertz(edge.divisor) < rate_ / 2.0; }
 
  private:
+  static double Hertz(uint32_t divisor);
   void Apply(const Edge& edge);
 
   int rate_;

@@ -8,9 +8,9 @@ out=$dir/quorvale.html.part
   sed -n '1,/<!-- quorvale.js -->/p' "$dir/index.html" | sed '$d'
   printf '<script>window.QUORVALE_WASM_BASE64 = "'
   base64 -w0 "$dir/quorvale.wasm"
-  printf '";</script>\n<script>\n'
+  printf '";</script>\n<script type="module">\n'
   cat "$dir/quorvale.js"
   printf '</script>\n'
-  sed -n '/<script src="quorvale.js"><\/script>/,$p' "$dir/index.html" | sed '1d'
+  sed -n '/<script type="module" src="quorvale.js"><\/script>/,$p' "$dir/index.html" | sed '1d'
 } > "$out"
 mv "$out" "$dir/quorvale.html"

@@ -15,6 +15,5 @@ void WebFrontEnd::TakeInput(uint64_t nowUs, FrontEndInput& input) {
   events_.clear();
   keyboard_.Settle(nowUs, input.keys);
   keyboard_.Repeat(nowUs, input.keys);
-  if (keepPressed_)
-    for (const KeyStroke& key : input.keys) pressed_.push_back({nowUs, key});
+  WatchKeysTaken(nowUs, input.keys);
 }

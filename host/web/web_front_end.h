@@ -9,18 +9,18 @@
 #include "host/live/live_run.h"
 #include "host/web/web_picture.h"
 
-// A key the PC received, and when: the page's tests replay them on the capture tool.
-struct PressedKey {
-  uint64_t atUs;
-  KeyStroke key;
-};
-
 // A browser key event as the page passes it on.
 struct PageKeyEvent {
   enum class Kind { Down, Up, Blur } kind = Kind::Down;
   HostKey key;
   std::string text;  // what a key down types (the event's key when it is one character)
 };
+
+// What the test build of the page watches (web_test_hooks.cpp): the keys the PC got, to replay them
+// on the capture tool, and the virtual moment of each frame. The page's own build links
+// web_unwatched.cpp instead, where nobody watches and the calls come to nothing.
+void WatchKeysTaken(uint64_t nowUs, const std::vector<KeyStroke>& keys);
+void WatchFrameShown(uint64_t nowNs);
 
 class WebFrontEnd : public FrontEnd {
  public:
@@ -29,23 +29,14 @@ class WebFrontEnd : public FrontEnd {
   void TakeInput(uint64_t nowUs, FrontEndInput& input) override;
   void ShowFrame(const DisplayState& display, uint64_t nowNs) override {
     picture_.Show(display);
-    shownAtNs_ = nowNs;
+    WatchFrameShown(nowNs);
   }
   void ShowLastPage(const DisplayState& display, uint64_t nowNs) override { ShowFrame(display, nowNs); }
   // The page's waits end on its key events by themselves; a held key repeats on time.
   bool WaitsOnTime() const override { return keyboard_.Waiting(); }
 
-  // For the page's tests: the virtual time of the picture on the canvas, and the keys the PC got
-  // (kept only when asked: a run left for days keeps no history).
-  uint64_t ShownAtNs() const { return shownAtNs_; }
-  void KeepPressedKeys() { keepPressed_ = true; }
-  const std::vector<PressedKey>& Pressed() const { return pressed_; }
-
  private:
   std::vector<PageKeyEvent> events_;
   PcKeyboardMap keyboard_;
   WebPicture picture_;
-  uint64_t shownAtNs_ = 0;
-  bool keepPressed_ = false;
-  std::vector<PressedKey> pressed_;
 };

@@ -2,7 +2,7 @@
 // "play again" may run them, each from power-on to the program's end, and each leaves what the
 // first left. The page's clock is stepped straight to every deadline, so a play takes a moment; the
 // way out drops the program's stack as the page does.
-//   node module_runs_test.js   (QUORVALE_WEB_DIR: build/web)
+//   node module_runs_test.js   (QUORVALE_WEB_DIR: build/web-test, the module's test build)
 'use strict';
 const assert = require('assert');
 const crypto = require('crypto');
@@ -41,6 +41,7 @@ async function instantiate() {
       show_picture(rgba, width, height) {
         lastPicture = crypto.createHash('sha256').update(new Uint8Array(memory.buffer, rgba, width * height * 4)).digest('hex');
       },
+      audio_now: () => nowMs / 1000,
       speaker_change() {},
       speaker_held() {},
     },
@@ -56,7 +57,7 @@ async function instantiate() {
   // last picture shown.
   return function play(keys) {
     machine.web_power_on(0, 21 * 360000);
-    for (const key of keys) machine.web_schedule_key(key.atMs, key.code, 0);
+    for (const key of keys) machine.web_test_schedule_key(key.atMs, key.code, 0);
     leaving = false;
     for (let step = 0; step < 100000 && !leaving; ++step) {
       if (step > 0) {
@@ -68,7 +69,7 @@ async function instantiate() {
       if (machine.asyncify_get_state() === 1) machine.asyncify_stop_unwind();
     }
     assert.ok(leaving, 'the program never left');
-    return { status: machine.web_after_run(), picture: lastPicture, virtualMs: machine.web_virtual_ms() };
+    return { status: machine.web_after_run(), picture: lastPicture, virtualMs: machine.web_test_virtual_ms() };
   };
 }
 

@@ -2,7 +2,10 @@
 // test, its picture at a moment equals the capture tool's PNG of the same virtual moment, pixel for
 // pixel; keys typed on the page do what they do on the PC; the end shows the last page; the
 // speaker's changes rendered by WebAudio click as the machine's timeline says.
-//   node page_test.js CASE   (QUORVALE_WEB_DIR: build/web; QUORVALE_CAPTURE: the capture tool)
+// The cases run the page's test build (build/web-test/: a stepped clock, the test build of the
+// module); one checks that the page people open (build/web/) has no such mode.
+//   node page_test.js CASE   (QUORVALE_WEB_DIR: build/web-test; QUORVALE_PAGE_DIR: build/web;
+//                             QUORVALE_CAPTURE: the capture tool)
 'use strict';
 const assert = require('assert');
 const { execFileSync, spawnSync } = require('child_process');
@@ -14,6 +17,7 @@ const { launch } = require('./chromium_pipe');
 const { serve } = require('../../tools/web_server');
 
 const webDir = process.env.QUORVALE_WEB_DIR;
+const pageDir = process.env.QUORVALE_PAGE_DIR;
 const captureTool = process.env.QUORVALE_CAPTURE;
 const startTime = '21:00:00.00';
 const startCentiseconds = 21 * 3600 * 100;
@@ -100,10 +104,10 @@ let browser = null, server = null;
 async function openPage(query = '', { file = false, width, height } = {}) {
   browser = await launch({ width, height });
   let url;
-  if (file) url = 'file://' + path.join(webDir, 'quorvale.html') + '?test&time=' + startCentiseconds + query;
+  if (file) url = 'file://' + path.join(webDir, 'quorvale.html') + '?time=' + startCentiseconds + query;
   else {
     server = await serve({ '/': webDir });
-    url = 'http://127.0.0.1:' + server.address().port + '/?test&time=' + startCentiseconds + query;
+    url = 'http://127.0.0.1:' + server.address().port + '/?time=' + startCentiseconds + query;
   }
   const page = await browser.openPage(url);
   await page.waitFor('performance.getEntriesByName("quorvale-ready").length > 0 || document.body.classList.contains("failed")');
@@ -204,7 +208,8 @@ const cases = {
   },
 
   // i and x typed on the page: the info screen, back to the title with x, then the wipe and the
-  // end: the last page as the PC leaves it, the exit status, and a second play.
+  // end: the last page as the PC leaves it, the exit status, and a second play (after one that
+  // failed to start).
   async keys() {
     const page = await openPage();
     await start(page);
@@ -236,10 +241,19 @@ const cases = {
     assert.strictEqual(await page.evaluate('quorvaleTest.exitStatus()'), exitStatus, 'the exit status');
     assert.ok(await page.evaluate('getComputedStyle(document.getElementById("again")).display !== "none"'), 'play again shows');
 
+    // A machine that cannot be made again: said so, the last page and the control stay.
+    await page.evaluate('quorvaleTest.failNextPowerOn()');
+    await clickOn(page, '#again');
+    await page.waitFor('document.getElementById("failure").textContent !== ""');
+    assert.match(await page.evaluate('document.getElementById("failure").textContent'), /^The advertisement cannot start again: ./);
+    assert.strictEqual(await page.evaluate('quorvaleTest.state()'), 'ended');
+    assert.ok(await page.evaluate('getComputedStyle(document.getElementById("again")).display !== "none"'), 'play again still shows');
+
     await clickOn(page, '#again');
     await page.waitFor('quorvaleTest.state() === "waiting"');
     assert.ok(await page.evaluate('quorvaleTest.virtualMs() < 100'), 'a fresh machine');
     assert.strictEqual(await page.evaluate('quorvaleTest.pressed().length'), 0);
+    assert.strictEqual(await page.evaluate('document.getElementById("failure").textContent'), '', 'the failure is gone');
   },
 
   // Keys as Chromium's input gives them (code, key, text, modifiers) against the BIOS words a PC
@@ -319,6 +333,23 @@ const cases = {
     for (const length of stats.lengths) assert.ok(length > 18.5, 'a click of ' + length + ' ms');
   },
 
+  // The page people open, here the single file from a disk with ?test in its address: no test
+  // mode (the module has no test hooks, the script no test interface), it plays in real time.
+  async normal_page() {
+    const module = new WebAssembly.Module(fs.readFileSync(path.join(pageDir, 'quorvale.wasm')));
+    const testHooks = WebAssembly.Module.exports(module).map((item) => item.name).filter((name) => name.startsWith('web_test_'));
+    assert.deepStrictEqual(testHooks, [], 'the module\'s exports');
+    assert.ok(!fs.readFileSync(path.join(pageDir, 'quorvale.js'), 'utf8').includes('quorvaleTest'), 'the script has no test interface');
+    browser = await launch({});
+    const page = await browser.openPage('file://' + path.join(pageDir, 'quorvale.html') + '?test&mute');
+    await page.waitFor('performance.getEntriesByName("quorvale-ready").length > 0 || document.body.classList.contains("failed")');
+    assert.strictEqual(await page.evaluate('document.getElementById("failure").textContent'), '');
+    await clickOn(page, '#start');
+    await page.waitFor('performance.getEntriesByName("quorvale-first-picture").length > 0');
+    assert.strictEqual(await page.evaluate('typeof window.quorvaleTest'), 'undefined');
+    assert.ok(await page.evaluate('document.body.classList.contains("running")'));
+  },
+
   // A phone: the picture at 4:3 as wide as the page, a tap on it is a key (Enter), the small i
   // control the info screen's key.
   async phone() {
@@ -343,7 +374,7 @@ const cases = {
 (async () => {
   const name = process.argv[2];
   if (!cases[name]) throw new Error('no case ' + name + '; the cases: ' + Object.keys(cases).join(', '));
-  if (!webDir || !captureTool) throw new Error('QUORVALE_WEB_DIR and QUORVALE_CAPTURE must be set');
+  if (!webDir || !pageDir || !captureTool) throw new Error('QUORVALE_WEB_DIR, QUORVALE_PAGE_DIR and QUORVALE_CAPTURE must be set');
   try {
     await cases[name]();
   } finally {

@@ -1,0 +1,62 @@
+// The page's controls: start (which also starts the sound), play again, full screen, the info
+// screen's key, a tap on the picture as Enter; and what is said when the machine cannot start.
+function toggleFullScreen() {
+  if (document.fullscreenElement) document.exitFullscreen();
+  else if (document.documentElement.requestFullscreen) document.documentElement.requestFullscreen().catch(() => {});
+}
+
+function showFailure(what, error) {
+  document.body.classList.add('failed');
+  document.getElementById('failure').textContent = what + ': ' + error.message;
+}
+
+function clearFailure() {
+  document.body.classList.remove('failed');
+  document.getElementById('failure').textContent = '';
+}
+
+// machine: powerOn(), running(); powerOnOptions(): what powerOn is given; pressKey(code, key).
+export function setUpControls({ machine, speaker, powerOnOptions, pressKey }) {
+  let starting = false;  // a click while the machine is being powered on does nothing more
+
+  async function start(what) {
+    if (starting) return;
+    starting = true;
+    try {
+      await machine.powerOn(powerOnOptions());
+    } catch (error) {
+      showFailure(what, error);  // the control stays, to try again
+    } finally {
+      starting = false;
+    }
+  }
+
+  document.getElementById('start').addEventListener('click', () => {
+    speaker.start();
+    start('The advertisement cannot start here');
+  });
+  document.getElementById('again').addEventListener('click', () => start('The advertisement cannot start again'));
+  document.getElementById('full').addEventListener('click', toggleFullScreen);
+  document.getElementById('info').addEventListener('click', () => pressKey('KeyI', 'i'));
+  document.getElementById('display').addEventListener('click', () => {
+    if (document.body.classList.contains('running')) pressKey('Enter', 'Enter');
+  });
+  document.getElementById('screen').addEventListener('dblclick', (event) => event.preventDefault());
+  machine.compiled.catch((error) => showFailure('The advertisement cannot start here', error));
+
+  return {
+    toggleFullScreen,
+    // A fresh machine is about to run.
+    started() {
+      clearFailure();
+      document.body.classList.remove('ended');
+      document.body.classList.add('running');
+    },
+    // The program has left: its last page shows, with the control to play again.
+    ended() {
+      document.body.classList.remove('running');
+      document.body.classList.add('ended');
+      document.getElementById('again').focus();
+    },
+  };
+}
