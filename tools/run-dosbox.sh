@@ -32,7 +32,7 @@ if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   exit 1
 fi
 if [ ! -f build/quorvale.com ]; then
-  [ -f build/CMakeCache.txt ] || cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+  [ -f build/CMakeCache.txt ] || cmake --preset play >/dev/null
   cmake --build build --target quorvale_dos -j"$(nproc)"
 fi
 
