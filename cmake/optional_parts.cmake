@@ -29,12 +29,13 @@ function(quorvale_optional_part setting found missing)
 endfunction()
 
 # quorvale_clang_compiles(RESULT WHAT FLAGS...): whether QUORVALE_CLANG compiles and links a small
-# program with those flags (a fuzzer's entry with -fsanitize=fuzzer, a wasm32 reactor), remembered
-# for that compiler and those flags.
+# program with those flags (a fuzzer's entry with -fsanitize=fuzzer, a wasm32 reactor). A success is
+# remembered for that compiler and those flags; a failure is tried again at the next configure, which
+# may come after the missing package was installed.
 function(quorvale_clang_compiles result what)
   set(key "${QUORVALE_CLANG} ${ARGN}")
-  if(DEFINED CACHE{${result}_FOR} AND "$CACHE{${result}_FOR}" STREQUAL "${key}")
-    set(${result} $CACHE{${result}} PARENT_SCOPE)
+  if("$CACHE{${result}_FOR}" STREQUAL "${key}")
+    set(${result} TRUE PARENT_SCOPE)
     return()
   endif()
   set(works FALSE)
@@ -47,7 +48,10 @@ function(quorvale_clang_compiles result what)
       set(works TRUE)
     endif()
   endif()
-  set(${result} ${works} CACHE INTERNAL "")
-  set(${result}_FOR "${key}" CACHE INTERNAL "")
+  if(works)
+    set(${result}_FOR "${key}" CACHE INTERNAL "")
+  else()
+    unset(${result}_FOR CACHE)
+  endif()
   set(${result} ${works} PARENT_SCOPE)
 endfunction()
