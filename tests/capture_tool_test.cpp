@@ -71,10 +71,10 @@ TEST(CaptureTool, WritesThePageAsTextWithItsHeaderAndTheEventLog) {
 }
 
 TEST(CaptureTool, StopsAtUntilWhenTheProgramRunsOn) {
-  // Without a key the advertisement waits; the capture ends at --until with its own status.
+  // Without a key the advertisement waits; the capture ends at --until with its own status. A run
+  // that ends by itself (status 0) is the fault this looks for.
   Outcome outcome = Capture("--until 2s --keys \"\"");
-  if (outcome.status == 0) GTEST_SKIP() << "the program does not wait for a key yet";
-  EXPECT_EQ(outcome.status, 124);
+  EXPECT_EQ(outcome.status, 124) << "124: stopped at --until; 0: the program ended without waiting for a key";
   EXPECT_NE(outcome.errors.find("stopped at 2.0"), std::string::npos) << outcome.errors;
 }
 

@@ -1,34 +1,37 @@
 #!/usr/bin/env bash
-# Builds one of the fuzzers in tests/fuzz with clang (libFuzzer, address and undefined-behaviour
-# sanitizers) and runs it: fuzz.sh TARGET RUNS [SECONDS]; RUNS 0 runs until SECONDS have passed.
-# TARGET is screen_decoder, key_decoder or key_script.
+# Runs one of the fuzzers in tests/fuzz (libFuzzer, address and undefined-behaviour sanitizers, built
+# with clang 19 by the build's fuzzers target): fuzz.sh TARGET RUNS [SECONDS]; RUNS 0 runs until
+# SECONDS have passed. TARGET is screen_decoder, key_decoder or key_script.
+# FUZZ_BUILD: the build folder (build-test, configured with its preset when missing); the fuzzers are
+# built first unless FUZZ_BUILT is set (as CTest sets it). FUZZ_WORK: where the corpus and any crash go.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 target=${1:?usage: fuzz.sh screen_decoder|key_decoder|key_script RUNS [SECONDS]}
 runs=${2:-20000}
 seconds=${3:-0}
 case "$target" in
-  screen_decoder) sources=(tests/support/text_memory_only.cpp images/unpack_screen_image.cpp) maxLength=4096 ;;
-  key_decoder) sources=(host/terminal/key_decoder.cpp host/common/cp437.cpp host/common/utf8.cpp
-                        host/common/key_names.cpp host/common/pc_keyboard.cpp) maxLength=1024 ;;
-  key_script) sources=(host/common/key_script.cpp host/common/durations.cpp host/common/key_names.cpp
-                       host/common/time_of_day.cpp) maxLength=1024 ;;
+  screen_decoder) maxLength=4096 ;;
+  key_decoder | key_script) maxLength=1024 ;;
   *) echo "fuzz: no fuzzer named '$target' (screen_decoder, key_decoder, key_script)" >&2; exit 2 ;;
 esac
-clang=$(command -v clang++-14 || command -v clang++ || true)
-if [ -z "$clang" ]; then
-  echo "fuzz: clang++ is missing (install clang-14 and libclang-rt-14-dev)" >&2
+build=${FUZZ_BUILD:-build-test}
+if [ -z "${FUZZ_BUILT:-}" ]; then
+  [ -f "$build/CMakeCache.txt" ] || cmake --preset test >/dev/null
+  cmake --build "$build" --target fuzzers >/dev/null
+fi
+fuzzer="$build/fuzz/${target}_fuzz"
+if [ ! -x "$fuzzer" ]; then
+  echo "fuzz: no $fuzzer: the fuzzers need clang 19 with libFuzzer (Debian's clang-19 and libclang-rt-19-dev;" \
+       "bash tools/install-dependencies.sh), see QUORVALE_FUZZERS in $build" >&2
   exit 1
 fi
-work=${FUZZ_WORK:-build/fuzz}
+work=${FUZZ_WORK:-$build/fuzz}
 corpus="$work/${target}_corpus"
 mkdir -p "$corpus"
-"$clang" -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -I. \
-  "tests/fuzz/${target}_fuzz.cpp" "${sources[@]}" -o "$work/${target}_fuzz"
 options=(-artifact_prefix="$work/${target}_" -timeout=5 -max_len="$maxLength" -seed=1)
 [ "$seconds" -gt 0 ] && options+=(-max_total_time="$seconds")
 [ "$runs" -eq 0 ] && runs=-1
 [ -f "tests/fuzz/${target}.dict" ] && options+=(-dict="tests/fuzz/${target}.dict")
 seeds=()
 [ -d "tests/fuzz/${target}_seeds" ] && seeds=("tests/fuzz/${target}_seeds")
-"$work/${target}_fuzz" -runs="$runs" "${options[@]}" "$corpus" "${seeds[@]}"
+"$fuzzer" -runs="$runs" "${options[@]}" "$corpus" "${seeds[@]}"

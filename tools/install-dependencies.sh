@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Installs from Debian what quorvale needs to build, run and test, if it is not there yet.
 set -euo pipefail
-packages=(build-essential cmake g++ g++-multilib binutils pkg-config zlib1g-dev libgtest-dev libgmock-dev
-          libbenchmark-dev vgabios clang-14 libclang-rt-14-dev libvterm-dev libsdl2-dev libasound2-dev
+packages=(build-essential cmake g++ g++-multilib binutils pkg-config libgtest-dev libgmock-dev
+          libbenchmark-dev vgabios libvterm-dev libsdl2-dev libasound2-dev
           dosbox  # the DOS build is played and checked in it
-          libgif-dev libx11-dev ffmpeg xvfb openbox xdotool x11-xkb-utils
+          libpng-dev libgif-dev libx11-dev ffmpeg xvfb openbox xdotool x11-xkb-utils
           # the web page: clang 19 for wasm32 with wasi-libc and libc++, binaryen's Asyncify; its tests
-          clang-19 lld-19 libc++-19-dev-wasm32 libclang-rt-19-dev-wasm32 wasi-libc binaryen nodejs chromium)
+          clang-19 lld-19 libc++-19-dev-wasm32 libclang-rt-19-dev-wasm32 wasi-libc binaryen nodejs chromium
+          libclang-rt-19-dev)  # the same clang's libFuzzer, for the fuzzers
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")

@@ -33,8 +33,7 @@ if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
 fi
 # build/ as tools/run.sh sets it up; the .COM is built on every start, so that a changed source is
 # what plays (with nothing changed that costs a moment).
-[ -f build/CMakeCache.txt ] || cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DQUORVALE_SANITIZE=OFF \
-  -DQUORVALE_TESTS=OFF -DQUORVALE_BENCHMARKS=OFF >/dev/null
+[ -f build/CMakeCache.txt ] || cmake --preset play >/dev/null
 cmake --build build --target quorvale_dos -j"$(nproc)"
 
 folder=$(mktemp -d)

@@ -6,8 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 port=${1:-8080}
 bash tools/install-dependencies.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DQUORVALE_SANITIZE=OFF -DQUORVALE_TESTS=OFF \
-      -DQUORVALE_BENCHMARKS=OFF >/dev/null
-cmake --build build -j"$(nproc)" --target web_page >/dev/null
+cmake --preset web >/dev/null
+cmake --build --preset web -j"$(nproc)" >/dev/null
 echo "quorvale: build/web/quorvale.html also plays opened from a file"
 exec node tools/web_server.js build/web "$port"

@@ -4,9 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-dependencies.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DQUORVALE_SANITIZE=OFF -DQUORVALE_TESTS=OFF \
-      -DQUORVALE_BENCHMARKS=OFF >/dev/null
-cmake --build build -j"$(nproc)" --target quorvale quorvale-capture
+cmake --preset play >/dev/null
+cmake --build --preset play -j"$(nproc)"
 # Live when there is a terminal or a display; otherwise headless: the whole run in fast-forward, the
 # page it leaves printed as text.
 if [ -t 1 ] || [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then

@@ -1,68 +1,70 @@
 #include "host/common/png_writer.h"
 
-#include <zlib.h>
+#include <png.h>
 
 #include <cerrno>
+#include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 
-void PutBigEndian(std::string& out, uint32_t value) {
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(char(value >> shift));
-}
+[[noreturn]] void StopOnError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void IgnoreWarning(png_structp, png_const_charp) {}
 
-void PutChunk(std::string& out, const char* type, const std::string& data) {
-  PutBigEndian(out, uint32_t(data.size()));
-  std::string body = std::string(type, 4) + data;
-  out += body;
-  PutBigEndian(out, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
+// The rows through libpng: 4 bits a pixel with the VGA palette, no filter, no interlace, at zlib's
+// level 9 in a single IDAT chunk. False when libpng stops (writing failed).
+bool WriteRows(std::FILE* out, const Raster& raster, png_bytepp rows, size_t imageBytes) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, StopOnError, IgnoreWarning);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!info) {
+    png_destroy_write_struct(&png, nullptr);
+    return false;
+  }
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_init_io(png, out);
+  png_set_IHDR(png, info, png_uint_32(raster.width), png_uint_32(raster.height), 4, PNG_COLOR_TYPE_PALETTE,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_color palette[16];
+  for (int i = 0; i < 16; ++i) palette[i] = {VgaPalette[i].red, VgaPalette[i].green, VgaPalette[i].blue};
+  png_set_PLTE(png, info, palette, 16);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+  png_set_compression_level(png, 9);
+  // Room for the whole compressed image, which deflate keeps within its size plus a little: one chunk.
+  png_set_compression_buffer_size(png, imageBytes + imageBytes / 8 + 1024);
+  png_set_rows(png, info, rows);
+  png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return true;
 }
 
 }  // namespace
 
 bool WritePng(const std::string& path, const Raster& raster, std::string& error) {
-  std::string header;
-  PutBigEndian(header, uint32_t(raster.width));
-  PutBigEndian(header, uint32_t(raster.height));
-  header += std::string("\x04\x03\x00\x00\x00", 5);  // 4 bits a pixel, palette, no interlace
-
-  std::string palette;
-  for (const Rgb& colour : VgaPalette) {
-    palette.push_back(char(colour.red));
-    palette.push_back(char(colour.green));
-    palette.push_back(char(colour.blue));
-  }
-
   size_t rowBytes = (size_t(raster.width) + 1) / 2;
-  std::string scanlines;
+  std::vector<png_byte> packed(rowBytes * size_t(raster.height));
+  std::vector<png_bytep> rows(size_t(raster.height));
   for (int y = 0; y < raster.height; ++y) {
-    scanlines.push_back('\0');  // no filter
+    png_bytep row = packed.data() + size_t(y) * rowBytes;
+    rows[size_t(y)] = row;
     for (size_t x = 0; x < rowBytes; ++x) {
       size_t at = size_t(y) * raster.width + 2 * x;
       uint8_t high = raster.indices[at];
       uint8_t low = 2 * x + 1 < size_t(raster.width) ? raster.indices[at + 1] : 0;
-      scanlines.push_back(char((high << 4) | low));
+      row[x] = png_byte((high << 4) | low);
     }
   }
-  uLongf packedSize = compressBound(uLong(scanlines.size()));
-  std::string packed(packedSize, '\0');
-  compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(scanlines.data()),
-            uLong(scanlines.size()), 9);
-  packed.resize(packedSize);
-
-  std::string file = "\x89PNG\r\n\x1a\n";
-  PutChunk(file, "IHDR", header);
-  PutChunk(file, "PLTE", palette);
-  PutChunk(file, "IDAT", packed);
-  PutChunk(file, "IEND", "");
 
   std::FILE* out = std::fopen(path.c_str(), "wb");
   if (!out) {
     error = path + ": " + std::strerror(errno);
     return false;
   }
-  bool written = std::fwrite(file.data(), 1, file.size(), out) == file.size();
+  bool written = WriteRows(out, raster, rows.data(), packed.size() + rows.size());
   if (std::fclose(out) != 0 || !written) {
     error = path + ": could not be written";
     return false;

@@ -19,6 +19,7 @@
 #include "host/common/page_text.h"
 #include "host/common/time_of_day.h"
 #include "pc/virtual/dos_clock.h"
+#include "tests/support/installed_program.h"
 #include "tests/support/read_file.h"
 
 namespace {
@@ -151,13 +152,7 @@ const char NoDosboxMessage[] =
 
 std::string FindDosbox() {
   if (const char* named = std::getenv("QUORVALE_DOSBOX")) return access(named, X_OK) == 0 ? named : "";
-  const char* path = std::getenv("PATH");
-  std::istringstream folders(path ? path : "/usr/bin:/bin");
-  for (std::string folder; std::getline(folders, folder, ':');) {
-    std::string candidate = (folder.empty() ? "." : folder) + "/dosbox";
-    if (access(candidate.c_str(), X_OK) == 0) return candidate;
-  }
-  return "";
+  return InstalledProgram("dosbox");
 }
 
 DosboxRunResult RunInDosbox(const std::string& comFile, const std::string& runnerFile, const std::string& shimFile,

@@ -4,7 +4,6 @@
 // sound against the virtual PC's timeline.
 #include <gtest/gtest.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -16,95 +15,14 @@
 #include "host/common/page_raster.h"
 #include "pc/virtual/virtual_pc.h"
 #include "tests/dos/dosbox_machine.h"
+#include "tests/support/missing_tool.h"
 #include "tests/support/speaker_clicks.h"
+#include "tests/window/png_file.h"
 
 namespace {
 
 const uint32_t StartTime = 21 * 360000;
 const int Cycles = 20000;  // as the scenarios: a busy-wait pass about a microsecond, as on the virtual PC
-
-struct Picture {
-  int width = 0, height = 0;
-  std::vector<Rgb> pixels;
-};
-
-uint32_t Big(const std::string& bytes, size_t at) {
-  return (uint32_t(uint8_t(bytes[at])) << 24) | (uint32_t(uint8_t(bytes[at + 1])) << 16) |
-         (uint32_t(uint8_t(bytes[at + 2])) << 8) | uint8_t(bytes[at + 3]);
-}
-
-// A PNG as DOSBox saves its screenshots: 8 bits a channel, RGB or a palette, not interlaced.
-Picture ReadPng(const std::string& path, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream content;
-  content << in.rdbuf();
-  std::string png = content.str(), compressed, palette;
-  Picture picture;
-  int depth = 0, colourType = 0;
-  if (png.size() < 8 || png.compare(1, 3, "PNG") != 0) {
-    error = path + " is no PNG";
-    return picture;
-  }
-  for (size_t at = 8; at + 12 <= png.size();) {
-    uint32_t length = Big(png, at);
-    std::string type = png.substr(at + 4, 4);
-    if (at + 12 + length > png.size()) break;
-    if (type == "IHDR") {
-      picture.width = int(Big(png, at + 8));
-      picture.height = int(Big(png, at + 12));
-      depth = uint8_t(png[at + 16]);
-      colourType = uint8_t(png[at + 17]);
-    } else if (type == "PLTE") {
-      palette = png.substr(at + 8, length);
-    } else if (type == "IDAT") {
-      compressed += png.substr(at + 8, length);
-    }
-    at += 12 + length;
-  }
-  int channels = colourType == 2 ? 3 : colourType == 6 ? 4 : colourType == 3 ? 1 : 0;
-  if (depth != 8 || channels == 0 || picture.width <= 0 || picture.height <= 0) {
-    error = path + ": not an 8-bit RGB or palette PNG";
-    return picture;
-  }
-  size_t stride = size_t(picture.width) * channels;
-  std::vector<uint8_t> raw((stride + 1) * picture.height);
-  uLongf rawSize = raw.size();
-  if (uncompress(raw.data(), &rawSize, reinterpret_cast<const Bytef*>(compressed.data()), compressed.size()) != Z_OK ||
-      rawSize != raw.size()) {
-    error = path + ": its image data does not unpack";
-    return picture;
-  }
-  std::vector<uint8_t> previous(stride, 0), line(stride);
-  for (int y = 0; y < picture.height; ++y) {
-    const uint8_t* row = &raw[y * (stride + 1)];
-    for (size_t x = 0; x < stride; ++x) {
-      int a = x >= size_t(channels) ? line[x - channels] : 0, b = previous[x];
-      int c = x >= size_t(channels) ? previous[x - channels] : 0, p = a + b - c;
-      int predictor = 0;
-      switch (row[0]) {
-        case 1: predictor = a; break;
-        case 2: predictor = b; break;
-        case 3: predictor = (a + b) / 2; break;
-        case 4: predictor = (std::abs(p - a) <= std::abs(p - b) && std::abs(p - a) <= std::abs(p - c)) ? a
-                            : std::abs(p - b) <= std::abs(p - c) ? b : c;
-                break;
-      }
-      line[x] = uint8_t(row[1 + x] + predictor);
-    }
-    for (int x = 0; x < picture.width; ++x) {
-      const uint8_t* at = &line[size_t(x) * channels];
-      if (channels == 1) {
-        size_t entry = size_t(at[0]) * 3;
-        picture.pixels.push_back(entry + 2 < palette.size() ? Rgb{uint8_t(palette[entry]), uint8_t(palette[entry + 1]), uint8_t(palette[entry + 2])}
-                                                            : Rgb{0, 0, 0});
-      } else {
-        picture.pixels.push_back(Rgb{at[0], at[1], at[2]});
-      }
-    }
-    previous = line;
-  }
-  return picture;
-}
 
 // The palette entry nearest to a colour: DOSBox's screenshot passes through its 16-bit output
 // surface (5 bits of red and blue), so 170 comes back as 173 and 85 as 82.
@@ -134,12 +52,6 @@ class Look : public MachineHost {
  private:
   uint64_t atUs_;
 };
-
-bool DosboxMissing() {
-  if (!FindDosbox().empty()) return false;
-  if (std::getenv("CI")) ADD_FAILURE() << NoDosboxMessage;
-  return true;
-}
 
 struct Runs {
   DosboxRunResult dos;
@@ -193,14 +105,14 @@ class DosboxPictureAndSound : public testing::Test {
 Runs* DosboxPictureAndSound::runs_ = nullptr;
 
 TEST_F(DosboxPictureAndSound, TheTitleScreenIsTheVirtualPcsPixelForPixel) {
-  if (DosboxMissing()) GTEST_SKIP() << NoDosboxMessage;
+  if (FindDosbox().empty()) SKIP_FOR_MISSING_TOOL() << NoDosboxMessage;
   ASSERT_EQ(runs_->dos.problem, "");
   std::string png;
   for (const std::string& capture : runs_->dos.captures)
     if (capture.size() > 4 && capture.substr(capture.size() - 4) == ".png") png = capture;
   ASSERT_NE(png, "") << "DOSBox saved no screenshot";
   std::string error;
-  Picture dosbox = ReadPng(png, error);
+  PngColours dosbox = ReadPngColours(png, error);
   ASSERT_EQ(error, "");
   const Raster& ours = runs_->virtualPicture;
   ASSERT_EQ(dosbox.width, ours.width);
@@ -222,7 +134,7 @@ TEST_F(DosboxPictureAndSound, TheTitleScreenIsTheVirtualPcsPixelForPixel) {
 }
 
 TEST_F(DosboxPictureAndSound, TheRevealsClicksSoundAsTheTimelineHasThem) {
-  if (DosboxMissing()) GTEST_SKIP() << NoDosboxMessage;
+  if (FindDosbox().empty()) SKIP_FOR_MISSING_TOOL() << NoDosboxMessage;
   ASSERT_EQ(runs_->dos.problem, "");
   std::string wav;
   for (const std::string& capture : runs_->dos.captures)

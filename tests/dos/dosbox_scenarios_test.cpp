@@ -21,6 +21,7 @@
 #include "console/console.h"
 #include "pc/virtual/dos_clock.h"
 #include "tests/dos/dosbox_machine.h"
+#include "tests/support/missing_tool.h"
 #include "tests/support/page_cells.h"
 #include "tests/support/read_file.h"
 
@@ -167,13 +168,6 @@ VirtualRun RunOnVirtualPc(const Scenario& c, const OnTicks& on) {
   return run;
 }
 
-// Without DOSBox the comparison cannot run: said plainly, and in CI (where it is installed) a failure.
-bool DosboxMissing() {
-  if (!FindDosbox().empty()) return false;
-  if (std::getenv("CI")) ADD_FAILURE() << NoDosboxMessage;
-  return true;
-}
-
 DosboxRunResult RunCom(const DosboxRunOptions& options) {
   return RunInDosbox(QUORVALE_COM, DOS_RUNNER_COM, DOSBOX_CLOCK_SHIM, options);
 }
@@ -191,7 +185,7 @@ class BothMachines : public testing::TestWithParam<Scenario> {};
 TEST_P(BothMachines, ShowTheSamePagesAndEndWithTheSameCode) {
   const Scenario& c = GetParam();
   ASSERT_EQ(c.problem, "");
-  if (DosboxMissing()) GTEST_SKIP() << NoDosboxMessage;
+  if (FindDosbox().empty()) SKIP_FOR_MISSING_TOOL() << NoDosboxMessage;
   std::vector<std::string> moments = Words(c.moments);
   auto adapter = AdapterFromName(c.adapter);
   auto time = ParseTimeOfDay(c.timeOfDay);
@@ -236,7 +230,7 @@ INSTANTIATE_TEST_SUITE_P(Scenarios, BothMachines, testing::ValuesIn(ReadScenario
 // The start-up keeps the image and its 16 KiB stack; with less memory than that it says so in one
 // line and ends with code 1, before anything else happens.
 TEST(DosStartUp, TooLittleMemoryGivesOneLineAndExitCodeOne) {
-  if (DosboxMissing()) GTEST_SKIP() << NoDosboxMessage;
+  if (FindDosbox().empty()) SKIP_FOR_MISSING_TOOL() << NoDosboxMessage;
   struct Case {
     uint16_t paragraphs;  // the free memory DOS has for the program, its environment included
     int exitCode;

@@ -16,6 +16,8 @@
 #include "host/recording/recording_request.h"
 #include "pc/virtual/private/rom_fonts.h"
 #include "png_file.h"
+#include "tests/support/installed_program.h"
+#include "tests/support/missing_tool.h"
 #include "tests/support/read_file.h"
 
 namespace {
@@ -305,14 +307,8 @@ TEST(Recordings, TheWavClicksWhereAndAsTheTimelineSays) {
   unlink(wavPath.c_str());
 }
 
-bool Installed(const char* program) {
-  for (const char* folder : {"/usr/bin/", "/usr/local/bin/", "/bin/"})
-    if (access((std::string(folder) + program).c_str(), X_OK) == 0) return true;
-  return false;
-}
-
 TEST(Recordings, TheMp4HasThePictureAndTheSoundForTheWholeRun) {
-  if (!Installed("ffmpeg") || !Installed("ffprobe")) GTEST_SKIP() << "no ffmpeg (Debian's package ffmpeg)";
+  if (!Installed("ffmpeg") || !Installed("ffprobe")) SKIP_FOR_MISSING_TOOL() << "no ffmpeg (Debian's package ffmpeg)";
   std::string mp4 = TempPath("run.mp4");
   Outcome outcome = Capture(WithRun({"--mp4", mp4}));
   ASSERT_EQ(outcome.status, 0) << outcome.errors;

@@ -6,14 +6,22 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 
+// The browser: CHROMIUM where it names one, else the first on PATH; '' when there is none.
 function findChromium() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  if (process.env.CHROMIUM) {
+    try {
+      fs.accessSync(process.env.CHROMIUM, fs.constants.X_OK);
+      return process.env.CHROMIUM;
+    } catch (error) {
+      return '';
+    }
+  }
   for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
     try {
       return execFileSync('sh', ['-c', 'command -v ' + name]).toString().trim();
     } catch (error) { /* next */ }
   }
-  throw new Error('no chromium on PATH (set CHROMIUM)');
+  return '';
 }
 
 async function launch({ width = 1280, height = 960 } = {}) {
@@ -28,7 +36,9 @@ async function launch({ width = 1280, height = 960 } = {}) {
   ];
   if (process.getuid && process.getuid() === 0) flags.unshift('--no-sandbox');  // Chromium refuses root otherwise
   // A process group of its own, so that its helper processes end with it.
-  const child = spawn(findChromium(), flags, { stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'], detached: true });
+  const chromium = findChromium();
+  if (!chromium) throw new Error('no chromium (CHROMIUM: ' + (process.env.CHROMIUM || 'unset') + ', nor on PATH)');
+  const child = spawn(chromium, flags, { stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'], detached: true });
   let stderr = '';
   child.stdio[2].on('data', (chunk) => { stderr += chunk; });
   const toChromium = child.stdio[3], fromChromium = child.stdio[4];
@@ -111,4 +121,4 @@ async function launch({ width = 1280, height = 960 } = {}) {
   return { send, openPage, close, pid: child.pid };
 }
 
-module.exports = { launch };
+module.exports = { findChromium, launch };

@@ -13,7 +13,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const zlib = require('zlib');
-const { launch } = require('./chromium_pipe');
+const { findChromium, launch } = require('./chromium_pipe');
 const { serve } = require('../../tools/web_server');
 
 const webDir = process.env.QUORVALE_WEB_DIR;
@@ -375,6 +375,14 @@ const cases = {
   const name = process.argv[2];
   if (!cases[name]) throw new Error('no case ' + name + '; the cases: ' + Object.keys(cases).join(', '));
   if (!webDir || !pageDir || !captureTool) throw new Error('QUORVALE_WEB_DIR, QUORVALE_PAGE_DIR and QUORVALE_CAPTURE must be set');
+  if (!findChromium()) {
+    // Skipped (77: CTest's skip), but where CI is set every tool is installed and it is a failure.
+    const inCi = process.env.CI !== undefined;
+    console.log('page_test ' + name + ': no Chromium (Debian\'s package chromium; CHROMIUM names another)' +
+                (inCi ? ': CI is set, so a missing tool is a failure' : ': skipped'));
+    fs.rmSync(scratch, { recursive: true, force: true });
+    process.exit(inCi ? 1 : 77);
+  }
   try {
     await cases[name]();
   } finally {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "pc/virtual/private/rom_fonts.h"
+#include "tests/support/missing_tool.h"
 #include "window_pictures.h"
 #include "x_session.h"
 
@@ -41,7 +42,7 @@ class PictureWindowTest : public testing::Test {
  protected:
   void SetUp() override {
     std::string why;
-    if (!x_.Start(why)) GTEST_SKIP() << "no X server for the window's tests: " << why;
+    if (!x_.Start(why)) SKIP_FOR_MISSING_TOOL() << "no X server for the window's tests: " << why;
     setenv("DISPLAY", x_.DisplayVariable().substr(8).c_str(), 1);
     unsetenv("WAYLAND_DISPLAY");
     window_ = PictureWindow::Open(Adapter::Vga, why);

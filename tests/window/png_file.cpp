@@ -1,68 +1,100 @@
 #include "png_file.h"
 
-#include <zlib.h>
+#include <png.h>
 
-#include <fstream>
-#include <sstream>
+#include <csetjmp>
+#include <cstdio>
 
 namespace {
 
-uint32_t BigEndian(const std::string& bytes, size_t at) {
-  return uint32_t(uint8_t(bytes[at])) << 24 | uint32_t(uint8_t(bytes[at + 1])) << 16 |
-         uint32_t(uint8_t(bytes[at + 2])) << 8 | uint32_t(uint8_t(bytes[at + 3]));
+// A file's pixels as libpng gives them: a palette image's indices a byte each, or the colours as RGB.
+struct PngPixels {
+  int width = 0, height = 0, depth = 0, colourType = 0;
+  std::vector<png_byte> bytes;  // the rows one after the other
+  std::vector<png_bytep> rows;
+};
+
+void StopOnError(png_structp png, png_const_charp message) {
+  *static_cast<std::string*>(png_get_error_ptr(png)) = message;
+  png_longjmp(png, 1);
+}
+void IgnoreWarning(png_structp, png_const_charp) {}
+
+// False, with libpng's reason, for a file it cannot read.
+bool ReadPixels(std::FILE* in, bool indices, PngPixels& pixels, std::string& reason) {
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &reason, StopOnError, IgnoreWarning);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!info) {
+    png_destroy_read_struct(&png, nullptr, nullptr);
+    reason = "out of memory";
+    return false;
+  }
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return false;
+  }
+  png_init_io(png, in);
+  png_read_info(png, info);
+  pixels.width = int(png_get_image_width(png, info));
+  pixels.height = int(png_get_image_height(png, info));
+  pixels.depth = png_get_bit_depth(png, info);
+  pixels.colourType = png_get_color_type(png, info);
+  if (indices) {
+    png_set_packing(png);
+  } else {
+    png_set_expand(png);
+    png_set_strip_16(png);
+    png_set_strip_alpha(png);
+    png_set_gray_to_rgb(png);
+  }
+  png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  size_t rowBytes = png_get_rowbytes(png, info);
+  pixels.bytes.resize(rowBytes * size_t(pixels.height));
+  pixels.rows.resize(size_t(pixels.height));
+  for (size_t y = 0; y < pixels.rows.size(); ++y) pixels.rows[y] = pixels.bytes.data() + y * rowBytes;
+  png_read_image(png, pixels.rows.data());
+  png_read_end(png, nullptr);
+  png_destroy_read_struct(&png, &info, nullptr);
+  return true;
+}
+
+bool ReadFile(const std::string& path, bool indices, PngPixels& pixels, std::string& error) {
+  std::FILE* in = std::fopen(path.c_str(), "rb");
+  if (!in) {
+    error = path + ": cannot be opened";
+    return false;
+  }
+  std::string reason;
+  bool read = ReadPixels(in, indices, pixels, reason);
+  std::fclose(in);
+  if (!read) error = path + ": no PNG that can be read (" + reason + ")";
+  return read;
 }
 
 }  // namespace
 
 Raster ReadCapturePng(const std::string& path, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  std::string file = text.str();
-  Raster raster;
-  if (file.size() < 8 || file.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) {
-    error = path + ": no PNG";
-    return raster;
-  }
-  std::string packed;
-  int depth = 0, type = 0;
-  for (size_t at = 8; at + 12 <= file.size();) {
-    uint32_t length = BigEndian(file, at);
-    std::string kind = file.substr(at + 4, 4);
-    if (kind == "IHDR") {
-      raster.width = int(BigEndian(file, at + 8));
-      raster.height = int(BigEndian(file, at + 12));
-      depth = uint8_t(file[at + 16]);
-      type = uint8_t(file[at + 17]);
-    } else if (kind == "IDAT") {
-      packed += file.substr(at + 8, length);
-    }
-    at += 12 + length;
-  }
-  if (depth != 4 || type != 3) {
+  PngPixels pixels;
+  if (!ReadFile(path, true, pixels, error)) return Raster();
+  if (pixels.depth != 4 || pixels.colourType != PNG_COLOR_TYPE_PALETTE) {
     error = path + ": not a 4-bit palette PNG";
     return Raster();
   }
-  size_t rowBytes = (size_t(raster.width) + 1) / 2;
-  std::string rows(size_t(raster.height) * (rowBytes + 1), '\0');
-  uLongf size = uLongf(rows.size());
-  if (uncompress(reinterpret_cast<Bytef*>(rows.data()), &size, reinterpret_cast<const Bytef*>(packed.data()),
-                 uLong(packed.size())) != Z_OK ||
-      size != rows.size()) {
-    error = path + ": its picture does not unpack";
-    return Raster();
-  }
-  raster.indices.resize(size_t(raster.width) * raster.height);
-  for (int y = 0; y < raster.height; ++y) {
-    const char* row = rows.data() + size_t(y) * (rowBytes + 1);
-    if (row[0] != 0) {
-      error = path + ": a filtered row, which the capture tool never writes";
-      return Raster();
-    }
-    for (int x = 0; x < raster.width; ++x) {
-      uint8_t pair = uint8_t(row[1 + x / 2]);
-      raster.indices[size_t(y) * raster.width + x] = x % 2 ? pair & 15 : pair >> 4;
-    }
-  }
+  Raster raster;
+  raster.width = pixels.width;
+  raster.height = pixels.height;
+  raster.indices.assign(pixels.bytes.begin(), pixels.bytes.end());
   return raster;
+}
+
+PngColours ReadPngColours(const std::string& path, std::string& error) {
+  PngPixels pixels;
+  PngColours colours;
+  if (!ReadFile(path, false, pixels, error)) return colours;
+  colours.width = pixels.width;
+  colours.height = pixels.height;
+  for (size_t at = 0; at + 2 < pixels.bytes.size(); at += 3)
+    colours.pixels.push_back(Rgb{pixels.bytes[at], pixels.bytes[at + 1], pixels.bytes[at + 2]});
+  return colours;
 }

@@ -18,6 +18,8 @@
 #include "png_file.h"
 #include "window_pictures.h"
 #include "x_session.h"
+#include "tests/support/installed_program.h"
+#include "tests/support/missing_tool.h"
 #include "tests/support/read_file.h"
 
 namespace {
@@ -61,10 +63,10 @@ class WindowRun : public testing::Test {
  protected:
   void SetUp() override {
     std::string why;
-    if (!x_.Start(why, manager_)) GTEST_SKIP() << "no X server for the window's tests: " << why;
+    if (!x_.Start(why, manager_)) SKIP_FOR_MISSING_TOOL() << "no X server for the window's tests: " << why;
   }
 
-  bool CanType() { return XSession::Installed("xdotool"); }
+  bool CanType() { return Installed("xdotool"); }
 
   std::unique_ptr<ChildProcess> Start(const std::string& program, std::vector<std::string> arguments,
                                       std::vector<std::string> environment) {
@@ -220,7 +222,7 @@ TEST_F(WindowRun, KeysTypedArriveAsTheBiosCodesOfAPcKeyboard) {
       {"de", "adiaeresis", "0084"}, {"de", "shift+7", "352F"},     {"de", "ISO_Level3_Shift+q", "0340"},
       {"de", "y", "1579"},          {"de", "alt+q", "1000"},
   };
-  if (!CanType()) GTEST_SKIP() << "no xdotool to type with (Debian's package xdotool)";
+  if (!CanType()) SKIP_FOR_MISSING_TOOL() << "no xdotool to type with (Debian's package xdotool)";
   std::string log = TempPath("keys.log");
   unlink(log.c_str());
   auto run = Start(PROGRAM_FOR_TESTS, {"--mute"}, {"QUORVALE_TEST_PROGRAM=keys", "QUORVALE_TEST_KEY_LOG=" + log});
@@ -230,7 +232,7 @@ TEST_F(WindowRun, KeysTypedArriveAsTheBiosCodesOfAPcKeyboard) {
   for (const Typed& t : typed) {
     if (t.layout != layout) {
       layout = t.layout;
-      if (!x_.SetLayout(layout)) GTEST_SKIP() << "setxkbmap could not set the " << layout << " layout (x11-xkb-utils)";
+      if (!x_.SetLayout(layout)) SKIP_FOR_MISSING_TOOL() << "setxkbmap could not set the " << layout << " layout (x11-xkb-utils)";
     }
     std::vector<std::string> arguments;
     std::istringstream words(std::string(t.keys).find(' ') == std::string::npos ? std::string("key ") + t.keys : t.keys);
@@ -254,8 +256,8 @@ TEST_F(WindowRun, KeysTypedArriveAsTheBiosCodesOfAPcKeyboard) {
 }
 
 TEST_F(WindowRun, AltEnterAndF11GoFullScreenAndBackAndReachNothing) {
-  if (!x_.HasWindowManager()) GTEST_SKIP() << "no window manager to go full screen (Debian's package openbox)";
-  if (!CanType()) GTEST_SKIP() << "no xdotool to type with (Debian's package xdotool)";
+  if (!x_.HasWindowManager()) SKIP_FOR_MISSING_TOOL() << "no window manager to go full screen (Debian's package openbox)";
+  if (!CanType()) SKIP_FOR_MISSING_TOOL() << "no xdotool to type with (Debian's package xdotool)";
   std::string log = TempPath("full_screen_keys.log");
   unlink(log.c_str());
   auto run = Start(PROGRAM_FOR_TESTS, {"--mute"}, {"QUORVALE_TEST_PROGRAM=keys", "QUORVALE_TEST_KEY_LOG=" + log});
@@ -300,7 +302,7 @@ TEST_F(WindowRun, TheLastPageGoesOnBlinking) {
 // With no window manager nothing makes the window full screen: asked for it, the window keeps its
 // size and goes on showing the whole picture in it, every change too.
 TEST_F(WindowRunWithoutWindowManager, FullScreenAskedForShowsTheWholePictureInTheWindowItHas) {
-  if (!CanType()) GTEST_SKIP() << "no xdotool to type with (Debian's package xdotool)";
+  if (!CanType()) SKIP_FOR_MISSING_TOOL() << "no xdotool to type with (Debian's package xdotool)";
   Raster expected = CapturePicture("vga", CreditsKeys, "exit");
   CursorPlace cursor = CaptureCursor("vga", CreditsKeys, "exit");
   auto run = Start(QUORVALE_PROGRAM, {"--mute"}, {"QUORVALE_TIME=21:00:00.00", std::string("QUORVALE_KEYS=") + CreditsKeys});

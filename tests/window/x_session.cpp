@@ -13,6 +13,8 @@
 #include <cstring>
 #include <functional>
 
+#include "tests/support/installed_program.h"
+
 namespace {
 
 const int StartTimeoutMs = 10000;
@@ -51,12 +53,6 @@ void End(pid_t& pid) {
 int IgnoreErrors(::Display*, XErrorEvent*) { return 0; }
 
 }  // namespace
-
-bool XSession::Installed(const std::string& program) {
-  for (const char* folder : {"/usr/bin/", "/usr/local/bin/", "/bin/"})
-    if (access((folder + program).c_str(), X_OK) == 0) return true;
-  return false;
-}
 
 XSession::~XSession() {
   if (connection_) XCloseDisplay(connection_);

@@ -45,7 +45,6 @@ class XSession {
   // The window manager's close: WM_DELETE_WINDOW, as a click on the close button sends it.
   void Close(Window window);
 
-  static bool Installed(const std::string& program);
   // xdotool or setxkbmap on this display; false when it failed or is not installed.
   bool Xdotool(const std::vector<std::string>& arguments);
   bool SetLayout(const std::string& layout);
