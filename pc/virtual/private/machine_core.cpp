@@ -1,6 +1,7 @@
 #include "pc/virtual/private/machine_core.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "pc/virtual/dos_clock.h"
@@ -40,7 +41,14 @@ uint64_t TickTimeNs(uint64_t tick) { return MulDivUp(tick, TickNumerator, TimerI
 MachineCore* ActiveMachine() { return activeMachine; }
 
 MachineCore::MachineCore(const MachineOptions& options, VirtualPc& outside)
-    : options_(options), memory_(0x100000, 0), outside_(outside), card_(options.adapter) {
+    : options_(options),
+      memory_(static_cast<uint8_t*>(std::calloc(0x100000, 1))),
+      outside_(outside),
+      card_(options.adapter) {
+  if (!memory_) {
+    std::fputs("virtual PC: no memory for the machine's 1 MiB\n", stderr);
+    std::abort();
+  }
   // Interrupt vectors: the BIOS's iret everywhere, DOS's own break handler, no mouse driver unless
   // one is installed.
   for (int vector = 0; vector < 256; ++vector) {

@@ -7,6 +7,8 @@
 #include "pc/virtual/private/inside_only.h"
 
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -134,7 +136,12 @@ class MachineCore {
   ConstBiosDataArea Bda() const { return ConstBiosDataArea(&memory_[0x400]); }
 
   MachineOptions options_;
-  std::vector<uint8_t> memory_;
+  // The 1 MiB image. calloc hands a block this large as fresh zero pages, so what the program never
+  // touches costs the host no memory (a board's service runs a machine for every caller).
+  struct FreeMemory {
+    void operator()(uint8_t* memory) const { std::free(memory); }
+  };
+  std::unique_ptr<uint8_t[], FreeMemory> memory_;
   uint64_t nowNs_ = 0;
   uint64_t nextDueNs_ = 0;
   uint64_t nextFrameNs_ = 0;
