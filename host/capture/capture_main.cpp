@@ -1,5 +1,6 @@
 // quorvale-capture: the advertisement on the virtual PC, headless and in fast-forward, with a key
-// script in and text pages, PNG pictures, the event timeline and recordings (GIF, WAV, MP4) out.
+// script in and text pages, PNG pictures, art files (XBin, BIN), the event timeline and recordings
+// (GIF, WAV, MP4) out.
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -12,6 +13,8 @@
 #include "host/common/run_status.h"
 #include "host/common/run_setup.h"
 #include "host/recording/recordings.h"
+#include "host/scene/sauce_record.h"
+#include "host/scene/scene_output.h"
 #include "pc/virtual/virtual_pc.h"
 
 namespace {
@@ -26,6 +29,12 @@ bool WriteTextFile(const std::string& path, const std::string& text, std::string
   out.close();
   if (!out) error = path + ": could not be written";
   return bool(out);
+}
+
+// --xbin and --bin: the page as the scene's art files.
+bool WriteArtFile(const CaptureShot& shot, const DisplayState& display, std::string& error) {
+  SceneFormat format = shot.kind == CaptureShot::Kind::Xbin ? SceneFormat::Xbin : SceneFormat::Bin;
+  return WriteSceneFile(shot.path, SceneFileOf(format, display, SauceDateToday()), error);
 }
 
 class CaptureHost : public MachineHost {
@@ -53,9 +62,9 @@ class CaptureHost : public MachineHost {
     const CaptureShot& shot = options_.shots[i];
     DisplayState display = machine.Display();
     std::string error;
-    bool written = shot.kind == CaptureShot::Kind::Text
-                       ? WriteTextFile(shot.path, FormatPageText(display), error)
-                       : WritePng(shot.path, DrawDisplay(display), error);
+    bool written = shot.kind == CaptureShot::Kind::Text ? WriteTextFile(shot.path, FormatPageText(display), error)
+                   : shot.kind == CaptureShot::Kind::Png  ? WritePng(shot.path, DrawDisplay(display), error)
+                                                          : WriteArtFile(shot, display, error);
     if (!written) {
       std::fprintf(stderr, "quorvale-capture: %s\n", error.c_str());
       failed_ = true;

@@ -9,9 +9,12 @@ const char CaptureUsage[] =
     "usage: quorvale-capture [--keys SCRIPT] [--text T=FILE]... [--png T=FILE]... [--events FILE]\n"
     "                        [--gif [FROM-TO=]FILE]... [--wav [FROM-TO=]FILE]... [--mp4 [FROM-TO=]FILE]...\n"
     "                        [--adapter vga|ega|cga|mda] [--until T] [--time HH:MM:SS.hh]\n"
+    "                        [--xbin T=FILE]... [--bin T=FILE]...\n"
     "Runs the advertisement headless in fast-forward. T is a virtual time (250ms, 4s, 1.5s) or 'exit'.\n"
     "--gif, --wav and --mp4 record the whole run, or the stretch FROM-TO (TO may be 'exit'): an animated\n"
-    "GIF of the picture, the speaker as 16-bit 48 kHz WAV, both as an MP4 through ffmpeg.\n";
+    "GIF of the picture, the speaker as 16-bit 48 kHz WAV, both as an MP4 through ffmpeg.\n"
+    "--xbin and --bin write the page at T as art files with SAUCE: XBin with the palette and the\n"
+    "character set in force, BIN as the character and attribute pairs.\n";
 
 namespace {
 
@@ -33,7 +36,8 @@ std::optional<CaptureOptions> ParseCaptureOptions(const std::vector<std::string>
   static const std::vector<KnownOption> KnownOptions = {
       {"--help"}, {"-h"}, {"--keys", true}, {"--text", true}, {"--png", true}, {"--events", true},
       {"--gif", true}, {"--wav", true}, {"--mp4", true},
-      {"--adapter", true}, {"--until", true}, {"--time", true}};
+      {"--adapter", true}, {"--until", true}, {"--time", true},
+      {"--xbin", true}, {"--bin", true}};
   CommandLine commandLine;
   if (!ReadCommandLine(arguments, KnownOptions, commandLine, error)) return std::nullopt;
   if (!commandLine.others.empty()) {
@@ -56,6 +60,13 @@ std::optional<CaptureOptions> ParseCaptureOptions(const std::vector<std::string>
       options.run.keys = *keys;
     } else if (option == "--text" || option == "--png") {
       auto shot = ParseShot(option == "--text" ? CaptureShot::Kind::Text : CaptureShot::Kind::Png, value);
+      if (!shot) {
+        error = option + " '" + value + "': expected T=FILE with T a duration (4s, 250ms) or 'exit'";
+        return std::nullopt;
+      }
+      options.shots.push_back(*shot);
+    } else if (option == "--xbin" || option == "--bin") {
+      auto shot = ParseShot(option == "--xbin" ? CaptureShot::Kind::Xbin : CaptureShot::Kind::Bin, value);
       if (!shot) {
         error = option + " '" + value + "': expected T=FILE with T a duration (4s, 250ms) or 'exit'";
         return std::nullopt;

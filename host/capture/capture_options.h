@@ -11,7 +11,8 @@
 #include "pc/virtual/machine_types.h"
 
 struct CaptureShot {
-  enum class Kind { Text, Png } kind;
+  // Xbin and Bin: the scene's art formats (host/scene/).
+  enum class Kind { Text, Png, Xbin, Bin } kind;
   std::optional<uint64_t> atUs;  // empty: when the program has ended
   std::string path;              // "-": standard output
 };
