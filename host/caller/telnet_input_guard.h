@@ -15,7 +15,7 @@
 class TelnetInputGuard {
  public:
   // The bytes of a kept subnegotiation that pass, after the option (unescaped).
-  static const size_t MaxSubnegotiation = 64;
+  static constexpr size_t MaxSubnegotiation = 64;
 
   // Appends the safe form of bytes to out; a command may be split anywhere between calls.
   void Feed(const char* bytes, size_t size, std::string& out);

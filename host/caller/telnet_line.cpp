@@ -20,8 +20,10 @@ const telnet_telopt_t Options[] = {
 // Printable ASCII only, at most MaxTerminalType characters.
 std::string CleanTerminalType(const char* name) {
   std::string type;
-  for (; *name && type.size() < TelnetLine::MaxTerminalType; name++)
-    if (*name > ' ' && *name < 127) type += *name;
+  for (; *name && type.size() < TelnetLine::MaxTerminalType; name++) {
+    unsigned char character = static_cast<unsigned char>(*name);
+    if (character > ' ' && character < 127) type += char(character);
+  }
   return type;
 }
 

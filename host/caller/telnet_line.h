@@ -18,8 +18,8 @@ class TelnetLine : public DescriptorLine {
  public:
   enum class Negotiation { Offer, DoneByBoard };
   // The terminal type is kept to this many characters (RFC 1091's longest), and NAWS's size to this.
-  static const size_t MaxTerminalType = 40;
-  static const int MaxColumns = 1000, MaxRows = 1000;
+  static constexpr size_t MaxTerminalType = 40;
+  static constexpr int MaxColumns = 1000, MaxRows = 1000;
 
   TelnetLine(int socketFd, Negotiation negotiation, const LineOptions& options = {});
   ~TelnetLine() override;
