@@ -6,6 +6,8 @@
 #include <netdb.h>
 #include <poll.h>
 #include <signal.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/prctl.h>
 #include <sys/signalfd.h>
 #include <sys/socket.h>
@@ -206,6 +208,9 @@ void Service::RunCall(int fd) {
   for (int signal : ServiceSignals) std::signal(signal, SIG_DFL);
   int stopFd = StopSignalFd();
   sigprocmask(SIG_SETMASK, &foundMask_, nullptr);
+  // The negotiation's small answers go at once, not held for the caller's delayed acknowledgement.
+  int on = 1;
+  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
   int status;
   {
     TelnetLine line(fd, TelnetLine::Negotiation::Offer, {.stopFd = stopFd});
