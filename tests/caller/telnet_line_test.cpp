@@ -110,6 +110,8 @@ const TypingCase TypingCases[] = {
      "\xff\xfa\x18\x00" "a\xff\xff" "b\xff\xf0"s, "", {"ab", 0, 0}},
 };
 
+void PrintTo(const TypingCase& test, std::ostream* out) { *out << test.name; }
+
 class TelnetTyping : public testing::TestWithParam<TypingCase> {};
 
 // What arrives, fed in two reads split at byte at (0: in one read).
