@@ -1,0 +1,355 @@
+#include "host/caller/call_service.h"
+
+#include <arpa/inet.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <poll.h>
+#include <signal.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/prctl.h>
+#include <sys/signalfd.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <vector>
+
+#include "host/caller/call_log.h"
+#include "host/caller/stop_signal.h"
+#include "host/caller/telnet_line.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A busy caller's socket is kept this long after the busy line, reading what the caller sends, so
+// that closing it does not reset the connection before the line is read; at most so many at once.
+const auto BusyLinger = std::chrono::seconds(2);
+const size_t MaxLingering = 64;
+// After SIGTERM, how long the calls have to end before they are killed.
+const auto StopGrace = std::chrono::seconds(10);
+// When no descriptor is left for a new call, accepting waits this long.
+const auto AcceptPause = std::chrono::milliseconds(100);
+// How long a call's end waits for its last page to go out to a slow caller.
+const int LastWordsMs = 5000;
+// And then for the caller to close, so that the close does not reset the connection.
+const int HangUpMs = 500;
+
+const int ServiceSignals[] = {SIGCHLD, SIGTERM, SIGINT, SIGHUP};
+
+void WriteLog(const std::string& line) {
+  size_t done = 0;
+  while (done < line.size()) {
+    ssize_t n = write(STDERR_FILENO, line.data() + done, line.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    done += size_t(n);
+  }
+}
+
+int MillisecondsUntil(Clock::time_point when) {
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(when - Clock::now()).count();
+  return int(std::clamp<long long>(left + 1, 0, 60000));
+}
+
+// Reads and drops what a caller sent; false at the end of the connection.
+bool DrainInput(int fd) {
+  char buffer[4096];
+  for (;;) {
+    ssize_t n = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+    if (n > 0) continue;
+    return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR);
+  }
+}
+
+// Our side closed for writing, then the caller's end awaited a little before the descriptor goes.
+void HangUpGently(int fd, int waitMs) {
+  shutdown(fd, SHUT_WR);
+  auto deadline = Clock::now() + std::chrono::milliseconds(waitMs);
+  while (DrainInput(fd) && Clock::now() < deadline) {
+    pollfd readable{fd, POLLIN, 0};
+    poll(&readable, 1, MillisecondsUntil(deadline));
+  }
+  close(fd);
+}
+
+class Service {
+ public:
+  Service(int listenFd, int maxLines, ServeCall serveCall)
+      : listenFd_(listenFd), maxLines_(maxLines), serveCall_(serveCall) {}
+  int Run();
+
+ private:
+  struct Call {
+    pid_t pid;
+    std::string caller;
+    std::time_t startedAt;
+    Clock::time_point started;
+  };
+  struct Lingering {
+    int fd;
+    Clock::time_point until;
+  };
+
+  void TakeSignals();
+  void AcceptCalls();
+  void StartCall(int fd, const std::string& caller);
+  [[noreturn]] void RunCall(int fd);
+  void TurnAway(int fd, const std::string& caller);
+  void ReapCalls();
+  void BeginStop();
+  void TendLingering(const std::vector<pollfd>& ready, size_t first);
+  int PollTimeoutMs() const;
+
+  int listenFd_;
+  int maxLines_;
+  ServeCall serveCall_;
+  int signalFd_ = -1;
+  sigset_t foundMask_;
+  std::vector<Call> calls_;
+  std::vector<Lingering> lingering_;
+  bool stopping_ = false;
+  bool killed_ = false;
+  Clock::time_point stopDeadline_, acceptPausedUntil_;
+};
+
+int Service::Run() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  for (int signal : ServiceSignals) sigaddset(&signals, signal);
+  sigprocmask(SIG_BLOCK, &signals, &foundMask_);
+  signalFd_ = signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK);
+  signal(SIGPIPE, SIG_IGN);  // a log on a closed pipe must not end the service
+  while (!(stopping_ && calls_.empty())) {
+    std::vector<pollfd> watched{{signalFd_, POLLIN, 0}};
+    bool accepting = listenFd_ >= 0 && Clock::now() >= acceptPausedUntil_;
+    if (accepting) watched.push_back({listenFd_, POLLIN, 0});
+    size_t firstLingering = watched.size();
+    for (const Lingering& busy : lingering_) watched.push_back({busy.fd, POLLIN, 0});
+    if (poll(watched.data(), watched.size(), PollTimeoutMs()) < 0 && errno != EINTR) break;
+    if (watched[0].revents) TakeSignals();
+    if (accepting && watched[1].revents && listenFd_ >= 0) AcceptCalls();
+    TendLingering(watched, firstLingering);
+    if (stopping_ && !killed_ && Clock::now() >= stopDeadline_) {
+      for (const Call& call : calls_) kill(call.pid, SIGKILL);
+      killed_ = true;
+    }
+  }
+  for (const Lingering& busy : lingering_) close(busy.fd);
+  if (listenFd_ >= 0) close(listenFd_);
+  close(signalFd_);
+  sigprocmask(SIG_SETMASK, &foundMask_, nullptr);
+  WriteLog("quorvale: stopped taking calls\n");
+  return 0;
+}
+
+int Service::PollTimeoutMs() const {
+  Clock::time_point next = Clock::time_point::max();
+  for (const Lingering& busy : lingering_) next = std::min(next, busy.until);
+  if (listenFd_ >= 0 && acceptPausedUntil_ > Clock::now()) next = std::min(next, acceptPausedUntil_);
+  if (stopping_ && !killed_) next = std::min(next, stopDeadline_);
+  return next == Clock::time_point::max() ? -1 : MillisecondsUntil(next);
+}
+
+void Service::TakeSignals() {
+  signalfd_siginfo info;
+  while (read(signalFd_, &info, sizeof info) == ssize_t(sizeof info)) {
+    if (info.ssi_signo == SIGCHLD) ReapCalls();
+    else BeginStop();
+  }
+  ReapCalls();  // a SIGCHLD may have come before the signals were blocked
+}
+
+void Service::AcceptCalls() {
+  for (;;) {
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    int fd = accept4(listenFd_, reinterpret_cast<sockaddr*>(&address), &length, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (fd < 0) {
+      if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
+        acceptPausedUntil_ = Clock::now() + AcceptPause;  // the caller waits in the queue meanwhile
+      return;
+    }
+    std::string caller = CallerName(address);
+    if (int(calls_.size()) < maxLines_) StartCall(fd, caller);
+    else TurnAway(fd, caller);
+  }
+}
+
+void Service::StartCall(int fd, const std::string& caller) {
+  std::fflush(nullptr);  // nothing buffered twice
+  pid_t pid = fork();
+  if (pid == 0) RunCall(fd);
+  if (pid < 0) {
+    TurnAway(fd, caller);
+    return;
+  }
+  close(fd);
+  calls_.push_back({pid, caller, std::time(nullptr), Clock::now()});
+}
+
+// In the call's own process: nothing of the service's is kept but the caller's socket.
+void Service::RunCall(int fd) {
+  pid_t service = getppid();
+  close(signalFd_);
+  if (listenFd_ >= 0) close(listenFd_);
+  for (const Lingering& busy : lingering_) close(busy.fd);
+  setpgid(0, 0);                      // a Ctrl-C at the service's terminal goes to the service alone
+  prctl(PR_SET_PDEATHSIG, SIGTERM);   // a service that dies ends its calls too
+  if (getppid() != service) raise(SIGTERM);
+  for (int signal : ServiceSignals) std::signal(signal, SIG_DFL);
+  int stopFd = StopSignalFd();
+  sigprocmask(SIG_SETMASK, &foundMask_, nullptr);
+  // The negotiation's small answers go at once, not held for the caller's delayed acknowledgement.
+  int on = 1;
+  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+  int status;
+  {
+    TelnetLine line(fd, TelnetLine::Negotiation::Offer, {.stopFd = stopFd});
+    status = serveCall_(line);
+    SendPendingBeforeEnd(line, LastWordsMs);
+    if (line.HungUp()) status = HungUpStatus;
+  }
+  HangUpGently(fd, HangUpMs);
+  std::fflush(nullptr);
+  _exit(status & 0xff);
+}
+
+void Service::TurnAway(int fd, const std::string& caller) {
+  if (send(fd, BusyLine, sizeof BusyLine - 1, MSG_NOSIGNAL | MSG_DONTWAIT) < 0) {
+  }  // a caller already gone hears nothing
+  shutdown(fd, SHUT_WR);
+  if (lingering_.size() < MaxLingering) lingering_.push_back({fd, Clock::now() + BusyLinger});
+  else DrainInput(fd), close(fd);
+  WriteLog(CallLogLine(std::time(nullptr), caller, "busy", 0));
+}
+
+void Service::TendLingering(const std::vector<pollfd>& ready, size_t first) {
+  auto now = Clock::now();
+  std::vector<Lingering> kept;
+  for (size_t i = 0; i < lingering_.size(); i++) {
+    const Lingering& busy = lingering_[i];
+    bool open = !(first + i < ready.size() && ready[first + i].revents) || DrainInput(busy.fd);
+    if (open && now < busy.until) kept.push_back(busy);
+    else close(busy.fd);
+  }
+  lingering_.swap(kept);
+}
+
+void Service::ReapCalls() {
+  int status;
+  pid_t pid;
+  while ((pid = waitpid(-1, &status, WNOHANG)) > 0) {
+    auto call = std::find_if(calls_.begin(), calls_.end(), [pid](const Call& c) { return c.pid == pid; });
+    if (call == calls_.end()) continue;
+    double seconds = std::chrono::duration<double>(Clock::now() - call->started).count();
+    WriteLog(CallLogLine(call->startedAt, call->caller, CallEnding(status), seconds));
+    calls_.erase(call);
+  }
+}
+
+void Service::BeginStop() {
+  if (stopping_) return;
+  stopping_ = true;
+  stopDeadline_ = Clock::now() + StopGrace;
+  if (listenFd_ >= 0) close(listenFd_);
+  listenFd_ = -1;
+  for (const Call& call : calls_) kill(call.pid, SIGTERM);
+}
+
+bool ParsePort(std::string_view text, int& port) {
+  if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string_view::npos) return false;
+  port = std::stoi(std::string(text));
+  return port >= 1 && port <= 65535;
+}
+
+bool IsNumericAddress(const std::string& host, bool ipv6) {
+  unsigned char address[16];
+  return inet_pton(ipv6 ? AF_INET6 : AF_INET, host.c_str(), address) == 1;
+}
+
+}  // namespace
+
+bool ParseServiceAddress(std::string_view text, ServiceAddress& address, std::string& error) {
+  const std::string usage = "give [ADDR:]PORT, such as 2323, 0.0.0.0:2323 or [::1]:2323";
+  size_t colon = text.rfind(':');
+  std::string_view portText = colon == std::string_view::npos ? text : text.substr(colon + 1);
+  if (!ParsePort(portText, address.port)) {
+    error = "'" + std::string(portText) + "' is no port (1 to 65535): " + usage;
+    return false;
+  }
+  if (colon == std::string_view::npos) {
+    address.host = "127.0.0.1";
+    return true;
+  }
+  std::string host(text.substr(0, colon));
+  bool bracketed = host.size() >= 2 && host.front() == '[' && host.back() == ']';
+  if (bracketed) host = host.substr(1, host.size() - 2);
+  if (!bracketed && host.find(':') != std::string::npos) {
+    error = "an IPv6 address goes in brackets: [" + host + "]:" + std::string(portText);
+    return false;
+  }
+  if (!IsNumericAddress(host, bracketed)) {
+    error = "'" + host + "' is no numeric " + (bracketed ? "IPv6" : "IPv4") + " address: " + usage;
+    return false;
+  }
+  address.host = host;
+  return true;
+}
+
+bool ParseLineCount(std::string_view text, int& lines, std::string& error) {
+  if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string_view::npos ||
+      (lines = std::stoi(std::string(text))) < 1 || lines > MaxLines) {
+    error = "'" + std::string(text) + "' is no number of lines: give 1 to " + std::to_string(MaxLines);
+    return false;
+  }
+  return true;
+}
+
+int OpenServiceSocket(const ServiceAddress& address, std::string& error) {
+  addrinfo hints{};
+  hints.ai_flags = AI_PASSIVE | AI_NUMERICHOST | AI_NUMERICSERV;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  std::string where = (address.host.find(':') != std::string::npos ? "[" + address.host + "]" : address.host) + ":" +
+                      std::to_string(address.port);
+  int failed = getaddrinfo(address.host.c_str(), std::to_string(address.port).c_str(), &hints, &found);
+  if (failed) {
+    error = "cannot listen on " + where + ": " + gai_strerror(failed);
+    return -1;
+  }
+  int fd = socket(found->ai_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  int on = 1;
+  if (fd >= 0) setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  if (fd < 0 || bind(fd, found->ai_addr, found->ai_addrlen) != 0 || listen(fd, SOMAXCONN) != 0) {
+    error = "cannot listen on " + where + ": " + std::strerror(errno);
+    if (fd >= 0) close(fd);
+    fd = -1;
+  }
+  freeaddrinfo(found);
+  return fd;
+}
+
+int ServeCalls(int listenFd, int maxLines, ServeCall serveCall) {
+  return Service(listenFd, maxLines, serveCall).Run();
+}
+
+int RunService(const ServiceAddress& address, int maxLines, ServeCall serveCall) {
+  std::string error;
+  int listenFd = OpenServiceSocket(address, error);
+  if (listenFd < 0) {
+    WriteLog("quorvale: " + error + "\n");
+    return 1;
+  }
+  WriteLog("quorvale: taking calls on " + address.host + ":" + std::to_string(address.port) + ", " +
+           std::to_string(maxLines) + " lines\n");
+  return ServeCalls(listenFd, maxLines, serveCall);
+}

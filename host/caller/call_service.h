@@ -1,0 +1,39 @@
+// `quorvale --serve [ADDR:]PORT`: a telnet service of its own, one process per caller (a fault in one
+// call never touches another), at most so many lines at once. One more caller hears the busy line
+// and is hung up. Each call is logged on standard error when it ends (its time, the caller's address
+// and port, how it ended, its length; nothing the caller typed). SIGTERM, SIGINT or SIGHUP stops
+// taking calls, passes SIGTERM to every call (which ends it cleanly), waits for them and ends with 0.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "host/caller/caller_line.h"
+
+struct ServiceAddress {
+  std::string host = "127.0.0.1";  // numeric IPv4, or IPv6 (given in brackets)
+  int port = 0;
+};
+
+const int DefaultLines = 32;
+const int MaxLines = 1000;
+// What a caller hears when every line is taken.
+const char BusyLine[] = "all lines are busy, call again later\r\n";
+// The exit status of a call whose caller hung up, as a shell reports SIGHUP; logged as "hung up".
+const int HungUpStatus = 129;
+// A wrong address or line count.
+const int ServiceUsageStatus = 2;
+
+// "[ADDR:]PORT": PORT alone listens on 127.0.0.1; false with the reason.
+bool ParseServiceAddress(std::string_view text, ServiceAddress& address, std::string& error);
+// The --lines count, 1 to MaxLines; false with the reason.
+bool ParseLineCount(std::string_view text, int& lines, std::string& error);
+
+// Listens and serves until asked to stop: 0 then; 1 with a message when it cannot listen.
+int RunService(const ServiceAddress& address, int maxLines, ServeCall serveCall);
+
+// The two halves of it: a listening socket (close-on-exec, non-blocking; port 0 takes a free one),
+// -1 with the reason ...
+int OpenServiceSocket(const ServiceAddress& address, std::string& error);
+// ... and the service on it, which closes it when it stops taking calls; 0.
+int ServeCalls(int listenFd, int maxLines, ServeCall serveCall);

@@ -1,0 +1,57 @@
+// What every caller's line on descriptors shares: non-blocking reads and writes, the bounded queue of
+// what waits to go out, CR NUL and CR LF taken as CR, the stop request, and the descriptor that
+// wakes the screen. A line restores the descriptors' flags when it ends; it never closes them.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "host/caller/caller_line.h"
+
+struct LineOptions {
+  int stopFd = -1;                 // readable once the call is asked to stop (StopSignalFd()), or -1
+  size_t maxPending = 1 << 20;     // what the queue may hold before the line is taken as stuck
+};
+
+class DescriptorLine : public CallerLine {
+ public:
+  DescriptorLine(const DescriptorLine&) = delete;
+  DescriptorLine& operator=(const DescriptorLine&) = delete;
+  ~DescriptorLine() override;
+
+  int WakeFd() const override;
+  int SendFd() const override { return outputFd_; }
+  std::string TakeTyped() override;
+  void Flush() override;
+  size_t Pending() const override { return queue_.size() - queueStart_; }
+  bool HungUp() const override { return hungUp_; }
+  bool StopAsked() const override;
+
+ protected:
+  DescriptorLine(int inputFd, int outputFd, const LineOptions& options);
+
+  // What arrived, decoded: the caller's typing appended to typed (line commands taken out).
+  virtual void TakeIn(const char* bytes, size_t size, std::string& typed) = 0;
+  // Raw bytes onto the queue, then as much as the line takes now.
+  void Queue(std::string_view bytes);
+  // Reads what the line has into the typing held for the next TakeTyped.
+  void ReadAvailable();
+  // Waits up to timeoutMs for input or a stop; false when the time ran out.
+  bool WaitForInput(int timeoutMs) const;
+
+ private:
+  void Hangs();
+  void Keep(const std::string& typed);
+
+  int inputFd_, outputFd_;
+  LineOptions options_;
+  int wakeFd_ = -1;  // an epoll set of the input and the stop descriptor, when there is a stop descriptor
+  int inputFlags_ = -1, outputFlags_ = -1;
+  bool outputIsSocket_ = false;  // then sent without SIGPIPE
+  std::string queue_;
+  size_t queueStart_ = 0;
+  std::string held_;   // typing taken in but not yet handed out
+  bool afterCr_ = false;
+  bool hungUp_ = false;
+};

@@ -1,0 +1,67 @@
+#include "host/caller/door32_drop_file.h"
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
+namespace {
+
+// A line without the CR of a file written on DOS and without spaces around.
+std::string Trimmed(std::string line) {
+  size_t end = line.find_last_not_of(" \t\r");
+  size_t start = line.find_first_not_of(" \t");
+  return end == std::string::npos ? std::string() : line.substr(start, end + 1 - start);
+}
+
+bool ParseNumber(const std::string& text, int& number) {
+  if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  number = std::stoi(text);
+  return true;
+}
+
+bool IsStreamSocket(int fd) {
+  struct stat status;
+  int type = 0;
+  socklen_t length = sizeof type;
+  return fstat(fd, &status) == 0 && S_ISSOCK(status.st_mode) &&
+         getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &length) == 0 && type == SOCK_STREAM;
+}
+
+}  // namespace
+
+bool ReadDoor32Drop(const std::string& path, Door32Drop& drop, std::string& error) {
+  std::ifstream file(path);
+  if (!file) {
+    error = "cannot read the drop file " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  std::string commType, handle;
+  if (!std::getline(file, commType) || !std::getline(file, handle)) {
+    error = "the drop file " + path + " is short: DOOR32.SYS gives the comm type on line 1 and the comm handle on line 2";
+    return false;
+  }
+  commType = Trimmed(commType);
+  handle = Trimmed(handle);
+  if (!ParseNumber(commType, drop.commType)) {
+    error = "the drop file " + path + " has '" + commType + "' for the comm type on line 1, where a number goes";
+    return false;
+  }
+  if (drop.commType != Door32Drop::Local && drop.commType != Door32Drop::Telnet) {
+    error = "the drop file " + path + " names comm type " + commType +
+            (drop.commType == Door32Drop::Serial ? " (serial)" : "") +
+            ": quorvale takes 0 (local) or 2 (telnet)";
+    return false;
+  }
+  if (!ParseNumber(handle, drop.handle)) {
+    error = "the drop file " + path + " has '" + handle + "' for the comm handle on line 2, where a number goes";
+    return false;
+  }
+  if (drop.commType == Door32Drop::Telnet && !IsStreamSocket(drop.handle)) {
+    error = "the drop file " + path + " names comm handle " + handle + ", which is not an open socket here";
+    return false;
+  }
+  return true;
+}

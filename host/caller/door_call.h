@@ -1,0 +1,16 @@
+// A call that a board runs as a door: `quorvale --door` (the caller's line on standard input and
+// output) and `quorvale --door32 FILE` (the line DOOR32.SYS names). SIGTERM asks the call to end
+// cleanly (CallerLine::StopAsked).
+#pragma once
+
+#include <string>
+
+#include "host/caller/caller_line.h"
+
+// The exit status of a drop file that cannot be used (missing, short, another comm type, no socket).
+const int DropFileFailureStatus = 2;
+
+// The call's exit status.
+int RunStdioDoor(ServeCall serveCall);
+// The call's exit status, or DropFileFailureStatus with one line on standard error saying why.
+int RunDoor32(const std::string& dropFile, ServeCall serveCall);

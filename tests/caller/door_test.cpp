@@ -1,0 +1,160 @@
+// DOOR32.SYS as boards write it and as they get it wrong, and the door run on the line it names.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "host/caller/door32_drop_file.h"
+#include "host/caller/door_call.h"
+#include "telnet_test_client.h"
+
+namespace {
+
+std::string WriteDropFile(const std::string& text) {
+  char path[] = "/tmp/door32_XXXXXX";
+  int fd = mkstemp(path);
+  if (write(fd, text.data(), text.size()) != ssize_t(text.size())) return "";
+  close(fd);
+  return path;
+}
+
+struct Sockets {
+  Sockets() { socketpair(AF_UNIX, SOCK_STREAM, 0, fds); }
+  ~Sockets() {
+    close(fds[0]);
+    close(fds[1]);
+  }
+  int fds[2];
+};
+
+struct DropCase {
+  const char* name;
+  std::string text;     // $ stands for an open socket's number, % for a pipe's
+  const char* failure;  // what the message says, nullptr when the file is good
+  int commType;
+};
+
+const char Rest[] = "115200\nThe Board\n1\nA Caller\nCaller\n10\n60\n1\n1\n";
+
+const DropCase DropCases[] = {
+    {"telnet", std::string("2\n$\n") + Rest, nullptr, Door32Drop::Telnet},
+    {"telnet written on DOS", "2\r\n$\r\n115200\r\n", nullptr, Door32Drop::Telnet},
+    {"local", std::string("0\n0\n") + Rest, nullptr, Door32Drop::Local},
+    {"the two lines alone", "2\n$", nullptr, Door32Drop::Telnet},
+    {"empty", "", "is short", 0},
+    {"no handle", "2\n", "is short", 0},
+    {"serial", std::string("1\n$\n") + Rest, "comm type 1 (serial): quorvale takes 0 (local) or 2 (telnet)", 0},
+    {"an unknown comm type", "3\n$\n", "comm type 3: quorvale takes 0 (local) or 2 (telnet)", 0},
+    {"a comm type that is no number", "telnet\n$\n", "'telnet' for the comm type on line 1", 0},
+    {"a handle that is no number", "2\nsock\n", "'sock' for the comm handle on line 2", 0},
+    {"a handle that is a pipe", "2\n%\n", "comm handle %, which is not an open socket", 0},
+    {"a handle that is not open", "2\n987\n", "comm handle 987, which is not an open socket", 0},
+};
+
+std::string Replaced(std::string text, char mark, int fd) {
+  for (size_t at; (at = text.find(mark)) != std::string::npos;) text.replace(at, 1, std::to_string(fd));
+  return text;
+}
+
+TEST(Door32DropFile, Cases) {
+  Sockets sockets;
+  int pipe[2];
+  ASSERT_EQ(pipe2(pipe, O_CLOEXEC), 0);
+  for (const DropCase& test : DropCases) {
+    std::string path = WriteDropFile(Replaced(Replaced(test.text, '$', sockets.fds[0]), '%', pipe[0]));
+    Door32Drop drop;
+    std::string error;
+    bool read = ReadDoor32Drop(path, drop, error);
+    if (test.failure) {
+      EXPECT_FALSE(read) << test.name;
+      std::string expected = Replaced(test.failure, '%', pipe[0]);
+      EXPECT_NE(error.find(expected), std::string::npos) << test.name << ": " << error;
+      EXPECT_NE(error.find(path), std::string::npos) << test.name << ": the message names the file: " << error;
+    } else {
+      EXPECT_TRUE(read) << test.name << ": " << error;
+      EXPECT_EQ(drop.commType, test.commType) << test.name;
+      if (drop.commType == Door32Drop::Telnet) {
+        EXPECT_EQ(drop.handle, sockets.fds[0]) << test.name;
+      }
+    }
+    unlink(path.c_str());
+  }
+  close(pipe[0]);
+  close(pipe[1]);
+}
+
+TEST(Door32DropFile, AMissingFile) {
+  Door32Drop drop;
+  std::string error;
+  EXPECT_FALSE(ReadDoor32Drop("/nonexistent/DOOR32.SYS", drop, error));
+  EXPECT_EQ(error, "cannot read the drop file /nonexistent/DOOR32.SYS: No such file or directory");
+}
+
+// The stand-in door run as a board runs it: its exit status and what it wrote on standard error.
+struct DoorRun {
+  int status = -1;
+  std::string errors;
+};
+
+DoorRun RunDoorProgram(const std::string& dropFile) {
+  char errorPath[] = "/tmp/door_errors_XXXXXX";
+  int errorFd = mkstemp(errorPath);
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(errorFd, STDERR_FILENO);
+    execl(STAND_IN_DOOR, STAND_IN_DOOR, "--door32", dropFile.c_str(), nullptr);
+    _exit(127);
+  }
+  DoorRun run;
+  waitpid(pid, &run.status, 0);
+  std::ifstream errors(errorPath);
+  std::getline(errors, run.errors, '\0');
+  close(errorFd);
+  unlink(errorPath);
+  return run;
+}
+
+TEST(Door32Run, AFileThatCannotBeUsedEndsWithStatus2AndSaysWhy) {
+  std::string serial = WriteDropFile("1\n3\n");
+  const std::pair<std::string, std::string> cases[] = {
+      {"/nonexistent/DOOR32.SYS", "quorvale: cannot read the drop file /nonexistent/DOOR32.SYS: No such file or directory\n"},
+      {serial, "quorvale: the drop file " + serial + " names comm type 1 (serial): quorvale takes 0 (local) or 2 (telnet)\n"},
+  };
+  for (const auto& [file, message] : cases) {
+    DoorRun run = RunDoorProgram(file);
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == DropFileFailureStatus) << file;
+    EXPECT_EQ(run.errors, message);
+  }
+  unlink(serial.c_str());
+}
+
+// The board has negotiated: the door sends nothing of telnet's own, but takes IAC out of what comes
+// and doubles it in what goes, and reads the window size the caller's terminal sends.
+TEST(Door32Run, OnTheBoardsTelnetSocket) {
+  int fds[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);  // the door's end is inherited
+  std::string dropFile = WriteDropFile("2\n" + std::to_string(fds[0]) + "\n115200\n");
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[1]);
+    execl(STAND_IN_DOOR, STAND_IN_DOOR, "--door32", dropFile.c_str(), nullptr);
+    _exit(127);
+  }
+  close(fds[0]);
+  TelnetTestClient caller(fds[1]);
+  ASSERT_TRUE(caller.ReadUntil("descriptors", 10000)) << caller.Received();
+  EXPECT_NE(caller.Received().find("terminal type= columns=0 rows=0\r\n"), std::string::npos);
+  EXPECT_EQ(caller.Received().find('\xff'), std::string::npos) << "no negotiation of its own";
+  caller.Send(WindowSizeBytes(132, 50) + "hi\xff\xff");
+  ASSERT_TRUE(caller.ReadUntil("typed hi\\xff\r\n", 10000)) << caller.Received();
+  caller.HangUp();
+  int status;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  unlink(dropFile.c_str());
+}
+
+}  // namespace

@@ -1,0 +1,40 @@
+// The stand-in service (caller_stand_in_service) run as a process of its own, watched from /proc:
+// its port, its log, its calls' processes and its descriptors.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+class ServiceProcess {
+ public:
+  ServiceProcess(const std::string& program, int lines, bool flood = false);
+  ServiceProcess(const ServiceProcess&) = delete;
+  ~ServiceProcess();
+
+  int Port() const { return port_; }
+  pid_t Pid() const { return pid_; }
+  std::string Log() const;
+  // The service's child processes now.
+  std::vector<pid_t> Children() const;
+  // The descriptors it has open now.
+  int DescriptorCount() const;
+  // What they are, one a line ("3 socket:[1234]").
+  std::string Descriptors() const;
+  // Waits until the log holds text count times; false when timeoutMs passed first.
+  bool WaitForLog(std::string_view text, int count, int timeoutMs) const;
+  // Waits until it has no children; false when timeoutMs passed first.
+  bool WaitForNoChildren(int timeoutMs) const;
+  // SIGTERM, then its wait status; -1 when it did not end within timeoutMs.
+  int Stop(int timeoutMs);
+
+ private:
+  pid_t pid_ = -1;
+  int port_ = 0;
+  std::string logPath_;
+};
+
+// How often text occurs in within.
+int Occurrences(std::string_view within, std::string_view text);
