@@ -10,7 +10,7 @@ const char ClearToBlack[] = "\x1b[0;48;2;0;0;0m\x1b[2J\x1b[0m";
 void PictureEncoder::SetTextArea(const TextArea& area, uint64_t nowNs) {
   if (area == (pending_ ? pendingArea_ : picture_.Area())) return;
   if (!picture_.Area().Usable() && !pending_) {
-    picture_.SetArea(area);  // nothing shown yet: no reason to wait
+    picture_.SetArea(area, freeRows_);  // nothing shown yet: no reason to wait
     return;
   }
   pending_ = true;
@@ -23,7 +23,7 @@ std::string PictureEncoder::Frame(const DisplayState& display, uint64_t nowNs) {
   if (pending_) {
     if (Holding(nowNs)) return out;
     pending_ = false;
-    picture_.SetArea(pendingArea_);
+    picture_.SetArea(pendingArea_, freeRows_);
   }
   if (!picture_.Area().Usable()) return out;
   TerminalPicture::Update update = picture_.Take(display);

@@ -42,6 +42,8 @@ class PictureEncoder {
   const TerminalPicture& Picture() const { return picture_; }
 
  protected:
+  explicit PictureEncoder(int freeRows = 0) : freeRows_(freeRows) {}
+
   // The whole picture, after the screen was cleared to black: placed so that it lies where
   // Picture().Placement() says.
   virtual void SendWhole(const TerminalPicture& picture, std::string& out) = 0;
@@ -49,6 +51,7 @@ class PictureEncoder {
   virtual void SendPart(const TerminalPicture& picture, PixelRect part, std::string& out) = 0;
 
  private:
+  const int freeRows_;  // rows of cells at the bottom the picture keeps off
   TerminalPicture picture_;
   bool pending_ = false;
   TextArea pendingArea_;

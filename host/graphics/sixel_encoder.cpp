@@ -9,10 +9,8 @@
 
 namespace {
 
-// Sixel scrolling on (DECSDM reset), so that an image is drawn at the cursor's cell, not at the
-// screen's top left; and the cursor left to the right of the image's last row instead of on the
-// line below it (mode 8452), so that an image that ends on the last row does not scroll the screen.
-const char SixelModes[] = "\x1b[?80l\x1b[?8452h";
+// Sixel scrolling on (DECSDM reset), so that an image is drawn at the cursor's cell.
+const char SixelModes[] = "\x1b[?80l";
 
 int AppendToString(char* bytes, int size, void* text) {
   static_cast<std::string*>(text)->append(bytes, size_t(size));
@@ -72,7 +70,8 @@ void SixelEncoder::SendPart(const TerminalPicture& picture, PixelRect part, std:
   out += Encode(indices_, cells.width, cells.height);
 }
 
-// The modes back as a terminal starts (leaving the alternate screen takes the pictures with it).
-std::string SixelEncoder::Finish() const { return "\x1b[?8452l"; }
+// Nothing to take back: the mode set is the one terminals start in, and leaving the alternate screen
+// takes the pictures with it. The screen cleared, for a front end that stays on it.
+std::string SixelEncoder::Finish() const { return "\x1b[2J"; }
 
 std::unique_ptr<PictureEncoder> MakeSixelEncoder() { return std::make_unique<SixelEncoder>(); }

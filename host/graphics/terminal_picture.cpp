@@ -39,14 +39,16 @@ struct SourceRect {
 
 }  // namespace
 
-void TerminalPicture::SetArea(const TextArea& area) {
+void TerminalPicture::SetArea(const TextArea& area, int freeRows) {
   area_ = area;
+  freeRows_ = freeRows;
   Rescale();
   tracker_.Forget();
 }
 
 void TerminalPicture::Rescale() {
-  placement_ = area_.Usable() ? FitFourByThree(area_.Width(), area_.Height()) : PictureArea();
+  int height = (area_.rows - freeRows_) * area_.cellHeight;
+  placement_ = area_.Usable() && height > 0 ? FitFourByThree(area_.Width(), height) : PictureArea();
   scaler_ = SharpScaler(raster_.width, raster_.height, placement_.width, placement_.height);
   sourceColumn_ = Nearest(raster_.width, placement_.width);
   sourceRow_ = Nearest(raster_.height, placement_.height);

@@ -23,8 +23,9 @@ class TerminalPicture {
     bool Any() const { return whole || !parts.empty(); }
   };
 
-  // A new text area: the next update is the whole picture at its new size.
-  void SetArea(const TextArea& area);
+  // A new text area: the next update is the whole picture at its new size. The picture keeps off
+  // the last freeRows rows of cells (for sixel, whose image reaching the last row scrolls the screen).
+  void SetArea(const TextArea& area, int freeRows = 0);
   void Forget() { tracker_.Forget(); }
   Update Take(const DisplayState& display);
 
@@ -47,6 +48,7 @@ class TerminalPicture {
   PixelRect TargetOf(int firstLine, int endLine, int firstDot, int endDot) const;
 
   TextArea area_;
+  int freeRows_ = 0;
   PictureArea placement_;
   SharpScaler scaler_;
   PictureTracker tracker_;
