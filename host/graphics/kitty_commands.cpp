@@ -9,10 +9,12 @@ namespace {
 
 const char Base64Digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
+// At zlib's default level: its best makes the whole picture 4% smaller and takes four times as long
+// (bench_graphics_bytes: 170 against 164 KB, 38 against 162 ms at 999x756).
 std::string Zlib(const uint8_t* bytes, size_t size) {
   uLongf length = compressBound(uLong(size));
   std::string packed(length, '\0');
-  compress2(reinterpret_cast<Bytef*>(packed.data()), &length, bytes, uLong(size), Z_BEST_COMPRESSION);
+  compress2(reinterpret_cast<Bytef*>(packed.data()), &length, bytes, uLong(size), Z_DEFAULT_COMPRESSION);
   packed.resize(length);
   return packed;
 }
