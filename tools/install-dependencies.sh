@@ -7,6 +7,7 @@ packages=(build-essential cmake g++ g++-multilib binutils pkg-config libgtest-de
           libpng-dev libgif-dev libx11-dev ffmpeg xvfb openbox xdotool x11-xkb-utils
           ansilove  # reads back the capture tool's XBin and BIN files in the tests
           libtelnet-dev  # the callers' telnet line
+          libsixel-dev kitty xterm  # the picture in terminals: sixel's encoder, and the terminals it is tested in
           # the web page: clang 19 for wasm32 with wasi-libc and libc++, binaryen's Asyncify; its tests
           clang-19 lld-19 libc++-19-dev-wasm32 libclang-rt-19-dev-wasm32 wasi-libc binaryen nodejs chromium
           libclang-rt-19-dev)  # the same clang's libFuzzer, for the fuzzers

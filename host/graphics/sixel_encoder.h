@@ -1,0 +1,39 @@
+// DEC sixel through Debian's libsixel. Sixel draws from the top left corner of the cell the cursor
+// is on, so every rectangle is grown outward to whole cells of the terminal and those cells' worth
+// of the scaled picture (black where the bars fall into them) drawn at its cell.
+//
+// The picture keeps off the last row of cells. In sixel scrolling (DECSDM reset, where every sixel
+// terminal starts) an image that reaches the last row moves the cursor below it and scrolls the
+// screen, whatever mode 8452 says; with DECSDM set, xterm draws every image from the screen's top
+// left instead of the cursor's cell and cuts off its last 10 pixels. So the picture stays in
+// scrolling mode, set explicitly, and its images end at most on the row before the last.
+//
+// Colours: the 16 of the palette and nothing else. Where the sharp scaler mixes two colours at a
+// boundary, a pixel takes the colour that covers most of it; at a whole multiple every pixel is its
+// own colour as in the window. So the picture never needs more than the 16 colour registers every
+// sixel terminal has (xterm's VT340 has no more unless told), costs 16 short palette entries a
+// rectangle, and a changed rectangle can never disagree in its colours with the picture around it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "host/graphics/picture_encoder.h"
+
+class SixelEncoder : public PictureEncoder {
+ public:
+  SixelEncoder() : PictureEncoder(1) {}
+  std::string Finish() const override;
+
+  // The sixel image of 16-colour indices (DCS ... ST), through libsixel; empty if it fails.
+  static std::string Encode(const std::vector<uint8_t>& indices, int width, int height);
+  // The rectangle grown outward to whole cells of the area, and kept inside it.
+  static PixelRect ToCells(PixelRect rect, const TextArea& area);
+
+ protected:
+  void SendWhole(const TerminalPicture& picture, std::string& out) override;
+  void SendPart(const TerminalPicture& picture, PixelRect part, std::string& out) override;
+
+ private:
+  std::vector<uint8_t> indices_;
+};
