@@ -178,6 +178,19 @@ async function renderedClicks(page) {
     })()`);
 }
 
+// Run in the page before its own script: when each audio context is made, and how often a sound
+// is scheduled (a gain set to something between silence and full).
+const WatchAudio = `window.watchedAudio = { contexts: [], soundsScheduled: 0 };
+  const MadeContext = window.AudioContext;
+  window.AudioContext = class extends MadeContext {
+    constructor(...options) { super(...options); window.watchedAudio.contexts.push(performance.now()); }
+  };
+  const setValueAtTime = AudioParam.prototype.setValueAtTime;
+  AudioParam.prototype.setValueAtTime = function (value, time) {
+    if (value > 0 && value < 1) ++window.watchedAudio.soundsScheduled;
+    return setValueAtTime.call(this, value, time);
+  };`;
+
 // ---- the cases ----------------------------------------------------------------------------------
 
 const cases = {
@@ -348,6 +361,22 @@ const cases = {
     await page.waitFor('performance.getEntriesByName("quorvale-first-picture").length > 0');
     assert.strictEqual(await page.evaluate('typeof window.quorvaleTest'), 'undefined');
     assert.ok(await page.evaluate('document.body.classList.contains("running")'));
+  },
+
+  // The page people open, with sound: the first picture is painted before the audio context is
+  // made (which holds the page up for tens of milliseconds), and the reveal's clicks still reach it.
+  async sound_after_first_picture() {
+    browser = await launch({});
+    server = await serve({ '/': pageDir });
+    const page = await browser.openPage('http://127.0.0.1:' + server.address().port + '/', { beforeScripts: [WatchAudio] });
+    await page.waitFor('performance.getEntriesByName("quorvale-ready").length > 0');
+    await clickOn(page, '#start');
+    await page.waitFor('window.watchedAudio.contexts.length > 0 && window.watchedAudio.soundsScheduled > 0', 10000);
+    const { contexts } = await page.evaluate('window.watchedAudio');
+    const firstPicture = await page.evaluate('performance.getEntriesByName("quorvale-first-picture")[0]?.startTime');
+    assert.strictEqual(contexts.length, 1, 'one audio context');
+    assert.ok(firstPicture !== undefined && contexts[0] > firstPicture,
+      'the audio context is made at ' + contexts[0] + ' ms, the first picture painted at ' + firstPicture + ' ms');
   },
 
   // A phone: the picture at 4:3 as wide as the page, a tap on it is a key (Enter), the small i
