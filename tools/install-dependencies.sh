@@ -19,5 +19,33 @@ done
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
 export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq
-$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+
+# apt's errors in FILE say that another process holds its lock (not that the lock cannot be opened).
+held_by_another() { grep '^E: Could not get lock' "$1" | grep -q -v ' - open ('; }
+
+# apt-get with the arguments given. While another package manager (an unattended upgrade, another
+# install) holds one of apt's locks, this says so once and tries again every 2 s, for up to half an
+# hour: apt-get alone stops at once on the lists' lock of an update (DPkg::Lock::Timeout waits only
+# for the dpkg lock of an install). Any other failure is apt's, with its own message.
+apt_get() {
+  local errors status waited=0 said=""
+  errors=$(mktemp)
+  while :; do
+    status=0
+    $sudo apt-get "$@" 2>"$errors" || status=$?
+    if [ "$status" -eq 0 ] || ! held_by_another "$errors" || [ "$waited" -ge 1800 ]; then
+      cat "$errors" >&2
+      rm -f "$errors"
+      return "$status"
+    fi
+    if [ -z "$said" ]; then
+      echo "install-dependencies: waiting for another package manager to finish: $(sed -n -e 's/^E: Could not get lock \(.*\)\. It is held by /the lock \1 is held by /p' -e 't' -e 's/^E: Could not get lock /the lock /p' "$errors" | head -1)" >&2
+      said=yes
+    fi
+    sleep 2
+    waited=$((waited + 2))
+  done
+}
+
+apt_get update -qq
+apt_get install -y -qq --no-install-recommends "${missing[@]}"

@@ -5,6 +5,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 port=${1:-8080}
+# A port that cannot be is said before the build, which takes a while on the first run.
+if ! [[ $port =~ ^[0-9]{1,5}$ ]] || [ "$port" -lt 1 ] || [ "$port" -gt 65535 ]; then
+  echo "run-web: \"$port\" is no port (a number from 1 to 65535); choose another: bash tools/run-web.sh PORT" >&2
+  exit 2
+fi
 bash tools/install-dependencies.sh
 cmake --preset web >/dev/null
 cmake --build --preset web -j"$(nproc)" >/dev/null

@@ -1,5 +1,5 @@
 // The web page's figures: the sizes of what a server sends (raw and gzipped), page load to the
-// start control and from the click to the first picture, and the tab's CPU while the status cycle
+// start control and from the click to the first picture painted (with sound and muted), and the tab's CPU while the status cycle
 // runs, from Chromium's own metrics (the renderer's main-thread task time and each process's CPU).
 //   node page_figures.js WEB_DIR [SECONDS]
 'use strict';
@@ -17,12 +17,12 @@ function sizes() {
   const gzipped = (file) => zlib.gzipSync(fs.readFileSync(path.join(webDir, file)), { level: 9 }).length;
   const raw = (file) => fs.statSync(path.join(webDir, file)).size;
   let pageTotal = 0;
-  for (const file of ['index.html', 'quorvale.js', 'quorvale.wasm']) {
+  for (const file of ['index.html', 'favicon.png', 'quorvale.js', 'quorvale.wasm']) {
     console.log(`${file}: ${raw(file)} bytes, ${gzipped(file)} gzipped`);
     pageTotal += gzipped(file);
   }
   const verdict = (bytes) => (bytes < SizeTargetBytes ? '' : ': MISSED');
-  console.log(`the page (index.html, quorvale.js, quorvale.wasm): ${pageTotal} bytes gzipped (target < ${SizeTargetBytes})${verdict(pageTotal)}`);
+  console.log(`the page (index.html, favicon.png, quorvale.js, quorvale.wasm): ${pageTotal} bytes gzipped (target < ${SizeTargetBytes})${verdict(pageTotal)}`);
   const single = gzipped('quorvale.html');
   console.log(`quorvale.html, one file: ${raw('quorvale.html')} bytes, ${single} gzipped (target < ${SizeTargetBytes})${verdict(single)}`);
 }
@@ -59,18 +59,55 @@ async function busyOver(page, browser, seconds) {
     kinds.map((type) => `${type} ${percent(cpuAfter[type] - (cpuBefore[type] || 0))}`).join(', ');
 }
 
+// A click on the start control as the person's (a user activation, which lets the sound start), and
+// when the page took it.
+async function clickStart(page) {
+  await page.evaluate(`window.addEventListener('click', () => { window.clickedAt = performance.now(); }, { capture: true, once: true })`);
+  const box = await page.evaluate(`(() => { const r = document.getElementById('start').getBoundingClientRect();
+    return { x: r.x + r.width / 2, y: r.y + r.height / 2 }; })()`);
+  for (const type of ['mousePressed', 'mouseReleased'])
+    await page.send('Input.dispatchMouseEvent', { type, x: box.x, y: box.y, button: 'left', clickCount: 1 });
+  await page.waitFor('performance.getEntriesByName("quorvale-first-picture").length > 0');
+  return page.evaluate('performance.getEntriesByName("quorvale-first-picture")[0].startTime - window.clickedAt');
+}
+
+// Page load to the start control and the click to the first picture painted, each load in a
+// browser of its own (the first audio context of a browser is the one that costs), with sound and
+// with ?mute.
+const FirstPictureLoads = 5;
+async function firstPicture(server) {
+  const url = 'http://127.0.0.1:' + server.address().port + '/';
+  const range = (values) => {
+    const sorted = values.slice().sort((a, b) => a - b);
+    return `median ${sorted[sorted.length >> 1].toFixed(1)} ms (${sorted[0].toFixed(1)}-${sorted[sorted.length - 1].toFixed(1)})`;
+  };
+  for (const [what, query] of [['with sound', ''], ['muted (?mute)', '?mute']]) {
+    const readies = [], firsts = [];
+    for (let i = 0; i < FirstPictureLoads; ++i) {
+      const browser = await launch();
+      try {
+        const page = await browser.openPage(url + query);
+        await page.waitFor('performance.getEntriesByName("quorvale-ready").length > 0');
+        readies.push(await page.evaluate('performance.getEntriesByName("quorvale-ready")[0].startTime'));
+        firsts.push(await clickStart(page));
+      } finally {
+        await browser.close();
+      }
+    }
+    console.log(`${what}, over ${FirstPictureLoads} loads: page load to the start control ready ${range(readies)};` +
+      ` click to the first picture painted ${range(firsts)}`);
+  }
+}
+
 async function live() {
   const floorDir = fs.mkdtempSync(path.join(require('os').tmpdir(), 'quorvale-floor-'));
   const server = await serve({ '/floor/': floorDir, '/': webDir });
+  await firstPicture(server);
   const browser = await launch();
   try {
     const page = await browser.openPage('http://127.0.0.1:' + server.address().port + '/' + (process.env.PAGE_QUERY || ''));
     await page.waitFor('performance.getEntriesByName("quorvale-ready").length > 0');
-    const ready = await page.evaluate('performance.getEntriesByName("quorvale-ready")[0].startTime');
-    const clicked = await page.evaluate('(document.getElementById("start").click(), performance.now())');
-    await page.waitFor('performance.getEntriesByName("quorvale-first-picture").length > 0');
-    const first = await page.evaluate('performance.getEntriesByName("quorvale-first-picture")[0].startTime');
-    console.log(`page load to the start control ready: ${ready.toFixed(1)} ms; click to the first picture: ${(first - clicked).toFixed(1)} ms`);
+    await clickStart(page);
 
     await new Promise((resolve) => setTimeout(resolve, 6000));  // the reveal is over: the status cycle
     await page.evaluate(`(() => { window.__draws = 0; const put = CanvasRenderingContext2D.prototype.putImageData;

@@ -74,8 +74,8 @@ async function launch({ width = 1280, height = 960 } = {}) {
     return new Promise((resolve, reject) => pending.set(id, { resolve, reject }));
   }
 
-  // A page: its own session, with Runtime for evaluation.
-  async function openPage(url) {
+  // A page: its own session, with Runtime for evaluation; beforeScripts run in it before the page's own.
+  async function openPage(url, { beforeScripts = [] } = {}) {
     const { targetId } = await send('Target.createTarget', { url: 'about:blank' });
     const { sessionId } = await send('Target.attachToTarget', { targetId, flatten: true });
     const page = {
@@ -103,6 +103,7 @@ async function launch({ width = 1280, height = 960 } = {}) {
     });
     await page.send('Runtime.enable');
     await page.send('Page.enable');
+    for (const source of beforeScripts) await page.send('Page.addScriptToEvaluateOnNewDocument', { source });
     const loaded = new Promise((resolve) => listeners.push((message) => {
       if (message.sessionId === sessionId && message.method === 'Page.loadEventFired') resolve();
     }));

@@ -178,6 +178,19 @@ async function renderedClicks(page) {
     })()`);
 }
 
+// Run in the page before its own script: when each audio context is made, and how often a sound
+// is scheduled (a gain set to something between silence and full).
+const WatchAudio = `window.watchedAudio = { contexts: [], soundsScheduled: 0 };
+  const MadeContext = window.AudioContext;
+  window.AudioContext = class extends MadeContext {
+    constructor(...options) { super(...options); window.watchedAudio.contexts.push(performance.now()); }
+  };
+  const setValueAtTime = AudioParam.prototype.setValueAtTime;
+  AudioParam.prototype.setValueAtTime = function (value, time) {
+    if (value > 0 && value < 1) ++window.watchedAudio.soundsScheduled;
+    return setValueAtTime.call(this, value, time);
+  };`;
+
 // ---- the cases ----------------------------------------------------------------------------------
 
 const cases = {
@@ -348,6 +361,56 @@ const cases = {
     await page.waitFor('performance.getEntriesByName("quorvale-first-picture").length > 0');
     assert.strictEqual(await page.evaluate('typeof window.quorvaleTest'), 'undefined');
     assert.ok(await page.evaluate('document.body.classList.contains("running")'));
+  },
+
+  // The page people open, with sound: the first picture is painted before the audio context is
+  // made (which holds the page up for tens of milliseconds), and the reveal's clicks still reach it.
+  async sound_after_first_picture() {
+    browser = await launch({});
+    server = await serve({ '/': pageDir });
+    const page = await browser.openPage('http://127.0.0.1:' + server.address().port + '/', { beforeScripts: [WatchAudio] });
+    await page.waitFor('performance.getEntriesByName("quorvale-ready").length > 0');
+    await clickOn(page, '#start');
+    await page.waitFor('window.watchedAudio.contexts.length > 0 && window.watchedAudio.soundsScheduled > 0', 10000);
+    const { contexts } = await page.evaluate('window.watchedAudio');
+    const firstPicture = await page.evaluate('performance.getEntriesByName("quorvale-first-picture")[0]?.startTime');
+    assert.strictEqual(contexts.length, 1, 'one audio context');
+    assert.ok(firstPicture !== undefined && contexts[0] > firstPicture,
+      'the audio context is made at ' + contexts[0] + ' ms, the first picture painted at ' + firstPicture + ' ms');
+  },
+
+  // The page's icon, made from the title screen: the page served as files names favicon.png and
+  // the server has it (no request of the page's is answered 404), and the single file carries the
+  // same picture in its own address.
+  async icon() {
+    const iconFile = fs.readFileSync(path.join(pageDir, 'favicon.png'));
+    browser = await launch({});
+    server = await serve({ '/': pageDir });
+    const page = await browser.openPage('http://127.0.0.1:' + server.address().port + '/', {
+      beforeScripts: [`new PerformanceObserver((list) => { for (const entry of list.getEntries())
+        if (entry.responseStatus >= 400) (window.failedRequests = window.failedRequests || []).push(entry.name); })
+        .observe({ type: 'resource', buffered: true });`],
+    });
+    const served = await page.evaluate(`(async () => {
+      const href = document.querySelector('link[rel="icon"]')?.href;
+      if (!href) return { href };
+      const response = await fetch(href);
+      const bitmap = await createImageBitmap(await response.blob());
+      const canvas = new OffscreenCanvas(bitmap.width, bitmap.height), context = canvas.getContext('2d');
+      context.drawImage(bitmap, 0, 0);
+      const lit = context.getImageData(0, 0, bitmap.width, bitmap.height).data.filter((value, i) => i % 4 < 3 && value > 64).length;
+      return { href, status: response.status, type: response.headers.get('content-type'), width: bitmap.width,
+               height: bitmap.height, lit, failed: window.failedRequests || [] };
+    })()`);
+    assert.ok(served.href && served.href.endsWith('/favicon.png'), 'the page names its icon: ' + served.href);
+    assert.deepStrictEqual([served.status, served.type, served.width, served.height], [200, 'image/png', 64, 64]);
+    assert.ok(served.lit > 64 * 64 / 4, 'the icon shows the logo: ' + served.lit + ' bright channels');
+    assert.deepStrictEqual(served.failed, [], 'requests answered 400 or more');
+
+    const single = fs.readFileSync(path.join(pageDir, 'quorvale.html'), 'utf8');
+    const inline = single.match(/<link rel="icon" type="image\/png" href="data:image\/png;base64,([A-Za-z0-9+/=]+)">/);
+    assert.ok(inline, 'the single file carries its icon');
+    assert.ok(Buffer.from(inline[1], 'base64').equals(iconFile), 'the single file\'s icon is favicon.png');
   },
 
   // A phone: the picture at 4:3 as wide as the page, a tap on it is a key (Enter), the small i

@@ -1,8 +1,13 @@
-// The page's controls: start (which also starts the sound), play again, full screen, the info
+// The page's controls: start (and then the sound), play again, full screen, the info
 // screen's key, a tap on the picture as Enter; and what is said when the machine cannot start.
 function toggleFullScreen() {
   if (document.fullscreenElement) document.exitFullscreen();
   else if (document.documentElement.requestFullscreen) document.documentElement.requestFullscreen().catch(() => {});
+}
+
+// then() runs once the next frame is painted (after the frame's own drawing).
+function afterNextPaint(then) {
+  requestAnimationFrame(() => setTimeout(then, 0));
 }
 
 function showFailure(what, error) {
@@ -19,21 +24,27 @@ function clearFailure() {
 export function setUpControls({ machine, speaker, powerOnOptions, pressKey }) {
   let starting = false;  // a click while the machine is being powered on does nothing more
 
+  // True once the machine runs.
   async function start(what) {
-    if (starting) return;
+    if (starting) return false;
     starting = true;
     try {
       await machine.powerOn(powerOnOptions());
+      return true;
     } catch (error) {
       showFailure(what, error);  // the control stays, to try again
+      return false;
     } finally {
       starting = false;
     }
   }
 
-  document.getElementById('start').addEventListener('click', () => {
-    speaker.start();
-    start('The advertisement cannot start here');
+  // The sound starts once the first picture is on the screen: the page's first audio context takes
+  // the browser 50-100 ms to make, which would hold the picture back that long. The click lets it
+  // play all the same (a browser asks for a recent one), and the reveal's first click comes about
+  // 110 ms after power-on.
+  document.getElementById('start').addEventListener('click', async () => {
+    if (await start('The advertisement cannot start here')) afterNextPaint(() => speaker.start());
   });
   document.getElementById('again').addEventListener('click', () => start('The advertisement cannot start again'));
   document.getElementById('full').addEventListener('click', toggleFullScreen);

@@ -13,10 +13,6 @@ export function createPicture({ readBack = false } = {}) {
 
   // Lines firstLine on of the raster, as RGBA bytes.
   function show(bytes, width, height, firstLine) {
-    if (!shownOnce) {
-      shownOnce = true;
-      performance.mark('quorvale-first-picture');
-    }
     if (raster.width !== width || raster.height !== height) {
       raster.width = width;
       raster.height = height;
@@ -37,6 +33,10 @@ export function createPicture({ readBack = false } = {}) {
       draw(firstDirty, lastDirty);
       firstDirty = Infinity;
       lastDirty = -1;
+      if (!shownOnce) {  // the frame being painted is the first with the machine's picture
+        shownOnce = true;
+        performance.mark('quorvale-first-picture');
+      }
     });
   }
 
