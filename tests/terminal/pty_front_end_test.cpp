@@ -360,6 +360,14 @@ TEST(TerminalFrontEnd, TheTitleScreenAndTheLastPageAreTheCaptureToolsPages) {
   }
 }
 
+TEST(TerminalFrontEnd, AnUnknownOptionIsNamedWithItsControlBytesEscaped) {
+  PtyRun run(TestProgram, Options({"QUORVALE_TEST_PROGRAM=keys"}, {"--mute", "-\x1b]2;owned\x07\x1b[2J"}));
+  ASSERT_TRUE(run.PumpUntil([&] { return RowStartsWith(run, 1, "keys:"); }, WaitMs)) << Screen(run);
+  run.Type("q");
+  ASSERT_TRUE(run.WaitForExit(WaitMs));
+  EXPECT_TRUE(RowStartsWith(run, 1, "quorvale: '-\\x1b]2;owned\\x07\\x1b[2J' is not an option")) << Screen(run);
+}
+
 TEST(TerminalFrontEnd, WithoutATerminalItSaysSoAndEndsWithOne) {
   int out[2], err[2];
   ASSERT_EQ(pipe(out), 0);
