@@ -111,7 +111,14 @@ class TerminalFrontEnd : public FrontEnd {
     decoder_.Settle(nowUs, inputs);
     for (const TerminalInput& terminalInput : inputs) {
       switch (terminalInput.kind) {
-        case TerminalInput::Kind::Key: input.keys.push_back(terminalInput.key); break;
+        case TerminalInput::Kind::Key:
+          if (terminalInput.key.ctrlBreak && SecondBreak()) {
+            endingSignal_ = SIGINT;
+            input.stop = true;
+            return;
+          }
+          input.keys.push_back(terminalInput.key);
+          break;
         case TerminalInput::Kind::ModeReport:
           if (terminalInput.mode == SynchronizedOutputMode)
             renderer_.UseSynchronizedOutput(terminalInput.modeState >= 1 && terminalInput.modeState <= 3);
@@ -119,6 +126,15 @@ class TerminalFrontEnd : public FrontEnd {
         case TerminalInput::Kind::DeviceAttributes: answersOutstanding_ = false; break;
       }
     }
+  }
+
+  // The program ends at a break once it acts on it, which it does at its next key read or console
+  // write (after the reveal, in the first seconds). A second Ctrl-C while the run still goes on is
+  // the person's insistence: it ends quorvale as an interrupt would.
+  bool SecondBreak() {
+    if (breakPressed_) return true;
+    breakPressed_ = true;
+    return false;
   }
 
   // A page larger than the terminal: ask the terminal to grow (xterm's window operation; terminals
@@ -153,6 +169,7 @@ class TerminalFrontEnd : public FrontEnd {
   TerminalSize askedFor_;  // the size the terminal was last asked to take
   bool answersOutstanding_;  // the start's queries, until the device attributes come back
   int endingSignal_ = 0;
+  bool breakPressed_ = false;
 };
 
 // Keys come from the terminal the page is drawn on: standard input when it is that terminal,

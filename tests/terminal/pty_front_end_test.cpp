@@ -110,6 +110,42 @@ TEST(TerminalFrontEnd, EveryWayOutLeavesTheTerminalAsItWas) {
   }
 }
 
+// In the reveal's first seconds the program acts on a break only when the reveal is over, as on a
+// PC; a second Ctrl-C meanwhile ends quorvale at once, as an interrupt: the terminal given back and
+// SIGINT, with nothing left behind.
+TEST(TerminalFrontEnd, ASecondCtrlCDuringTheRevealEndsItAsAnInterrupt) {
+  struct BreakCase {
+    const char* name;
+    int presses;
+    int exitCode;  // -1: ended by SIGINT
+  };
+  const BreakCase cases[] = {
+      {"one Ctrl-C: ^C and 255 once the reveal is over", 1, 255},
+      {"a second Ctrl-C: SIGINT at once", 2, -1},
+  };
+  for (const BreakCase& c : cases) {
+    PtyRun run(Quorvale, Options({"QUORVALE_TIME=21:00:00.00"}));
+    ASSERT_TRUE(run.PumpUntil([&] { return run.Terminal().AltScreen(); }, WaitMs)) << c.name;
+    run.Pump(300);
+    for (int press = 0; press < c.presses; ++press) {
+      run.Type("\x03");
+      run.Pump(200);
+    }
+    ASSERT_TRUE(run.WaitForExit(WaitMs)) << c.name;
+    int status = run.WaitStatus();
+    if (c.exitCode >= 0) {
+      ASSERT_TRUE(WIFEXITED(status)) << c.name << " status " << status;
+      EXPECT_EQ(WEXITSTATUS(status), c.exitCode) << c.name;
+    } else {
+      ASSERT_TRUE(WIFSIGNALED(status)) << c.name << " status " << status;
+      EXPECT_EQ(WTERMSIG(status), SIGINT) << c.name;
+      for (const std::string& row : run.Terminal().ScreenText())
+        EXPECT_EQ(row, std::string(80, ' ')) << c.name << ": nothing left behind\n" << Screen(run);
+    }
+    ExpectRestored(run, c.name);
+  }
+}
+
 TEST(TerminalFrontEnd, StopAndContinueGiveTheTerminalBackAndTakeItAgain) {
   PtyRun run(TestProgram, Options({"QUORVALE_TEST_PROGRAM=keys"}));
   ASSERT_TRUE(run.PumpUntil([&] { return RowStartsWith(run, 1, "keys:"); }, WaitMs));
