@@ -28,32 +28,31 @@ void AppendColumn(std::string& out, int column) {
 
 // A cell's look, with the pen changed to it first. Whether its glyph is one the terminal might draw
 // wide, so that the next cell needs a position of its own.
-bool AppendCell(std::string& out, CellLook& pen, const CellLook& look, ColourDepth depth) {
+bool AppendCell(std::string& out, CellLook& pen, const CellLook& look, ColourDepth depth, Charset charset) {
   AppendPenChange(out, pen, look, depth);
   pen = look;
-  AppendUtf8(out, look.glyph);
-  return look.glyph >= 0x80;
+  return AppendGlyph(out, look.glyph, charset);
 }
 
 bool BlankLook(const CellLook& look) {
-  return (look.glyph == U' ' || look.glyph == 0xA0) && look.background <= 0 && !look.underline;
+  return (look.glyph == U' ' || look.glyph == 0xA0) && look.background <= 0 && !look.underline && !look.reverse;
 }
 
 // Whether a row (from 0) of the page has nothing to see on it, blinking or not.
-bool RowIsBlank(const DisplayState& display, int row) {
+bool RowIsBlank(const DisplayState& display, int row, ColourDepth depth) {
   DisplayState unblinked = display;
   unblinked.blinkVisible = true;
   for (int column = 0; column < display.columns; ++column) {
     const uint8_t* cell = display.page + (row * display.columns + column) * 2;
-    if (!BlankLook(LookOf(cell[0], cell[1], unblinked))) return false;
+    if (!BlankLook(LookOf(cell[0], cell[1], unblinked, depth))) return false;
   }
   return true;
 }
 
 // The last row (from 0) of the page with anything to see on it, blinking or not; -1 if none.
-int LastRowWithContent(const DisplayState& display) {
+int LastRowWithContent(const DisplayState& display, ColourDepth depth) {
   for (int row = display.rows - 1; row >= 0; --row)
-    if (!RowIsBlank(display, row)) return row;
+    if (!RowIsBlank(display, row, depth)) return row;
   return -1;
 }
 
@@ -120,7 +119,7 @@ void ScreenRenderer::ComposeRow(const DisplayState& display, int row) {
   if (pageRow >= display.rows) return;
   int columns = std::min(display.columns, gridColumns_);
   const uint8_t* cells = display.page + pageRow * display.columns * 2;
-  for (int column = 0; column < columns; ++column) looks[column] = LookOf(cells[column * 2], cells[column * 2 + 1], display);
+  for (int column = 0; column < columns; ++column) looks[column] = LookOf(cells[column * 2], cells[column * 2 + 1], display, depth_);
 }
 
 void ScreenRenderer::Compose(const DisplayState& display) {
@@ -188,7 +187,7 @@ ScreenRenderer::Inputs ScreenRenderer::InputsOf(const DisplayState& display, Ter
   inputs.blinkVisible = display.blinkVisible;
   if (view_ == View::Scrolling) {
     int visibleRows = grid.rows - 1;
-    int lastTop = std::max(0, LastRowWithContent(display) + 1 - visibleRows);
+    int lastTop = std::max(0, LastRowWithContent(display, depth_) + 1 - visibleRows);
     inputs.top = ScrolledTop(nowNs - scrollStartNs_, lastTop);
   }
   return inputs;
@@ -285,7 +284,7 @@ int ScreenRenderer::SendRun(std::string& out, const CellLook* want, CellLook* ha
   for (; column < gridColumns_; ++column) {
     if (want[column] == have[column] && !ChangeFollowsShortGap(want, have, column, gridColumns_)) break;
     if (placeNext) AppendColumn(out, column + 1);
-    placeNext = AppendCell(out, pen_, want[column], depth_);
+    placeNext = AppendCell(out, pen_, want[column], depth_, charset_);
     have[column] = want[column];
   }
   return column;
@@ -320,7 +319,7 @@ std::string ScreenRenderer::FinalPage(const DisplayState& display, TerminalSize 
   // each run of blank rows between them told by one blank line.
   int first = -1, last = -1;
   for (int row = 0; row < display.rows; ++row) {
-    if (RowIsBlank(display, row)) continue;
+    if (RowIsBlank(display, row, depth_)) continue;
     if (first < 0) first = row;
     last = row;
   }
@@ -332,7 +331,7 @@ std::string ScreenRenderer::FinalPage(const DisplayState& display, TerminalSize 
   std::string out = "\r";  // the rows' positions are absolute from the left edge
   bool afterBlank = false;
   for (int row = std::max(first, 0); row <= last; ++row) {
-    bool blank = RowIsBlank(display, row);
+    bool blank = RowIsBlank(display, row, depth_);
     if (blank && afterBlank) continue;
     afterBlank = blank;
     // The page's black is the terminal's own background, so that the record suits a light
@@ -340,7 +339,7 @@ std::string ScreenRenderer::FinalPage(const DisplayState& display, TerminalSize 
     std::vector<CellLook> looks;
     for (int column = 0; column < columns; ++column) {
       const uint8_t* cell = display.page + (row * display.columns + column) * 2;
-      CellLook look = LookOf(cell[0], cell[1], display);
+      CellLook look = LookOf(cell[0], cell[1], display, depth_);
       if (look.background == 0) look.background = -1;
       looks.push_back(look);
     }
@@ -349,7 +348,7 @@ std::string ScreenRenderer::FinalPage(const DisplayState& display, TerminalSize 
     bool placeNext = false;
     for (size_t column = 0; column < looks.size(); ++column) {
       if (placeNext) AppendColumn(out, int(column) + 1);
-      placeNext = AppendCell(out, pen, looks[column], depth_);
+      placeNext = AppendCell(out, pen, looks[column], depth_, charset_);
     }
     out += "\x1b[0m\r\n";
   }

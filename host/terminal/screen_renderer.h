@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "host/terminal/terminal_charset.h"
 #include "host/terminal/terminal_colours.h"
 #include "pc/virtual/machine_types.h"
 
@@ -34,7 +35,7 @@ class ScreenRenderer {
  public:
   enum class View { Page, Scrolling, Notice };
 
-  explicit ScreenRenderer(ColourDepth depth) : depth_(depth) {}
+  explicit ScreenRenderer(ColourDepth depth, Charset charset = Charset::Utf8) : depth_(depth), charset_(charset) {}
 
   void UseSynchronizedOutput(bool on) { synchronized_ = on; }
   void RepaintAll() { repaint_ = true; }
@@ -90,6 +91,7 @@ class ScreenRenderer {
   void ComposeNotice(const DisplayState& display, TerminalSize size);
 
   ColourDepth depth_;
+  Charset charset_;
   bool synchronized_ = false;
   bool repaint_ = true;
 

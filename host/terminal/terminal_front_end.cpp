@@ -10,6 +10,7 @@
 
 #include "host/terminal/key_decoder.h"
 #include "host/terminal/screen_renderer.h"
+#include "host/terminal/terminal_environment.h"
 #include "host/terminal/terminal_session.h"
 
 namespace {
@@ -36,7 +37,8 @@ class TerminalFrontEnd : public FrontEnd {
  public:
   TerminalFrontEnd(TerminalSession& session, bool asked)
       : session_(session),
-        renderer_(ColourDepthFrom(std::getenv("COLORTERM"), std::getenv("TERM"))),
+        renderer_(ColourDepthOfEnvironment(std::getenv("NO_COLOR"), std::getenv("COLORTERM"), std::getenv("TERM")),
+                  CharsetOfLocale()),
         size_(session.Size()),
         startSize_(size_),
         answersOutstanding_(asked) {}
@@ -182,6 +184,10 @@ int KeyboardFd() {
 }  // namespace
 
 int RunInTerminal(void (*programEntry)(), const LiveOptions& options) {
+  if (auto why = WhyTerminalCannotPlaceTheCursor(std::getenv("TERM"))) {
+    std::fprintf(stderr, "quorvale: %s\n", why->c_str());
+    return 1;
+  }
   TerminalSession session;
   std::string error;
   bool ask = AnswersQueries(std::getenv("TERM"));
