@@ -95,20 +95,54 @@ int ScrolledTop(uint64_t elapsedNs, int lastTop, const ScrollTiming& timing) {
   return std::max(0, lastTop - int(t / timing.rowNs));
 }
 
+namespace {
+
+// A text in lines of at most width characters, broken at spaces; a word longer than a line is
+// broken where the line ends. An empty text is one empty line.
+std::vector<std::u32string> WrapToWidth(const std::u32string& text, int width) {
+  const size_t most = size_t(std::max(width, 1));
+  std::vector<std::u32string> lines;
+  std::u32string line;
+  for (size_t at = 0; at < text.size();) {
+    size_t end = std::min(text.find(U' ', at), text.size());
+    std::u32string word = text.substr(at, end - at);
+    at = end + 1;
+    if (word.empty()) continue;
+    if (!line.empty() && line.size() + 1 + word.size() <= most) {
+      line += U' ';
+      line += word;
+      continue;
+    }
+    if (!line.empty()) lines.push_back(line);
+    for (; word.size() > most; word.erase(0, most)) lines.push_back(word.substr(0, most));
+    line = word;
+  }
+  if (!line.empty() || lines.empty()) lines.push_back(line);
+  return lines;
+}
+
+}  // namespace
+
+// The notice's sentences wrapped to the terminal's width and centred; where even that is too tall,
+// the blank line goes, then the lines that do not fit below.
 void ScreenRenderer::ComposeNotice(const DisplayState& display, TerminalSize size) {
   std::fill(grid_.begin(), grid_.end(), TerminalDefault);
   char needed[96], there[96];
   std::snprintf(needed, sizeof needed, "quorvale needs a terminal of %d×%d characters;", display.columns,
                 std::max(display.rows, NormalRows));
   std::snprintf(there, sizeof there, "this one has %d×%d.", size.columns, size.rows);
-  const std::string lines[] = {needed, there, "", "Make the window larger:", "the advertisement goes on meanwhile."};
-  const int count = int(sizeof lines / sizeof lines[0]);
+  const std::string sentences[] = {needed, there, "", "Make the window larger:", "the advertisement goes on meanwhile."};
+  std::vector<std::u32string> lines;
+  for (const std::string& sentence : sentences)
+    for (std::u32string& line : WrapToWidth(DecodeUtf8(sentence), gridColumns_)) lines.push_back(std::move(line));
+  if (int(lines.size()) > gridRows_)
+    lines.erase(std::remove(lines.begin(), lines.end(), std::u32string()), lines.end());
+  const int count = int(lines.size());
   int first = std::max(0, (gridRows_ - count) / 2);
   for (int i = 0; i < count && first + i < gridRows_; ++i) {
-    std::u32string line = DecodeUtf8(lines[i]);
-    int width = std::min(int(line.size()), gridColumns_);
+    int width = std::min(int(lines[i].size()), gridColumns_);
     int left = (gridColumns_ - width) / 2;
-    for (int k = 0; k < width; ++k) grid_[(first + i) * gridColumns_ + left + k].glyph = line[k];
+    for (int k = 0; k < width; ++k) grid_[(first + i) * gridColumns_ + left + k].glyph = lines[i][k];
   }
 }
 
