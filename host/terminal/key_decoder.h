@@ -51,7 +51,7 @@ class KeyDecoder {
   size_t Skip(const uint8_t* b, size_t left, bool final);
 
   uint64_t escTimeoutUs_;
-  std::vector<uint8_t> pending_;  // never longer than the longest key's sequence
+  std::vector<uint8_t> pending_;  // after each Feed, no longer than the longest key's sequence
   uint64_t pendingSinceUs_ = 0;
   Skipping skipping_ = Skipping::Nothing;
 };

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host/common/cp437.h"
 #include "host/common/utf8.h"
 
 namespace {
@@ -80,23 +79,6 @@ bool ChangeFollowsShortGap(const CellLook* want, const CellLook* have, int colum
   return next < columns && want[next] != have[next];
 }
 
-}  // namespace
-
-int ScrolledTop(uint64_t elapsedNs, int lastTop, const ScrollTiming& timing) {
-  if (lastTop <= 0) return 0;
-  uint64_t travel = uint64_t(lastTop) * timing.rowNs;
-  uint64_t t = elapsedNs % (2 * timing.holdNs + 2 * travel);
-  if (t < timing.holdNs) return 0;
-  t -= timing.holdNs;
-  if (t < travel) return int(t / timing.rowNs);
-  t -= travel;
-  if (t < timing.holdNs) return lastTop;
-  t -= timing.holdNs;
-  return std::max(0, lastTop - int(t / timing.rowNs));
-}
-
-namespace {
-
 // A text in lines of at most width characters, broken at spaces; a word longer than a line is
 // broken where the line ends. An empty text is one empty line.
 std::vector<std::u32string> WrapToWidth(const std::u32string& text, int width) {
@@ -122,6 +104,19 @@ std::vector<std::u32string> WrapToWidth(const std::u32string& text, int width) {
 }
 
 }  // namespace
+
+int ScrolledTop(uint64_t elapsedNs, int lastTop, const ScrollTiming& timing) {
+  if (lastTop <= 0) return 0;
+  uint64_t travel = uint64_t(lastTop) * timing.rowNs;
+  uint64_t t = elapsedNs % (2 * timing.holdNs + 2 * travel);
+  if (t < timing.holdNs) return 0;
+  t -= timing.holdNs;
+  if (t < travel) return int(t / timing.rowNs);
+  t -= travel;
+  if (t < timing.holdNs) return lastTop;
+  t -= timing.holdNs;
+  return std::max(0, lastTop - int(t / timing.rowNs));
+}
 
 // The notice's sentences wrapped to the terminal's width and centred; where even that is too tall,
 // the blank line goes, then the lines that do not fit below.

@@ -7,7 +7,8 @@
 // - a page taller than 25 rows (the 50-row mode) in a terminal of at least 80x25 that is too short
 //   for it: as many rows as fit, scrolling slowly down and up again by itself, over a hint bar in
 //   the last row that says which rows are shown and what size shows the whole page;
-// - otherwise a notice of the size needed and the size there is, until the terminal is larger.
+// - otherwise a notice of the size needed and the size there is, wrapped to the terminal's width,
+//   until the terminal is larger.
 #pragma once
 
 #include <cstdint>
