@@ -2,7 +2,7 @@
 # Installs from Debian what quorvale needs to build, run and test, if it is not there yet.
 set -euo pipefail
 packages=(build-essential cmake g++ g++-multilib binutils pkg-config libgtest-dev libgmock-dev
-          libbenchmark-dev vgabios libvterm-dev libsdl2-dev libasound2-dev
+          libbenchmark-dev vgabios libvterm-dev libncurses-dev libsdl2-dev libasound2-dev
           dosbox  # the DOS build is played and checked in it
           libpng-dev libgif-dev libx11-dev ffmpeg xvfb openbox xdotool x11-xkb-utils
           ansilove  # reads back the capture tool's XBin and BIN files in the tests

@@ -5,6 +5,7 @@
 
 #include "host/common/durations.h"
 #include "host/common/key_names.h"
+#include "host/common/message_text.h"
 
 std::optional<std::vector<ScriptedKey>> ParseKeyScript(const std::string& script, std::string& error) {
   std::vector<ScriptedKey> keys;
@@ -14,14 +15,14 @@ std::optional<std::vector<ScriptedKey>> ParseKeyScript(const std::string& script
   while (items >> item) {
     if (auto wait = ParseDurationUs(item)) {
       if (*wait > UINT64_MAX - atUs) {  // the script's time would wrap round to the start
-        error = "'" + item + "' takes the script past the longest time it can wait";
+        error = "'" + QuotedForMessage(item) + "' takes the script past the longest time it can wait";
         return std::nullopt;
       }
       atUs += *wait;
     } else if (auto key = KeyByName(item)) {
       keys.push_back({atUs, *key, item});
     } else {
-      error = "'" + item + "' is neither a duration (250ms, 4s, 1.5s) nor a key name";
+      error = "'" + QuotedForMessage(item) + "' is neither a duration (250ms, 4s, 1.5s) nor a key name";
       return std::nullopt;
     }
   }

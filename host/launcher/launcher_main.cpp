@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "host/common/message_text.h"
 #include "host/launcher/launcher_options.h"
 #include "host/terminal/terminal_front_end.h"
 #include "host/window/window_front_end.h"
@@ -34,7 +35,8 @@ int LauncherMain(int argc, char** argv, void (*programEntry)()) {
     return 2;
   }
   for (const std::string& unknown : options->unknownOptions)
-    std::fprintf(stderr, "quorvale: '%s' is not an option of quorvale (see --help); ignored\n", unknown.c_str());
+    std::fprintf(stderr, "quorvale: '%s' is not an option of quorvale (see --help); ignored\n",
+                 QuotedForMessage(unknown).c_str());
   if (options->help) {
     std::fputs(LauncherUsage, stdout);
     return 0;

@@ -3,6 +3,7 @@
 #include "host/common/adapter_names.h"
 #include "host/common/command_line.h"
 #include "host/common/durations.h"
+#include "host/common/message_text.h"
 #include "host/common/time_of_day.h"
 
 const char LauncherUsage[] =
@@ -45,7 +46,7 @@ std::optional<LauncherOptions> ParseLauncherOptions(const std::vector<std::strin
     } else if (given.name == "--adapter") {
       auto adapter = AdapterFromName(given.value);
       if (!adapter) {
-        error = "--adapter '" + given.value + "': expected " + AdapterNameList;
+        error = "--adapter '" + QuotedForMessage(given.value) + "': expected " + AdapterNameList;
         return std::nullopt;
       }
       options.live.run.adapter = *adapter;
@@ -59,7 +60,7 @@ bool ApplyTestingAids(const char* time, const char* keys, const char* until, Run
   if (time) {
     auto centiseconds = ParseTimeOfDay(time);
     if (!centiseconds) {
-      error = std::string("QUORVALE_TIME '") + time + "': expected HH:MM:SS.hh, such as 21:30:00.00";
+      error = "QUORVALE_TIME '" + QuotedForMessage(time) + "': expected HH:MM:SS.hh, such as 21:30:00.00";
       return false;
     }
     run.startCentiseconds = centiseconds;
@@ -76,7 +77,7 @@ bool ApplyTestingAids(const char* time, const char* keys, const char* until, Run
   if (until) {
     auto us = ParseDurationUs(until);
     if (!us) {
-      error = std::string("QUORVALE_UNTIL '") + until + "': expected a duration such as 4s or 250ms";
+      error = "QUORVALE_UNTIL '" + QuotedForMessage(until) + "': expected a duration such as 4s or 250ms";
       return false;
     }
     run.untilUs = us;

@@ -11,7 +11,9 @@
 namespace {
 
 const uint8_t Esc = 0x1B;
-const size_t LongestSequence = 64;    // anything longer is noise, not a key
+const uint8_t Bell = 0x07;
+const uint8_t CtrlC = 0x03;
+const size_t LongestSequence = 64;    // anything longer is no key: passed over up to its final byte
 const size_t LongestSingleShift = 8;  // ESC O, modifier digits and the final byte
 
 using namespace PcKeys;
@@ -184,6 +186,12 @@ std::optional<TerminalInput> TypedCharacter(char32_t character) {
 
 enum class Step { Consumed, NeedMore };
 
+// CAN and SUB cancel a sequence or a string under way: it is dropped, and so are they.
+bool Cancels(uint8_t byte) { return byte == 0x18 || byte == 0x1A; }
+
+// The second byte of ESC ] (OSC), ESC P (DCS), ESC X (SOS), ESC ^ (PM) and ESC _ (APC).
+bool StartsString(uint8_t byte) { return byte == ']' || byte == 'P' || byte == 'X' || byte == '^' || byte == '_'; }
+
 }  // namespace
 
 void KeyDecoder::Feed(std::string_view bytes, uint64_t atUs, std::vector<TerminalInput>& out) {
@@ -196,6 +204,36 @@ void KeyDecoder::Feed(std::string_view bytes, uint64_t atUs, std::vector<Termina
 
 void KeyDecoder::Settle(uint64_t nowUs, std::vector<TerminalInput>& out) {
   if (!pending_.empty() && nowUs >= pendingSinceUs_ + escTimeoutUs_) Decode(out, true);
+}
+
+size_t KeyDecoder::Skip(const uint8_t* b, size_t left, bool final) {
+  for (size_t i = 0; i < left; ++i) {
+    const uint8_t byte = b[i];
+    if (Cancels(byte)) {
+      skipping_ = Skipping::Nothing;
+      return i + 1;
+    }
+    if (skipping_ == Skipping::ControlSequence) {
+      if (byte >= 0x20 && byte <= 0x3F) continue;  // more parameters and intermediates
+      skipping_ = Skipping::Nothing;
+      if (byte >= 0x40 && byte <= 0x7E) return i + 1;  // its final byte
+      return i;  // a byte with no place in a sequence ends it and counts by itself
+    }
+    if (byte == CtrlC) {  // the break, wherever it comes
+      skipping_ = Skipping::Nothing;
+      return i;
+    }
+    if (byte == Bell && skipping_ == Skipping::OscString) {
+      skipping_ = Skipping::Nothing;
+      return i + 1;
+    }
+    if (byte != Esc) continue;
+    if (i + 1 == left && !final) return i > 0 ? i : left + 1;  // ST, or an escape of its own?
+    skipping_ = Skipping::Nothing;
+    if (i + 1 < left && b[i + 1] == '\\') return i + 2;  // ST
+    return i;  // not ST: the string ends, and the ESC starts what follows
+  }
+  return left;
 }
 
 // Takes complete keys and reports off the front of what is pending. An unfinished sequence stays
@@ -212,11 +250,27 @@ size_t KeyDecoder::Decode(std::vector<TerminalInput>& out, bool final) {
     size_t used = 0;
     Step step = Step::Consumed;
 
-    if (b[0] == Esc) {
+    if (skipping_ != Skipping::Nothing) {
+      used = Skip(b, left, final);
+      if (used > left) break;
+    } else if (b[0] == Esc) {
       if (left == 1) {
         if (final) {
           emit(KeyInput(0x011B));  // nothing followed: the Esc key
           used = 1;
+        } else {
+          step = Step::NeedMore;
+        }
+      } else if (Cancels(b[1])) {
+        used = 2;  // an escape cancelled
+      } else if (StartsString(b[1])) {
+        if (left > 2) {
+          skipping_ = b[1] == ']' ? Skipping::OscString : Skipping::CommandString;
+          used = 2;
+        } else if (final) {
+          auto alt = AltKey(b[1]);  // nothing followed: the Alt key (Alt-P, Alt-X)
+          if (alt) emit(KeyInput(*alt));
+          used = 2;
         } else {
           step = Step::NeedMore;
         }
@@ -233,18 +287,27 @@ size_t KeyDecoder::Decode(std::vector<TerminalInput>& out, bool final) {
           }
         } else {
           // Read no further than the longest sequence, so that where the bytes were split never
-          // changes what they are.
+          // changes what they are; a longer one is passed over up to its final byte.
           const size_t end = std::min(left, LongestSequence);
           while (i < end && b[i] >= 0x30 && b[i] <= 0x3F) ++i;
           size_t parametersEnd = i;
           while (i < end && b[i] >= 0x20 && b[i] <= 0x2F) ++i;
+          size_t intermediatesEnd = i;
+          while (i < end && b[i] >= 0x20 && b[i] <= 0x3F) ++i;  // parameters after intermediates: no key's
           if (i < end && b[i] >= 0x40 && b[i] <= 0x7E) {
-            Parameters p = ReadParameters(b + 2, b + parametersEnd);
-            std::string_view intermediates(reinterpret_cast<const char*>(b + parametersEnd), i - parametersEnd);
-            emit(ControlSequence(p, intermediates, b[i]));
+            if (intermediatesEnd == i) {
+              Parameters p = ReadParameters(b + 2, b + parametersEnd);
+              std::string_view intermediates(reinterpret_cast<const char*>(b + parametersEnd), i - parametersEnd);
+              emit(ControlSequence(p, intermediates, b[i]));
+            }
             used = i + 1;
-          } else if (i < end || i == LongestSequence) {
-            used = i;  // broken by a byte that has no place in a sequence: drop what came so far
+          } else if (i == LongestSequence) {
+            skipping_ = Skipping::ControlSequence;
+            used = i;
+          } else if (i < end) {
+            // Broken by a byte that has no place in a sequence: what came so far is dropped, and
+            // the byte counts by itself unless it cancels.
+            used = Cancels(b[i]) ? i + 1 : i;
           } else if (final) {
             used = left;  // never finished
           } else {
@@ -264,7 +327,7 @@ size_t KeyDecoder::Decode(std::vector<TerminalInput>& out, bool final) {
           emit(SingleShift(modifier, b[i]));
           used = i + 1;
         } else if (i < end || i == LongestSingleShift) {
-          used = i;
+          used = i < end && Cancels(b[i]) ? i + 1 : i;
         } else if (final) {
           if (left == 2) emit(KeyInput(0x1800));  // ESC O and nothing more: Alt-O
           used = left;

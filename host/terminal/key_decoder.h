@@ -3,6 +3,14 @@
 // character of 0. Ctrl-C becomes Ctrl-Break. A lone Esc is told from the start of an escape
 // sequence by a short timeout; sequences that name no PC key are dropped, never passed on.
 //
+// Strings are taken whole and dropped, whatever their length, without being held: OSC (ESC ]) up to
+// BEL or ST (ESC \), DCS, SOS, PM and APC (ESC P, ESC X, ESC ^, ESC _) up to ST, and a control
+// sequence too long to be a key up to its final byte. CAN and SUB cancel a sequence or a string; an
+// ESC inside a string that is not ST ends the string and starts a sequence of its own, so the Esc
+// key gets out of a string that never ends. Ctrl-C is the break wherever it comes, as the terminal
+// driver's interrupt character would be: it ends a string too. Where a string's introducer comes
+// alone, the timeout tells the Alt key it also is (Alt-P, Alt-X) from a string.
+//
 // The terminal's answers to the front end's queries come through the same bytes and are returned as
 // reports, so that they never reach the program as keys.
 #pragma once
@@ -35,9 +43,15 @@ class KeyDecoder {
   bool Waiting() const { return !pending_.empty(); }
 
  private:
+  // What is being passed over, byte by byte, without being kept.
+  enum class Skipping { Nothing, ControlSequence, OscString, CommandString };
+
   size_t Decode(std::vector<TerminalInput>& out, bool final);  // the bytes it took
+  // Passes over skipped bytes from b on; the bytes taken, or left + 1 when it needs more.
+  size_t Skip(const uint8_t* b, size_t left, bool final);
 
   uint64_t escTimeoutUs_;
-  std::vector<uint8_t> pending_;
+  std::vector<uint8_t> pending_;  // after each Feed, no longer than the longest key's sequence
   uint64_t pendingSinceUs_ = 0;
+  Skipping skipping_ = Skipping::Nothing;
 };

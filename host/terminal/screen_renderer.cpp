@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host/common/cp437.h"
 #include "host/common/utf8.h"
 
 namespace {
@@ -28,32 +27,31 @@ void AppendColumn(std::string& out, int column) {
 
 // A cell's look, with the pen changed to it first. Whether its glyph is one the terminal might draw
 // wide, so that the next cell needs a position of its own.
-bool AppendCell(std::string& out, CellLook& pen, const CellLook& look, ColourDepth depth) {
+bool AppendCell(std::string& out, CellLook& pen, const CellLook& look, ColourDepth depth, Charset charset) {
   AppendPenChange(out, pen, look, depth);
   pen = look;
-  AppendUtf8(out, look.glyph);
-  return look.glyph >= 0x80;
+  return AppendGlyph(out, look.glyph, charset);
 }
 
 bool BlankLook(const CellLook& look) {
-  return (look.glyph == U' ' || look.glyph == 0xA0) && look.background <= 0 && !look.underline;
+  return (look.glyph == U' ' || look.glyph == 0xA0) && look.background <= 0 && !look.underline && !look.reverse;
 }
 
 // Whether a row (from 0) of the page has nothing to see on it, blinking or not.
-bool RowIsBlank(const DisplayState& display, int row) {
+bool RowIsBlank(const DisplayState& display, int row, ColourDepth depth) {
   DisplayState unblinked = display;
   unblinked.blinkVisible = true;
   for (int column = 0; column < display.columns; ++column) {
     const uint8_t* cell = display.page + (row * display.columns + column) * 2;
-    if (!BlankLook(LookOf(cell[0], cell[1], unblinked))) return false;
+    if (!BlankLook(LookOf(cell[0], cell[1], unblinked, depth))) return false;
   }
   return true;
 }
 
 // The last row (from 0) of the page with anything to see on it, blinking or not; -1 if none.
-int LastRowWithContent(const DisplayState& display) {
+int LastRowWithContent(const DisplayState& display, ColourDepth depth) {
   for (int row = display.rows - 1; row >= 0; --row)
-    if (!RowIsBlank(display, row)) return row;
+    if (!RowIsBlank(display, row, depth)) return row;
   return -1;
 }
 
@@ -81,6 +79,30 @@ bool ChangeFollowsShortGap(const CellLook* want, const CellLook* have, int colum
   return next < columns && want[next] != have[next];
 }
 
+// A text in lines of at most width characters, broken at spaces; a word longer than a line is
+// broken where the line ends. An empty text is one empty line.
+std::vector<std::u32string> WrapToWidth(const std::u32string& text, int width) {
+  const size_t most = size_t(std::max(width, 1));
+  std::vector<std::u32string> lines;
+  std::u32string line;
+  for (size_t at = 0; at < text.size();) {
+    size_t end = std::min(text.find(U' ', at), text.size());
+    std::u32string word = text.substr(at, end - at);
+    at = end + 1;
+    if (word.empty()) continue;
+    if (!line.empty() && line.size() + 1 + word.size() <= most) {
+      line += U' ';
+      line += word;
+      continue;
+    }
+    if (!line.empty()) lines.push_back(line);
+    for (; word.size() > most; word.erase(0, most)) lines.push_back(word.substr(0, most));
+    line = word;
+  }
+  if (!line.empty() || lines.empty()) lines.push_back(line);
+  return lines;
+}
+
 }  // namespace
 
 int ScrolledTop(uint64_t elapsedNs, int lastTop, const ScrollTiming& timing) {
@@ -96,20 +118,26 @@ int ScrolledTop(uint64_t elapsedNs, int lastTop, const ScrollTiming& timing) {
   return std::max(0, lastTop - int(t / timing.rowNs));
 }
 
+// The notice's sentences wrapped to the terminal's width and centred; where even that is too tall,
+// the blank line goes, then the lines that do not fit below.
 void ScreenRenderer::ComposeNotice(const DisplayState& display, TerminalSize size) {
   std::fill(grid_.begin(), grid_.end(), TerminalDefault);
   char needed[96], there[96];
   std::snprintf(needed, sizeof needed, "quorvale needs a terminal of %d×%d characters;", display.columns,
                 std::max(display.rows, NormalRows));
   std::snprintf(there, sizeof there, "this one has %d×%d.", size.columns, size.rows);
-  const std::string lines[] = {needed, there, "", "Make the window larger:", "the advertisement goes on meanwhile."};
-  const int count = int(sizeof lines / sizeof lines[0]);
+  const std::string sentences[] = {needed, there, "", "Make the window larger:", "the advertisement goes on meanwhile."};
+  std::vector<std::u32string> lines;
+  for (const std::string& sentence : sentences)
+    for (std::u32string& line : WrapToWidth(DecodeUtf8(sentence), gridColumns_)) lines.push_back(std::move(line));
+  if (int(lines.size()) > gridRows_)
+    lines.erase(std::remove(lines.begin(), lines.end(), std::u32string()), lines.end());
+  const int count = int(lines.size());
   int first = std::max(0, (gridRows_ - count) / 2);
   for (int i = 0; i < count && first + i < gridRows_; ++i) {
-    std::u32string line = DecodeUtf8(lines[i]);
-    int width = std::min(int(line.size()), gridColumns_);
+    int width = std::min(int(lines[i].size()), gridColumns_);
     int left = (gridColumns_ - width) / 2;
-    for (int k = 0; k < width; ++k) grid_[(first + i) * gridColumns_ + left + k].glyph = line[k];
+    for (int k = 0; k < width; ++k) grid_[(first + i) * gridColumns_ + left + k].glyph = lines[i][k];
   }
 }
 
@@ -120,7 +148,7 @@ void ScreenRenderer::ComposeRow(const DisplayState& display, int row) {
   if (pageRow >= display.rows) return;
   int columns = std::min(display.columns, gridColumns_);
   const uint8_t* cells = display.page + pageRow * display.columns * 2;
-  for (int column = 0; column < columns; ++column) looks[column] = LookOf(cells[column * 2], cells[column * 2 + 1], display);
+  for (int column = 0; column < columns; ++column) looks[column] = LookOf(cells[column * 2], cells[column * 2 + 1], display, depth_);
 }
 
 void ScreenRenderer::Compose(const DisplayState& display) {
@@ -188,7 +216,7 @@ ScreenRenderer::Inputs ScreenRenderer::InputsOf(const DisplayState& display, Ter
   inputs.blinkVisible = display.blinkVisible;
   if (view_ == View::Scrolling) {
     int visibleRows = grid.rows - 1;
-    int lastTop = std::max(0, LastRowWithContent(display) + 1 - visibleRows);
+    int lastTop = std::max(0, LastRowWithContent(display, depth_) + 1 - visibleRows);
     inputs.top = ScrolledTop(nowNs - scrollStartNs_, lastTop);
   }
   return inputs;
@@ -285,7 +313,7 @@ int ScreenRenderer::SendRun(std::string& out, const CellLook* want, CellLook* ha
   for (; column < gridColumns_; ++column) {
     if (want[column] == have[column] && !ChangeFollowsShortGap(want, have, column, gridColumns_)) break;
     if (placeNext) AppendColumn(out, column + 1);
-    placeNext = AppendCell(out, pen_, want[column], depth_);
+    placeNext = AppendCell(out, pen_, want[column], depth_, charset_);
     have[column] = want[column];
   }
   return column;
@@ -320,7 +348,7 @@ std::string ScreenRenderer::FinalPage(const DisplayState& display, TerminalSize 
   // each run of blank rows between them told by one blank line.
   int first = -1, last = -1;
   for (int row = 0; row < display.rows; ++row) {
-    if (RowIsBlank(display, row)) continue;
+    if (RowIsBlank(display, row, depth_)) continue;
     if (first < 0) first = row;
     last = row;
   }
@@ -332,7 +360,7 @@ std::string ScreenRenderer::FinalPage(const DisplayState& display, TerminalSize 
   std::string out = "\r";  // the rows' positions are absolute from the left edge
   bool afterBlank = false;
   for (int row = std::max(first, 0); row <= last; ++row) {
-    bool blank = RowIsBlank(display, row);
+    bool blank = RowIsBlank(display, row, depth_);
     if (blank && afterBlank) continue;
     afterBlank = blank;
     // The page's black is the terminal's own background, so that the record suits a light
@@ -340,7 +368,7 @@ std::string ScreenRenderer::FinalPage(const DisplayState& display, TerminalSize 
     std::vector<CellLook> looks;
     for (int column = 0; column < columns; ++column) {
       const uint8_t* cell = display.page + (row * display.columns + column) * 2;
-      CellLook look = LookOf(cell[0], cell[1], display);
+      CellLook look = LookOf(cell[0], cell[1], display, depth_);
       if (look.background == 0) look.background = -1;
       looks.push_back(look);
     }
@@ -349,7 +377,7 @@ std::string ScreenRenderer::FinalPage(const DisplayState& display, TerminalSize 
     bool placeNext = false;
     for (size_t column = 0; column < looks.size(); ++column) {
       if (placeNext) AppendColumn(out, int(column) + 1);
-      placeNext = AppendCell(out, pen, looks[column], depth_);
+      placeNext = AppendCell(out, pen, looks[column], depth_, charset_);
     }
     out += "\x1b[0m\r\n";
   }

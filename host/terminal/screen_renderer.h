@@ -7,13 +7,15 @@
 // - a page taller than 25 rows (the 50-row mode) in a terminal of at least 80x25 that is too short
 //   for it: as many rows as fit, scrolling slowly down and up again by itself, over a hint bar in
 //   the last row that says which rows are shown and what size shows the whole page;
-// - otherwise a notice of the size needed and the size there is, until the terminal is larger.
+// - otherwise a notice of the size needed and the size there is, wrapped to the terminal's width,
+//   until the terminal is larger.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "host/terminal/terminal_charset.h"
 #include "host/terminal/terminal_colours.h"
 #include "pc/virtual/machine_types.h"
 
@@ -34,7 +36,7 @@ class ScreenRenderer {
  public:
   enum class View { Page, Scrolling, Notice };
 
-  explicit ScreenRenderer(ColourDepth depth) : depth_(depth) {}
+  explicit ScreenRenderer(ColourDepth depth, Charset charset = Charset::Utf8) : depth_(depth), charset_(charset) {}
 
   void UseSynchronizedOutput(bool on) { synchronized_ = on; }
   void RepaintAll() { repaint_ = true; }
@@ -90,6 +92,7 @@ class ScreenRenderer {
   void ComposeNotice(const DisplayState& display, TerminalSize size);
 
   ColourDepth depth_;
+  Charset charset_;
   bool synchronized_ = false;
   bool repaint_ = true;
 

@@ -57,7 +57,27 @@ int AnsiOrder(int vgaColour) {
   return ((low & 1) << 2) | (low & 2) | ((low & 4) >> 2);
 }
 
-CellLook LookOf(uint8_t code, uint8_t attribute, const DisplayState& display) {
+namespace {
+
+// The monochrome display's dark, normal and bright, and its reverse video, in the terminal's colours.
+CellLook MonochromeLook(uint8_t code, uint8_t attribute, const DisplayState& display) {
+  DisplayState monochrome = display;
+  monochrome.monochrome = true;
+  AttributeLook shown = LookOfAttribute(attribute, monochrome);
+  CellLook look;
+  look.foreground = look.background = -1;
+  look.reverse = shown.background != 0;
+  look.bright = shown.foreground == 15;
+  bool dark = shown.foreground == shown.background;
+  look.glyph = shown.blinkedOut || dark ? U' ' : Cp437ToUnicode(code);
+  look.underline = shown.underline && !shown.blinkedOut && !dark;
+  return look;
+}
+
+}  // namespace
+
+CellLook LookOf(uint8_t code, uint8_t attribute, const DisplayState& display, ColourDepth depth) {
+  if (depth == ColourDepth::Monochrome) return MonochromeLook(code, attribute, display);
   AttributeLook shown = LookOfAttribute(attribute, display);
   CellLook look;
   look.glyph = shown.blinkedOut ? U' ' : Cp437ToUnicode(code);
@@ -103,6 +123,7 @@ void AppendPenChange(std::string& out, const CellLook& from, const CellLook& to,
     AppendColour(item, to.background, true, depth);
     add(item);
   }
+  if (to.bright != from.bright) add(to.bright ? "1" : "22");
   if (to.underline != from.underline) add(to.underline ? "4" : "24");
   if (to.reverse != from.reverse) add(to.reverse ? "7" : "27");
   if (parameters.empty()) return;

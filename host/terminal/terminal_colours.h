@@ -1,5 +1,6 @@
 // The text colours of the page as the terminal can show them: the VGA palette exactly in 24-bit
-// colour, else the nearest of the 256 indexed colours, else the 16 ANSI colours.
+// colour, else the nearest of the 256 indexed colours, else the 16 ANSI colours; where no colour is
+// wanted, the monochrome look (bright, normal, underline, reverse) in the terminal's own colours.
 #pragma once
 
 #include <cstdint>
@@ -7,10 +8,11 @@
 
 #include "pc/virtual/machine_types.h"
 
-enum class ColourDepth { TrueColour, Indexed256, Ansi16 };
+enum class ColourDepth { TrueColour, Indexed256, Ansi16, Monochrome };
 
 // From the environment the terminal set: COLORTERM=truecolor or 24bit, or a TERM naming "direct",
-// for 24-bit; a TERM naming "256color" for 256; 16 otherwise.
+// for 24-bit; a TERM naming "256color" for 256; 16 otherwise. (NO_COLOR is the person's own word:
+// terminal_environment.h.)
 ColourDepth ColourDepthFrom(const char* colorTerm, const char* term);
 
 // The xterm 256-colour index (16-255, which terminals do not let themes change) nearest to a VGA colour.
@@ -26,11 +28,14 @@ struct CellLook {
   char32_t glyph = U' ';
   int8_t foreground = 7, background = 0;  // -1: the terminal's own colour
   bool underline = false;
-  bool reverse = false;  // the terminal's own colours swapped (the front end's hint bar)
+  bool reverse = false;  // the terminal's own colours swapped (the hint bar, the monochrome look's 70h)
+  bool bright = false;   // the terminal's bold: the monochrome look's intensity
   bool operator==(const CellLook&) const = default;
 };
 
-CellLook LookOf(uint8_t code, uint8_t attribute, const DisplayState& display);
+// In Monochrome, every attribute as a monochrome display shows it (as the MDA's own page is shown),
+// in the terminal's own colours: intensity as bold, underline, reverse, and dark cells blank.
+CellLook LookOf(uint8_t code, uint8_t attribute, const DisplayState& display, ColourDepth depth);
 
 // The SGR sequence that changes the pen from one look to another (empty when nothing changes).
 void AppendPenChange(std::string& out, const CellLook& from, const CellLook& to, ColourDepth depth);

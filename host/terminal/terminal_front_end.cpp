@@ -10,6 +10,7 @@
 
 #include "host/terminal/key_decoder.h"
 #include "host/terminal/screen_renderer.h"
+#include "host/terminal/terminal_environment.h"
 #include "host/terminal/terminal_session.h"
 
 namespace {
@@ -36,7 +37,8 @@ class TerminalFrontEnd : public FrontEnd {
  public:
   TerminalFrontEnd(TerminalSession& session, bool asked)
       : session_(session),
-        renderer_(ColourDepthFrom(std::getenv("COLORTERM"), std::getenv("TERM"))),
+        renderer_(ColourDepthOfEnvironment(std::getenv("NO_COLOR"), std::getenv("COLORTERM"), std::getenv("TERM")),
+                  CharsetOfLocale()),
         size_(session.Size()),
         startSize_(size_),
         answersOutstanding_(asked) {}
@@ -111,7 +113,14 @@ class TerminalFrontEnd : public FrontEnd {
     decoder_.Settle(nowUs, inputs);
     for (const TerminalInput& terminalInput : inputs) {
       switch (terminalInput.kind) {
-        case TerminalInput::Kind::Key: input.keys.push_back(terminalInput.key); break;
+        case TerminalInput::Kind::Key:
+          if (terminalInput.key.ctrlBreak && SecondBreak()) {
+            endingSignal_ = SIGINT;
+            input.stop = true;
+            return;
+          }
+          input.keys.push_back(terminalInput.key);
+          break;
         case TerminalInput::Kind::ModeReport:
           if (terminalInput.mode == SynchronizedOutputMode)
             renderer_.UseSynchronizedOutput(terminalInput.modeState >= 1 && terminalInput.modeState <= 3);
@@ -119,6 +128,15 @@ class TerminalFrontEnd : public FrontEnd {
         case TerminalInput::Kind::DeviceAttributes: answersOutstanding_ = false; break;
       }
     }
+  }
+
+  // The program ends at a break once it acts on it, which it does at its next key read or console
+  // write (after the reveal, in the first seconds). A second Ctrl-C while the run still goes on is
+  // the person's insistence: it ends quorvale as an interrupt would.
+  bool SecondBreak() {
+    if (breakPressed_) return true;
+    breakPressed_ = true;
+    return false;
   }
 
   // A page larger than the terminal: ask the terminal to grow (xterm's window operation; terminals
@@ -153,6 +171,7 @@ class TerminalFrontEnd : public FrontEnd {
   TerminalSize askedFor_;  // the size the terminal was last asked to take
   bool answersOutstanding_;  // the start's queries, until the device attributes come back
   int endingSignal_ = 0;
+  bool breakPressed_ = false;
 };
 
 // Keys come from the terminal the page is drawn on: standard input when it is that terminal,
@@ -165,6 +184,10 @@ int KeyboardFd() {
 }  // namespace
 
 int RunInTerminal(void (*programEntry)(), const LiveOptions& options) {
+  if (auto why = WhyTerminalCannotPlaceTheCursor(std::getenv("TERM"))) {
+    std::fprintf(stderr, "quorvale: %s\n", why->c_str());
+    return 1;
+  }
   TerminalSession session;
   std::string error;
   bool ask = AnswersQueries(std::getenv("TERM"));

@@ -2,11 +2,15 @@
 // cut into pieces and how much time passes between them. What is checked:
 // - the bytes in one piece and the same bytes in pieces with no time between give the same inputs;
 // - every key is a word a PC's BIOS can store, and no more inputs come out than bytes went in;
-// - once the timeout has passed since the last bytes, nothing is left waiting.
+// - once the timeout has passed since the last bytes, nothing is left waiting;
+// - a whole string (OSC, DCS, SOS, PM or APC, its body made of the bytes, whatever their length, with
+//   what would end it early left out) in front of the rest changes nothing: the same inputs come out
+//   as from the rest alone, in one piece and in pieces.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstdio>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -107,6 +111,26 @@ void InPiecesOverTime(std::string_view bytes, Cutter cutter) {
   CheckPlausible(out, bytes.size());
 }
 
+void ExpectSame(const std::vector<TerminalInput>& got, const std::vector<TerminalInput>& want, const char* what) {
+  if (got.size() != want.size()) Fail(what);
+  for (size_t i = 0; i < want.size(); ++i)
+    if (!Same(got[i], want[i])) Fail(what);
+}
+
+// One of the strings, its body the first bytes with those that would end it (ESC, CAN, SUB,
+// Ctrl-C, and BEL in an OSC) left out, and its end; the rest of the bytes follow it.
+std::string StringInFront(std::string_view bytes, Cutter& cutter, size_t& bodyLength) {
+  static const char Introducers[] = {']', 'P', 'X', '^', '_'};
+  char introducer = Introducers[cutter.Next() % sizeof Introducers];
+  bool osc = introducer == ']';
+  bodyLength = cutter.Next() % (bytes.size() + 1);
+  std::string text = {'\x1b', introducer};
+  for (char byte : bytes.substr(0, bodyLength))
+    if (byte != '\x1b' && byte != '\x18' && byte != '\x1a' && byte != '\x03' && !(osc && byte == '\x07')) text += byte;
+  text += osc && cutter.Next() % 2 ? "\x07" : "\x1b\\";
+  return text;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -121,5 +145,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t i = 0; i < whole.size(); ++i)
     if (!Same(whole[i], pieces[i])) Fail("pieces give different inputs than one piece");
   InPiecesOverTime(bytes, cutter);
+
+  size_t bodyLength = 0;
+  std::string withString = StringInFront(bytes, cutter, bodyLength);
+  std::string_view rest = bytes.substr(bodyLength);
+  withString += rest;
+  std::vector<TerminalInput> restAlone = InOnePiece(rest);
+  ExpectSame(InOnePiece(withString), restAlone, "a string in front changes what follows");
+  ExpectSame(InPiecesAtOnce(withString, cutter), restAlone, "a string in front, in pieces, changes what follows");
   return 0;
 }

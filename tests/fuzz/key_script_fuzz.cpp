@@ -1,5 +1,5 @@
 // Any text as a key script, and each of its items as a duration and as a time of day. What is checked:
-// - a script gives keys in time order, or a one-line error naming an item;
+// - a script gives keys in time order, or a one-line error naming an item, in printable ASCII alone;
 // - a duration that parses is exactly what its digits say (no wrap), and more seconds never less;
 // - a time of day parses exactly when it is HH:MM:SS.hh in range, to the hundredths it says.
 // An input starting with '*' repeats a short script up to 20,000 times (a count in the next two bytes),
@@ -30,6 +30,9 @@ void CheckScript(const std::string& script) {
   auto keys = ParseKeyScript(script, error);
   if (!keys) {
     if (error.empty() || error.find('\n') != std::string::npos) Fail("an error that is not one line", script);
+    for (char c : error)
+      if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F)
+        Fail("an error with a byte that is not printable ASCII", script);
     return;
   }
   for (size_t i = 1; i < keys->size(); ++i)

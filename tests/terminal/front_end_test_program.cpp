@@ -2,7 +2,8 @@
 // that the tests can see each part of the front end at work whatever the advertisement draws yet.
 // QUORVALE_TEST_PROGRAM chooses what it does:
 //   keys    all 256 character codes on rows 3-18 (row 3 + code / 16, column 1 + code % 16), a row
-//           of colours and blinking cells on row 20, then every key's BIOS word in hex on row 22 on;
+//           of colours, blinking cells (column 20) and reverse ones (column 30) on row 20, then every
+//           key's BIOS word in hex on row 22 on;
 //           q ends it with 0, Ctrl-C (Ctrl-Break) with "^C" and 255
 //   clicks  five clicks of 20 ms at 500 Hz, 30 ms apart, then a short wait and the end
 //   tall    the 50-row mode with each row numbered, until a key; then 25 rows again until a key
@@ -41,6 +42,7 @@ void KeysProgram() {
   for (int code = 0; code < 256; ++code) PutCell(1 + code % 16, 3 + code / 16, uint8_t(code), 0x07);
   for (int colour = 0; colour < 16; ++colour) PutCell(1 + colour, 20, 'A', uint8_t(colour));
   PutText(20, 20, "blink", 0x8E);
+  PutText(30, 20, "rev", 0x70);
   MoveCursor(1, 22);
   for (;;) {
     uint16_t word = WaitForKeyWord();

@@ -127,23 +127,80 @@ TEST(KeyDecoder, EscWaitsForTheTimeoutAndSequencesMayArriveInPieces) {
   EXPECT_EQ(Hex(Codes(inputs)), Hex({0x1E61, 0x011B}));
 }
 
-// Sequences longer than any key's are noise; which bytes are noise must not depend on where the
-// terminal's writes were split.
+const uint16_t Up = 0x4800, Esc = 0x011B, Q = 0x1071;
+
+// The same bytes in one piece and byte by byte: where the terminal's writes were split must not
+// change what they are.
+void ExpectInOnePieceAndByteByByte(const KeyCase& c) {
+  EXPECT_EQ(Hex(Decode(c.bytes)), Hex(c.codes)) << c.name;
+  KeyDecoder decoder;
+  std::vector<TerminalInput> inputs;
+  for (char byte : c.bytes) {
+    decoder.Feed(std::string(1, byte), 1000, inputs);
+    decoder.Settle(1000 + KeyDecoder::DefaultEscTimeoutUs - 1, inputs);
+  }
+  decoder.Settle(1000 + KeyDecoder::DefaultEscTimeoutUs, inputs);
+  EXPECT_EQ(Hex(Codes(inputs)), Hex(c.codes)) << c.name << ", byte by byte";
+  EXPECT_FALSE(decoder.Waiting()) << c.name;
+}
+
 TEST(KeyDecoder, OverlongSequencesAreTheSameNoiseInOnePieceOrByteByByte) {
   const KeyCase cases[] = {
-      {"ESC O with six digits", "\x1bO123456Aq", {0x1E41, 0x1071}},
-      {"ESC O with five digits is still a sequence", "\x1bO12345Aq", {0x1071}},
-      {"ESC [ with 62 parameter bytes", "\x1b[" + std::string(62, '1') + "~q", {0x297E, 0x1071}},
-      {"ESC [ with 61 parameter bytes is still a sequence", "\x1b[" + std::string(61, '1') + "~q", {0x1071}},
+      {"ESC O with six digits", "\x1bO123456Aq", {0x1E41, Q}},
+      {"ESC O with five digits is still a sequence", "\x1bO12345Aq", {Q}},
+      {"ESC [ with 62 parameter bytes, up to its final byte", "\x1b[" + std::string(62, '1') + "~q", {Q}},
+      {"ESC [ with 61 parameter bytes is still a sequence", "\x1b[" + std::string(61, '1') + "~q", {Q}},
   };
-  for (const KeyCase& c : cases) {
-    EXPECT_EQ(Hex(Decode(c.bytes)), Hex(c.codes)) << c.name;
-    KeyDecoder decoder;
-    std::vector<TerminalInput> inputs;
-    for (char byte : c.bytes) decoder.Feed(std::string(1, byte), 1000, inputs);
-    decoder.Settle(1000 + KeyDecoder::DefaultEscTimeoutUs, inputs);
-    EXPECT_EQ(Hex(Codes(inputs)), Hex(c.codes)) << c.name << ", byte by byte";
+  for (const KeyCase& c : cases) ExpectInOnePieceAndByteByByte(c);
+}
+
+std::string Repeated(const std::string& text, int times) {
+  std::string all;
+  for (int i = 0; i < times; ++i) all += text;
+  return all;
+}
+
+// What terminals send unasked (colour and title reports, clipboard contents) and what a paste of
+// escape sequences holds: none of it is a key, however long.
+TEST(KeyDecoder, StringsAndLongSequencesAreNeverKeys) {
+  const KeyCase cases[] = {
+      {"OSC ended by BEL", "\x1b]0;a title\x07q", {Q}},
+      {"OSC ended by ST", "\x1b]11;rgb:0000/0000/0000\x1b\\q", {Q}},
+      {"OSC of 100000 bytes", "\x1b]52;c;" + std::string(100000, 'A') + "\x07q", {Q}},
+      {"DCS: BEL is part of it, ST ends it", "\x1bP1$r0m\x07" "abc\x1b\\q", {Q}},
+      {"DCS of 100000 bytes", "\x1bP" + std::string(100000, 'x') + "\x1b\\q", {Q}},
+      {"SOS, PM and APC", "\x1bXsos\x1b\\\x1b^pm\x07\x1b\\\x1b_apc\x1b\\q", {Q}},
+      {"control bytes inside a string", "\x1b]0;\r\n\t\x7f\xc3\xa9\x07q", {Q}},
+      {"a CSI of 10000 parameters", "\x1b[" + Repeated("1;", 5000) + "Mq", {Q}},
+      {"a CSI with parameters after its intermediates", "\x1b[1$2~q", {Q}},
+      {"an ESC in a string that is not ST ends it and starts a sequence", "\x1b]0;ab\x1b[Aq", {Up, Q}},
+      {"an ESC at the end of a string, alone: the Esc key", "\x1bPq\x1b", {Esc}},
+      {"CAN cancels an OSC", "\x1b]0;ab\x18q", {Q}},
+      {"SUB cancels a DCS", "\x1bP1\x1aq", {Q}},
+      {"CAN cancels a CSI", "\x1b[1;\x18q", {Q}},
+      {"SUB cancels a long CSI", "\x1b[" + std::string(70, '1') + "\x1aq", {Q}},
+      {"CAN cancels an escape", "\x1b\x18q", {Q}},
+      {"a long CSI broken by a control byte", "\x1b[" + std::string(70, '1') + "\r", {0x1C0D}},
+      {"Ctrl-C in a string is the break and ends it", "\x1b]0;ab\x03q", {CtrlBreak, Q}},
+      {"a string that never ends takes what follows", "\x1b]0;abc", {}},
+      {"ESC P alone is Alt-P, ESC X alone Alt-X", "\x1bP", {0x1900}},
+      {"ESC X alone", "\x1bX", {0x2D00}},
+      {"ESC ] alone names no key", "\x1b]", {}},
+  };
+  for (const KeyCase& c : cases) ExpectInOnePieceAndByteByByte(c);
+}
+
+TEST(KeyDecoder, AStringMayArriveSlowly) {
+  // No timeout ends a string: its pieces may come far apart, as a paste over a slow line does.
+  KeyDecoder decoder;
+  std::vector<TerminalInput> inputs;
+  uint64_t nowUs = 0;
+  for (const char* piece : {"\x1b]0;", "a title", " of", " pieces", "\x07", "q"}) {
+    decoder.Feed(piece, nowUs, inputs);
+    nowUs += 10 * KeyDecoder::DefaultEscTimeoutUs;
+    decoder.Settle(nowUs, inputs);
   }
+  EXPECT_EQ(Hex(Codes(inputs)), Hex({Q}));
 }
 
 TEST(KeyDecoder, AnswersToQueriesAreReportsNotKeys) {

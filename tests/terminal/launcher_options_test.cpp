@@ -75,6 +75,35 @@ TEST(LauncherOptions, TestingAidsFromTheEnvironment) {
   EXPECT_NE(error.find("QUORVALE_UNTIL"), std::string::npos) << error;
 }
 
+// What the environment or the command line gave is quoted in the message with its control bytes
+// escaped: a value cannot write escape sequences to the terminal the message is read on.
+TEST(LauncherOptions, MessagesQuoteWhatTheyWereGivenWithControlBytesEscaped) {
+  struct MessageCase {
+    const char* name;
+    const char *time, *keys, *until;
+    std::vector<std::string> arguments;
+    const char* quoted;
+  };
+  const MessageCase cases[] = {
+      {"a key script's item", nullptr, "5s \x1b]2;owned\x07 x", nullptr, {}, "'\\x1b]2;owned\\x07'"},
+      {"a key script's item beyond ASCII and with a backslash", nullptr, "\x9b" "1m\\", nullptr, {}, "'\\x9b1m\\\\'"},
+      {"QUORVALE_TIME", "\x1b[2J", nullptr, nullptr, {}, "'\\x1b[2J'"},
+      {"QUORVALE_UNTIL", nullptr, nullptr, "4s\r\n", {}, "'4s\\x0d\\x0a'"},
+      {"--adapter", nullptr, nullptr, nullptr, {"--adapter", "\x1b[31mvga"}, "'\\x1b[31mvga'"},
+  };
+  for (const MessageCase& c : cases) {
+    std::string error;
+    if (c.arguments.empty()) {
+      RunSetup run;
+      EXPECT_FALSE(ApplyTestingAids(c.time, c.keys, c.until, run, error)) << c.name;
+    } else {
+      EXPECT_FALSE(ParseLauncherOptions(c.arguments, error)) << c.name;
+    }
+    EXPECT_NE(error.find(c.quoted), std::string::npos) << c.name << ": " << error;
+    for (char byte : error) EXPECT_TRUE(byte >= 0x20 && byte < 0x7F) << c.name << ": " << int(byte);
+  }
+}
+
 TEST(LauncherOptions, KeyScriptTimeNeverWrapsRound) {
   // The longest wait written, 999999999s, as often as 64 bits of microseconds hold it, and once more.
   const size_t fits = UINT64_MAX / 999999999000000u;

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "host/common/cp437.h"
 #include "host/common/page_raster.h"
 #include "pty_run.h"
+#include "tests/support/missing_tool.h"
 
 namespace {
 
@@ -105,6 +107,42 @@ TEST(TerminalFrontEnd, EveryWayOutLeavesTheTerminalAsItWas) {
     }
     if (c.exitCode == 255) {
       EXPECT_TRUE(ScreenHas(run, "^C")) << Screen(run);
+    }
+    ExpectRestored(run, c.name);
+  }
+}
+
+// In the reveal's first seconds the program acts on a break only when the reveal is over, as on a
+// PC; a second Ctrl-C meanwhile ends quorvale at once, as an interrupt: the terminal given back and
+// SIGINT, with nothing left behind.
+TEST(TerminalFrontEnd, ASecondCtrlCDuringTheRevealEndsItAsAnInterrupt) {
+  struct BreakCase {
+    const char* name;
+    int presses;
+    int exitCode;  // -1: ended by SIGINT
+  };
+  const BreakCase cases[] = {
+      {"one Ctrl-C: ^C and 255 once the reveal is over", 1, 255},
+      {"a second Ctrl-C: SIGINT at once", 2, -1},
+  };
+  for (const BreakCase& c : cases) {
+    PtyRun run(Quorvale, Options({"QUORVALE_TIME=21:00:00.00"}));
+    ASSERT_TRUE(run.PumpUntil([&] { return run.Terminal().AltScreen(); }, WaitMs)) << c.name;
+    run.Pump(300);
+    for (int press = 0; press < c.presses; ++press) {
+      run.Type("\x03");
+      run.Pump(200);
+    }
+    ASSERT_TRUE(run.WaitForExit(WaitMs)) << c.name;
+    int status = run.WaitStatus();
+    if (c.exitCode >= 0) {
+      ASSERT_TRUE(WIFEXITED(status)) << c.name << " status " << status;
+      EXPECT_EQ(WEXITSTATUS(status), c.exitCode) << c.name;
+    } else {
+      ASSERT_TRUE(WIFSIGNALED(status)) << c.name << " status " << status;
+      EXPECT_EQ(WTERMSIG(status), SIGINT) << c.name;
+      for (const std::string& row : run.Terminal().ScreenText())
+        EXPECT_EQ(row, std::string(80, ' ')) << c.name << ": nothing left behind\n" << Screen(run);
     }
     ExpectRestored(run, c.name);
   }
@@ -360,6 +398,14 @@ TEST(TerminalFrontEnd, TheTitleScreenAndTheLastPageAreTheCaptureToolsPages) {
   }
 }
 
+TEST(TerminalFrontEnd, AnUnknownOptionIsNamedWithItsControlBytesEscaped) {
+  PtyRun run(TestProgram, Options({"QUORVALE_TEST_PROGRAM=keys"}, {"--mute", "-\x1b]2;owned\x07\x1b[2J"}));
+  ASSERT_TRUE(run.PumpUntil([&] { return RowStartsWith(run, 1, "keys:"); }, WaitMs)) << Screen(run);
+  run.Type("q");
+  ASSERT_TRUE(run.WaitForExit(WaitMs));
+  EXPECT_TRUE(RowStartsWith(run, 1, "quorvale: '-\\x1b]2;owned\\x07\\x1b[2J' is not an option")) << Screen(run);
+}
+
 TEST(TerminalFrontEnd, WithoutATerminalItSaysSoAndEndsWithOne) {
   int out[2], err[2];
   ASSERT_EQ(pipe(out), 0);
@@ -386,6 +432,147 @@ TEST(TerminalFrontEnd, WithoutATerminalItSaysSoAndEndsWithOne) {
   EXPECT_EQ(output, "");
   EXPECT_NE(error.find("needs a terminal"), std::string::npos) << error;
   EXPECT_EQ(error.find('\n'), error.size() - 1) << "one line: " << error;
+}
+
+// ---- what the environment says of the terminal ------------------------------------------------------
+
+// A terminfo entry of a terminal that cannot place its cursor, compiled into a folder of its own.
+std::string TerminfoWithoutCursorAddressing() {
+  char folder[] = "/tmp/quorvale-terminfo-XXXXXX";
+  if (!mkdtemp(folder)) return std::string();
+  std::string source = std::string(folder) + "/nocup.src";
+  std::ofstream(source) << "nocup|a printing terminal,\n\tcols#80, lines#24, bel=^G, cr=\\r, cud1=\\n, ind=\\n,\n";
+  std::string command = "tic -o " + std::string(folder) + " " + source + " 2>/dev/null";
+  return std::system(command.c_str()) == 0 ? folder : std::string();
+}
+
+TEST(TerminalFrontEnd, ATerminalThatCannotPlaceItsCursorGetsOneLineAndStatusOne) {
+  std::string terminfo = TerminfoWithoutCursorAddressing();
+  if (terminfo.empty()) SKIP_FOR_MISSING_TOOL() << "no tic to compile a terminfo entry (Debian's ncurses-bin)";
+  struct TermCase {
+    const char* name;
+    std::vector<std::string> environment;
+  };
+  const TermCase cases[] = {
+      {"TERM not set", {"-TERM"}},
+      {"TERM empty", {"TERM="}},
+      {"TERM=dumb", {"TERM=dumb"}},
+      {"an entry without cup", {"TERM=nocup", "TERMINFO=" + terminfo}},
+  };
+  for (const TermCase& c : cases) {
+    std::vector<std::string> environment = c.environment;
+    environment.push_back("QUORVALE_TEST_PROGRAM=keys");
+    PtyRun run(TestProgram, Options(environment));
+    ASSERT_TRUE(run.WaitForExit(WaitMs)) << c.name;
+    ASSERT_TRUE(WIFEXITED(run.WaitStatus())) << c.name;
+    EXPECT_EQ(WEXITSTATUS(run.WaitStatus()), 1) << c.name;
+    const std::string& out = run.Output();
+    EXPECT_EQ(out.rfind("quorvale: ", 0), 0u) << c.name << ": " << out;
+    EXPECT_NE(out.find("cursor"), std::string::npos) << c.name << ": " << out;
+    EXPECT_EQ(out.find("\r\n"), out.size() - 2) << c.name << ": one line, and nothing else: " << out;
+    EXPECT_EQ(out.find('\x1b'), std::string::npos) << c.name << ": " << out;
+    EXPECT_EQ(DescribeModes(run.ModesNow()), DescribeModes(run.ModesAtStart())) << c.name;
+  }
+  std::system(("rm -rf " + terminfo).c_str());
+
+  // A name terminfo does not know is taken for a terminal like xterm, as before.
+  PtyRun run(TestProgram, Options({"TERM=xterm-of-some-new-kind", "QUORVALE_TEST_PROGRAM=keys"}));
+  ASSERT_TRUE(run.PumpUntil([&] { return RowStartsWith(run, 1, "keys:"); }, WaitMs)) << Screen(run);
+  run.Type("q");
+  ASSERT_TRUE(run.WaitForExit(WaitMs));
+  EXPECT_EQ(WEXITSTATUS(run.WaitStatus()), 0);
+}
+
+TEST(TerminalFrontEnd, ALocaleThatIsNotUtf8GetsTheCodePageDrawnInAscii) {
+  struct LocaleCase {
+    const char* name;
+    std::vector<std::string> environment;
+    bool utf8;
+  };
+  const LocaleCase cases[] = {
+      {"LC_ALL=C", {"LC_ALL=C"}, false},
+      {"LANG=POSIX", {"LANG=POSIX"}, false},
+      {"LC_CTYPE=C over LANG=C.UTF-8", {"LC_CTYPE=C"}, false},
+      {"LANG=C.UTF-8", {}, true},
+      {"a UTF-8 locale that is not installed counts by its name", {"LC_ALL=xx_XX.UTF-8"}, true},
+  };
+  for (const LocaleCase& c : cases) {
+    std::vector<std::string> environment = c.environment;
+    environment.push_back("QUORVALE_TEST_PROGRAM=keys");
+    PtyRun run(TestProgram, Options(environment));
+    ASSERT_TRUE(run.PumpUntil([&] { return RowStartsWith(run, 20, "AAAA"); }, WaitMs)) << c.name << "\n" << Screen(run);
+    VirtualTerminal& terminal = run.Terminal();
+    auto cell = [&](int code) { return terminal.CellAt(1 + code % 16, 3 + code / 16).text; };
+    if (c.utf8) {
+      EXPECT_EQ(cell(0xDB), "█") << c.name;
+      EXPECT_EQ(cell(0x82), "é") << c.name;
+    } else {
+      for (int code = 0x20; code < 0x7F; ++code) EXPECT_EQ(cell(code), std::string(1, char(code))) << c.name << " " << code;
+      for (int code : {0xB3, 0xBA, 0xC4, 0xCD, 0xDA, 0xBF, 0xC0, 0xD9, 0xC5, 0xCE, 0xB4, 0xC3})
+        EXPECT_NE(std::string("+-|").find(cell(code)), std::string::npos) << c.name << ": box " << std::hex << code;
+      for (int code : {0xB0, 0xB1, 0xB2, 0xDB, 0xDC, 0xDD, 0xDE, 0xDF})
+        EXPECT_EQ(cell(code), "#") << c.name << ": block " << std::hex << code;
+      EXPECT_EQ(cell(0x80), "C") << c.name;
+      EXPECT_EQ(cell(0x82), "e") << c.name;
+      EXPECT_EQ(cell(0x18), "^") << c.name;
+      for (int code = 0; code < 256; ++code) EXPECT_EQ(cell(code).size(), 1u) << c.name << " " << code;
+      for (char byte : run.Output()) ASSERT_GE(int(byte), 0) << c.name << ": a byte beyond ASCII";
+      // The notice too.
+      run.Resize(60, 20);
+      ASSERT_TRUE(run.PumpUntil([&] { return ScreenHas(run, "80x25") && ScreenHas(run, "60x20"); }, WaitMs)) << Screen(run);
+      for (char byte : run.Output()) ASSERT_GE(int(byte), 0) << c.name << ": a byte beyond ASCII";
+    }
+    run.Type("q");
+    ASSERT_TRUE(run.WaitForExit(WaitMs)) << c.name;
+  }
+}
+
+// Every SGR parameter in the output, once each.
+std::set<int> RenditionParameters(const std::string& output) {
+  std::set<int> parameters;
+  for (size_t at = output.find("\x1b["); at != std::string::npos; at = output.find("\x1b[", at + 1)) {
+    size_t end = output.find_first_not_of("0123456789;", at + 2);
+    if (end == std::string::npos || output[end] != 'm') continue;
+    std::stringstream list(output.substr(at + 2, end - at - 2));
+    std::string item;
+    while (std::getline(list, item, ';')) parameters.insert(item.empty() ? 0 : std::stoi(item));
+  }
+  return parameters;
+}
+
+TEST(TerminalFrontEnd, NoColorGetsTheMonochromeLook) {
+  PtyRun run(TestProgram, Options({"NO_COLOR=1", "QUORVALE_TEST_PROGRAM=keys"}));
+  ASSERT_TRUE(run.PumpUntil([&] { return RowStartsWith(run, 20, " AAAA"); }, WaitMs)) << Screen(run);
+  VirtualTerminal& terminal = run.Terminal();
+  // Row 20 holds an A in each colour on black: as a monochrome display shows those attributes, 00h and
+  // 08h dark, x1h underlined, the intensity bit bright.
+  struct Look {
+    int colour;
+    const char* text;
+    bool bold, underline;
+  };
+  const Look looks[] = {{0, " ", false, false}, {1, "A", false, true},  {2, "A", false, false}, {7, "A", false, false},
+                        {8, " ", false, false},  {9, "A", true, true},   {14, "A", true, false}, {15, "A", true, false}};
+  for (const Look& look : looks) {
+    VirtualTerminal::Cell cell = terminal.CellAt(1 + look.colour, 20);
+    EXPECT_EQ(cell.text, look.text) << look.colour;
+    EXPECT_EQ(cell.bold, look.bold) << look.colour;
+    EXPECT_EQ(cell.underline, look.underline) << look.colour;
+    EXPECT_FALSE(cell.reverse) << look.colour;
+    EXPECT_TRUE(cell.foreground.isDefault && cell.background.isDefault) << look.colour;
+  }
+  EXPECT_EQ(terminal.RowText(20).substr(29, 3), "rev");
+  EXPECT_TRUE(terminal.CellAt(30, 20).reverse) << "70h is reverse video";
+  run.Type("q");
+  ASSERT_TRUE(run.WaitForExit(WaitMs));
+  EXPECT_EQ(RenditionParameters(run.Output()), (std::set<int>{0, 1, 4, 7, 22, 24, 27})) << "no colour at all";
+
+  // Set but empty, NO_COLOR asks for nothing.
+  PtyRun coloured(TestProgram, Options({"NO_COLOR=", "QUORVALE_TEST_PROGRAM=keys"}));
+  ASSERT_TRUE(coloured.PumpUntil([&] { return RowStartsWith(coloured, 20, "AAAA"); }, WaitMs));
+  EXPECT_EQ(coloured.Terminal().CellAt(1 + 4, 20).foreground.red, VgaPalette[4].red);
+  coloured.Type("q");
+  ASSERT_TRUE(coloured.WaitForExit(WaitMs));
 }
 
 // ---- sound ----------------------------------------------------------------------------------------

@@ -35,17 +35,21 @@ std::vector<std::string> EnvironmentFor(const PtyRunOptions& options) {
     std::string item = *entry;
     if (item.rfind("TERM=", 0) == 0 || item.rfind("COLORTERM=", 0) == 0 || item.rfind("QUORVALE_", 0) == 0 ||
         item.rfind("TMUX", 0) == 0 || item.rfind("SDL_", 0) == 0 || item.rfind("DISPLAY=", 0) == 0 ||
-        item.rfind("WAYLAND_DISPLAY=", 0) == 0)  // with a display, quorvale would open a window
+        item.rfind("WAYLAND_DISPLAY=", 0) == 0 ||  // with a display, quorvale would open a window
+        item.rfind("LANG=", 0) == 0 || item.rfind("LC_", 0) == 0 || item.rfind("NO_COLOR=", 0) == 0 ||
+        item.rfind("TERMINFO", 0) == 0)
       continue;
     environment.push_back(item);
   }
   environment.push_back("TERM=xterm-256color");
   environment.push_back("COLORTERM=truecolor");
+  environment.push_back("LANG=C.UTF-8");
   for (const std::string& item : options.environment) {
-    std::string name = item.substr(0, item.find('=') + 1);
+    bool unset = item[0] == '-';
+    std::string name = unset ? item.substr(1) + "=" : item.substr(0, item.find('=') + 1);
     for (auto it = environment.begin(); it != environment.end();)
       it = it->rfind(name, 0) == 0 ? environment.erase(it) : it + 1;
-    environment.push_back(item);
+    if (!unset) environment.push_back(item);
   }
   return environment;
 }

@@ -14,7 +14,9 @@
 
 struct PtyRunOptions {
   std::vector<std::string> arguments;
-  std::vector<std::string> environment;  // NAME=VALUE, over TERM=xterm-256color COLORTERM=truecolor
+  // NAME=VALUE, over TERM=xterm-256color COLORTERM=truecolor LANG=C.UTF-8 (no other locale variable,
+  // no NO_COLOR, no TERMINFO); -NAME takes NAME out.
+  std::vector<std::string> environment;
   int columns = 80, rows = 25;
 };
 

@@ -320,6 +320,51 @@ TEST(ScreenRenderer, TooSmallATerminalShowsWhatSizeIsNeeded) {
   }
 }
 
+std::string WithoutSpaces(const std::string& text) {
+  std::string kept;
+  for (char c : text)
+    if (c != ' ') kept += c;
+  return kept;
+}
+
+// However narrow the terminal, the notice is all there, wrapped to its width; however short, the
+// rows it has show the notice's beginning, nothing cut or run together.
+TEST(ScreenRenderer, TheNoticeIsWrappedToTheTerminalsWidth) {
+  struct NoticeCase {
+    TerminalSize size;
+    bool whole;  // tall enough for all of it
+  };
+  const NoticeCase cases[] = {
+      {{79, 25}, true}, {{40, 10}, true}, {{30, 20}, true}, {{20, 12}, true}, {{12, 14}, true},
+      {{5, 40}, true},  {{40, 3}, false}, {{10, 2}, false}, {{1, 1}, false},
+  };
+  for (const NoticeCase& c : cases) {
+    TestPage page;
+    ScreenRenderer renderer(ColourDepth::TrueColour);
+    VirtualTerminal terminal(c.size.columns, c.size.rows);
+    terminal.Write(renderer.Frame(page.State(), c.size, 0));
+    std::string name = std::to_string(c.size.columns) + "×" + std::to_string(c.size.rows);
+    std::string notice = "quorvale needs a terminal of 80×25 characters; this one has " + name +
+                         ". Make the window larger: the advertisement goes on meanwhile.";
+    std::string shown, screen;
+    for (const std::string& row : terminal.ScreenText()) {
+      shown += row;
+      screen += row + "\n";
+    }
+    if (c.whole) {
+      EXPECT_EQ(WithoutSpaces(shown), WithoutSpaces(notice)) << name << "\n" << screen;
+      // Lines break at spaces where the words fit.
+      if (c.size.columns >= 13) {
+        for (const char* word : {"characters;", "80×25", "advertisement", "meanwhile."})
+          EXPECT_NE(screen.find(word), std::string::npos) << name << ": " << word << "\n" << screen;
+      }
+    } else {
+      EXPECT_EQ(WithoutSpaces(notice).rfind(WithoutSpaces(shown), 0), 0u) << name << ": the beginning\n" << screen;
+      EXPECT_GE(WithoutSpaces(shown).size(), size_t(c.size.rows)) << name << ": every row used\n" << screen;
+    }
+  }
+}
+
 TEST(ScreenRenderer, ATallPageInAShortTerminalScrollsOverAHint) {
   TestPage page(50);
   for (int row = 1; row <= 45; ++row) page.Write(1, row, "row " + std::to_string(row), 0x1F);

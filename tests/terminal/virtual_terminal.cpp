@@ -84,6 +84,7 @@ VirtualTerminal::Cell VirtualTerminal::CellAt(int column, int row) const {
   out.background = ColourOf(screen_, cell.bg, true);
   out.underline = cell.attrs.underline != 0;
   out.reverse = cell.attrs.reverse != 0;
+  out.bold = cell.attrs.bold != 0;
   return out;
 }
 

@@ -30,7 +30,7 @@ class VirtualTerminal {
   struct Cell {
     std::string text;  // UTF-8; a blank cell as a space
     Colour foreground, background;
-    bool underline = false, reverse = false;
+    bool underline = false, reverse = false, bold = false;
   };
   Cell CellAt(int column, int row) const;  // from 1
   std::string RowText(int row) const;      // every cell of the row, blanks as spaces
