@@ -1,21 +1,73 @@
 #!/usr/bin/env bash
-# Installs from Debian what quorvale needs to build, run and test, if it is not there yet.
+# Installs from Debian what quorvale needs, if it is not there yet, for one of:
+#   play  build quorvale and quorvale-capture and play in a terminal or a window, with sound
+#         (tools/run.sh)
+#   web   build and serve the web page (tools/run-web.sh): play's, with clang 19 for wasm32, binaryen
+#         and Node.js (no browser)
+#   dos   build quorvale.com and play it in DOSBox (tools/run-dosbox.sh): play's, with g++'s 16-bit
+#         multilib and DOSBox
+#   test  everything every test and benchmark needs (tools/test.sh, CI): the default
+#   bash tools/install-dependencies.sh [play|web|dos|test] [--list]
+# --list prints the set's packages and installs nothing.
 set -euo pipefail
-packages=(build-essential cmake g++ g++-multilib binutils pkg-config libgtest-dev libgmock-dev
-          libbenchmark-dev vgabios libvterm-dev libncurses-dev libsdl2-dev libasound2-dev
-          dosbox  # the DOS build is played and checked in it
-          libpng-dev libgif-dev libx11-dev ffmpeg xvfb openbox xdotool x11-xkb-utils
-          ansilove  # reads back the capture tool's XBin and BIN files in the tests
-          libtelnet-dev  # the callers' telnet line
-          libsixel-dev kitty xterm  # the picture in terminals: sixel's encoder, and the terminals it is tested in
-          # the web page: clang 19 for wasm32 with wasi-libc and libc++, binaryen's Asyncify; its tests
-          clang-19 lld-19 libc++-19-dev-wasm32 libclang-rt-19-dev-wasm32 wasi-libc binaryen nodejs chromium
-          libclang-rt-19-dev)  # the same clang's libFuzzer, for the fuzzers
+cd "$(dirname "$0")/.."
+set_name=test
+list_only=""
+for argument in "$@"; do
+  case "$argument" in
+    play | web | dos | test) set_name=$argument ;;
+    --list) list_only=yes ;;
+    *) echo "usage: install-dependencies.sh [play|web|dos|test] [--list]" >&2; exit 2 ;;
+  esac
+done
+
+# The compiler and CMake, which any build needs; the ROM character sets; the libraries the two
+# programs link (PNG, GIF, ALSA's headers, the telnet line, sixel, terminfo) and SDL2, which they load
+# on need: its library, and only the headers of its development package (fetched below, since
+# libsdl2-dev brings about 270 MB of other development packages along); X11's headers for the
+# window's system information.
+play=(build-essential cmake pkg-config vgabios libpng-dev libgif-dev libasound2-dev libtelnet-dev
+      libsixel-dev libncurses-dev libx11-dev libsdl2-2.0-0)
+web=(clang-19 lld-19 libc++-19-dev-wasm32 libclang-rt-19-dev-wasm32 wasi-libc binaryen nodejs)
+dos=(g++-multilib binutils dosbox)
+# The tests and benchmarks on top of all of that: GoogleTest and Google Benchmark, libvterm for the
+# terminal's tests, SDL2's development package, ffmpeg for the MP4s, X servers and the terminals
+# and browsers the front ends are checked in, ansilove for the scene's files, clang 19's libFuzzer.
+test=(libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev libsdl2-dev ffmpeg xvfb openbox xdotool
+      x11-xkb-utils ansilove kitty xterm chromium libclang-rt-19-dev)
+case "$set_name" in
+  play) packages=("${play[@]}") ;;
+  web) packages=("${play[@]}" "${web[@]}") ;;
+  dos) packages=("${play[@]}" "${dos[@]}") ;;
+  test) packages=("${play[@]}" "${web[@]}" "${dos[@]}" "${test[@]}") ;;
+esac
+if [ -n "$list_only" ]; then
+  printf '%s\n' "${packages[@]}"
+  exit 0
+fi
+
+# SDL2's headers alone, unpacked from Debian's libsdl2-dev into .deps/sdl2/ (CMake looks there when
+# the package itself is not installed).
+fetch_sdl2_headers() {
+  dpkg-query -W -f='${Status}' libsdl2-dev 2>/dev/null | grep -q "install ok installed" && return 0
+  [ -f .deps/sdl2/usr/include/SDL2/SDL.h ] && return 0
+  local work
+  work=$(mktemp -d)
+  (cd "$work" && apt-get download -qq libsdl2-dev 2>/dev/null) || { rm -rf "$work"; echo "install-dependencies: could not download libsdl2-dev for SDL2's headers" >&2; return 1; }
+  rm -rf .deps/sdl2
+  mkdir -p .deps
+  dpkg-deb -x "$work"/libsdl2-dev_*.deb .deps/sdl2
+  rm -rf "$work"
+}
+
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -eq 0 ]; then
+  fetch_sdl2_headers
+  exit 0
+fi
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
 export DEBIAN_FRONTEND=noninteractive
@@ -49,3 +101,4 @@ apt_get() {
 
 apt_get update -qq
 apt_get install -y -qq --no-install-recommends "${missing[@]}"
+fetch_sdl2_headers

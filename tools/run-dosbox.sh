@@ -34,7 +34,7 @@ while [ $# -gt 0 ]; do
   esac
 done
 
-[ -n "$build" ] || bash tools/install-dependencies.sh
+[ -n "$build" ] || bash tools/install-dependencies.sh dos
 dosbox=${QUORVALE_DOSBOX:-$(command -v dosbox || true)}
 if [ -z "$dosbox" ]; then
   echo "run-dosbox: DOSBox is not installed (apt-get install dosbox, or bash tools/install-dependencies.sh)" >&2

@@ -10,7 +10,7 @@ if ! [[ $port =~ ^[0-9]{1,5}$ ]] || [ "$port" -lt 1 ] || [ "$port" -gt 65535 ]; 
   echo "run-web: \"$port\" is no port (a number from 1 to 65535); choose another: bash tools/run-web.sh PORT" >&2
   exit 2
 fi
-bash tools/install-dependencies.sh
+bash tools/install-dependencies.sh web
 cmake --preset web >/dev/null
 cmake --build --preset web -j"$(nproc)" >/dev/null
 echo "quorvale: build/web/quorvale.html also plays opened from a file"

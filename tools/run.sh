@@ -3,7 +3,7 @@
 # advertisement: in a window where there is a display, else in this terminal.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash tools/install-dependencies.sh
+bash tools/install-dependencies.sh play
 cmake --preset play >/dev/null
 cmake --build --preset play -j"$(nproc)"
 # Live when there is a terminal or a display; otherwise headless: the whole run in fast-forward, the

@@ -3,7 +3,7 @@
 # runs every test. (build/ is the play build of tools/run.sh, build-release/ the benchmarks'.)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash tools/install-dependencies.sh
+bash tools/install-dependencies.sh test
 cmake --preset test >/dev/null
 cmake --build --preset test -j"$(nproc)"
 ctest --preset test -j"$(nproc)"
