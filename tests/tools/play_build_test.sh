@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# What playing needs and nothing more: the play set of tools/install-dependencies.sh names none of
+# the packages only the tests, the page or the DOS build need; and the play configuration, in a
+# fresh build folder, builds the two programs, which play.
+#   play_build_test.sh SOURCE_DIR
+set -euo pipefail
+source_dir=${1:?usage: play_build_test.sh SOURCE_DIR}
+cd "$source_dir"
+problem=""
+
+play=$(bash tools/install-dependencies.sh play --list)
+for package in $play; do
+  case "$package" in
+    chromium* | xvfb | openbox | xdotool | dosbox | clang-* | llvm-* | lld-* | libclang-* | nodejs | binaryen | \
+      wasi-libc | ffmpeg | kitty | xterm | ansilove | g++-multilib | libgtest-dev | libgmock-dev | \
+      libbenchmark-dev | libvterm-dev | libsdl2-dev)
+      problem+=" the play set names $package, which playing does not need;" ;;
+  esac
+done
+for needed in build-essential cmake vgabios libsdl2-2.0-0; do
+  grep -qx "$needed" <<<"$play" || problem+=" the play set lacks $needed;"
+done
+
+build=$(mktemp -d)
+trap 'rm -rf "$build"' EXIT
+if ! cmake --preset play -B "$build" >"$build/configure.log" 2>&1; then
+  problem+=" the play configuration failed (see below);"
+  cat "$build/configure.log"
+elif ! cmake --build "$build" -j"$(nproc)" --target quorvale quorvale-capture >"$build/build.log" 2>&1; then
+  problem+=" the play build failed;"
+  tail -30 "$build/build.log"
+else
+  page=$("$build/quorvale-capture" --time 21:00:00.00 --keys "10s x" --text exit=- 2>&1) || problem+=" the capture tool failed;"
+  grep -q "quorvale" <<<"$page" || problem+=" the page it left shows no credits;"
+  "$build/quorvale" --version | grep -q "^quorvale " || problem+=" quorvale --version said nothing;"
+fi
+
+if [ -n "$problem" ]; then
+  echo "play build:$problem"
+  exit 1
+fi
+echo "play build: the play set names only what playing needs; a fresh play build plays"
