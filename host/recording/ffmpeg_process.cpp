@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/common/left_behind_on_signal.h"
+
 extern char** environ;
 
 bool FfmpegInstalled() {
@@ -50,8 +52,19 @@ bool FfmpegProcess::Start(const std::vector<std::string>& arguments, bool feed, 
   all.insert(all.begin(), "ffmpeg");
   for (std::string& argument : all) argv.push_back(argument.data());
   argv.push_back(nullptr);
-  int failed = posix_spawnp(&pid_, "ffmpeg", &actions, nullptr, argv.data(), environ);
+  // Started and entered together, so that a signal ends it rather than leaving it to write on; it
+  // starts with no signal held, whatever we hold meanwhile.
+  SignalsHeld held;
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t none;
+  sigemptyset(&none);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+  int failed = posix_spawnp(&pid_, "ffmpeg", &actions, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
+  if (failed == 0) EndOnSignal(pid_);
   if (feed) close(ends[1]);
   if (failed != 0) {
     pid_ = -1;
@@ -79,8 +92,16 @@ bool FfmpegProcess::Finish(std::string& error) {
   if (input_ >= 0) close(input_);
   input_ = -1;
   if (pid_ <= 0) return false;
+  // Waited for without taking its status, then taken and forgotten together: a signal in between
+  // must not end a process that is no longer ours.
+  siginfo_t ended;
+  while (waitid(P_PID, id_t(pid_), &ended, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+  }
   int status = 0;
-  while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+  {
+    SignalsHeld held;
+    waitpid(pid_, &status, 0);
+    ForgetOnSignal(pid_);
   }
   pid_ = -1;
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;

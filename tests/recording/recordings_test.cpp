@@ -190,7 +190,9 @@ TEST(Recordings, TheGifKeepsEveryPhaseOfTheBlinkAndTheCursor) {
   display.cursorRow = 1;
   const uint64_t periodNs = 14268167;
   std::string path = TempPath("blink.gif"), error;
-  auto gif = GifWriter::Open(path, error);
+  OutputFile file;
+  ASSERT_TRUE(file.Begin(path, error)) << error;
+  auto gif = GifWriter::Open(file, error);
   ASSERT_TRUE(gif) << error;
   const uint64_t refreshes = 70 * 4;  // 4 s
   for (uint64_t frame = 0; frame < refreshes; ++frame) {
