@@ -60,7 +60,7 @@ std::vector<std::string> Mp4Writer::EncoderArguments(uint64_t framePeriodNs, con
           // Flat colours that mostly stand still: x264's tuning for drawn pictures, a key frame every
           // 10 s (each costs as much as seconds of the rest), few frames looked ahead and two threads,
           // which hold the encoder's memory to a fraction of what a frame on every core takes.
-          "-c:v", "libx264", "-preset", "veryfast", "-tune", "animation", "-crf", "20", "-g", tenSeconds, "-bf", "3",
+          "-c:v", "libx264", "-preset", "veryfast", "-tune", "animation", "-crf", "19", "-g", tenSeconds, "-bf", "3",
           "-rc-lookahead", "5", "-threads", "2", "-x264-params", "sync-lookahead=2", FileUrl(videoPath)};
 }
 
@@ -70,7 +70,7 @@ std::vector<std::string> Mp4Writer::MuxerArguments(uint64_t framePeriodNs, const
   // sound over any length.
   std::string timescale = std::to_string(1000000000 / GreatestCommonDivisor(1000000000, framePeriodNs));
   return {"-hide_banner", "-loglevel", "error", "-y", "-i", FileUrl(videoPath), "-i", FileUrl(soundPath),
-          "-map", "0:v", "-map", "1:a", "-c:v", "copy", "-c:a", "aac", "-b:a", "96k", "-video_track_timescale",
+          "-map", "0:v", "-map", "1:a", "-c:v", "copy", "-c:a", "aac", "-b:a", "64k", "-video_track_timescale",
           timescale, "-movflags", "+faststart", "-f", "mp4", FileUrl(outputPath)};
 }
 
