@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 
 #include "host/common/left_behind_on_signal.h"
 
@@ -34,7 +35,22 @@ FfmpegProcess::~FfmpegProcess() {
   if (pid_ > 0) Finish(ignored);
 }
 
-bool FfmpegProcess::Start(const std::vector<std::string>& arguments, bool feed, std::string& error) {
+namespace {
+
+// The last line ffmpeg wrote, which says why it stopped.
+std::string LastLineOf(const std::string& path) {
+  std::ifstream in(path);
+  std::string line, last;
+  while (std::getline(in, line))
+    if (!line.empty()) last = line;
+  return last;
+}
+
+}  // namespace
+
+bool FfmpegProcess::Start(const std::vector<std::string>& arguments, bool feed, const std::string& messagesPath,
+                          std::string& error) {
+  messagesPath_ = messagesPath;
   // A socket rather than a pipe: a write after ffmpeg has gone fails with an error, where a pipe
   // would raise SIGPIPE in the whole tool.
   int ends[2] = {-1, -1};
@@ -47,6 +63,7 @@ bool FfmpegProcess::Start(const std::vector<std::string>& arguments, bool feed, 
   if (feed) posix_spawn_file_actions_adddup2(&actions, ends[1], STDIN_FILENO);
   else posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, messagesPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   std::vector<char*> argv;
   std::vector<std::string> all = arguments;
   all.insert(all.begin(), "ffmpeg");
@@ -104,8 +121,13 @@ bool FfmpegProcess::Finish(std::string& error) {
     ForgetOnSignal(pid_);
   }
   pid_ = -1;
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
-  error = WIFEXITED(status) ? "ffmpeg ended with status " + std::to_string(WEXITSTATUS(status))
-                            : "ffmpeg was ended by signal " + std::to_string(WTERMSIG(status));
+  // It says only errors, and one that failed to write its file may still end with 0 (ffmpeg 5.1):
+  // anything said is a failure.
+  std::string said = LastLineOf(messagesPath_);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && said.empty()) return true;
+  error = !WIFEXITED(status)        ? "ffmpeg was ended by signal " + std::to_string(WTERMSIG(status))
+          : WEXITSTATUS(status) != 0 ? "ffmpeg ended with status " + std::to_string(WEXITSTATUS(status))
+                                     : std::string("ffmpeg failed");
+  if (!said.empty()) error += ": " + said;
   return false;
 }

@@ -12,6 +12,7 @@ namespace {
 
 std::string VideoPath(const std::string& folder) { return folder + "/picture.nut"; }
 std::string SoundPath(const std::string& folder) { return folder + "/sound.wav"; }
+std::string MessagesPath(const std::string& folder) { return folder + "/ffmpeg-messages.txt"; }
 // ffmpeg reads a name with a colon in it as a protocol's: a file is always said to be one.
 std::string FileUrl(const std::string& path) { return "file:" + path; }
 
@@ -26,6 +27,7 @@ std::string TemporaryFolder(std::string& error) {
   RemoveOnSignal(pattern);
   RemoveOnSignal(VideoPath(pattern));
   RemoveOnSignal(SoundPath(pattern));
+  RemoveOnSignal(MessagesPath(pattern));
   return pattern;
 }
 
@@ -41,7 +43,8 @@ std::unique_ptr<Mp4Writer> Mp4Writer::Open(OutputFile& file, uint64_t framePerio
   std::string folder = TemporaryFolder(error);
   if (folder.empty()) return nullptr;
   std::unique_ptr<Mp4Writer> writer(new Mp4Writer(file, folder, framePeriodNs));
-  if (!writer->encoder_.Start(EncoderArguments(framePeriodNs, VideoPath(folder)), true, error)) return nullptr;
+  if (!writer->encoder_.Start(EncoderArguments(framePeriodNs, VideoPath(folder)), true, MessagesPath(folder), error))
+    return nullptr;
   writer->frame_.assign(size_t(Width) * Height, 0);
   return writer;
 }
@@ -77,7 +80,7 @@ std::vector<std::string> Mp4Writer::MuxerArguments(uint64_t framePeriodNs, const
 Mp4Writer::~Mp4Writer() {
   std::string ignored;
   encoder_.Finish(ignored);
-  for (const std::string& path : {VideoPath(folder_), SoundPath(folder_)}) {
+  for (const std::string& path : {VideoPath(folder_), SoundPath(folder_), MessagesPath(folder_)}) {
     unlink(path.c_str());
     KeepOnSignal(path);
   }
@@ -129,12 +132,15 @@ bool Mp4Writer::End(const RecordingEnd& end, std::string& error) {
     return file_.Commit(error);
   }
   OutputFile sound;
-  if (!sound.Begin(SoundPath(folder_), error) ||
-      !WriteSpeakerWav(sound, *end.speaker, end.fromNs, end.fromNs + end.atNs, error))
-    return false;
+  std::string soundError;
+  if (!sound.Begin(SoundPath(folder_), soundError) ||
+      !WriteSpeakerWav(sound, *end.speaker, end.fromNs, end.fromNs + end.atNs, soundError)) {
+    file_.Fail(soundError.substr(soundError.find(' ', sizeof "cannot") + 1));  // the sound file: the reason
+    return file_.Commit(error);
+  }
   FfmpegProcess muxer;
   if (!muxer.Start(MuxerArguments(framePeriodNs_, VideoPath(folder_), SoundPath(folder_), file_.WritingPath()), false,
-                   why) ||
+                   MessagesPath(folder_), why) ||
       !muxer.Finish(why))
     file_.Fail("ffmpeg could not put the picture and the sound together" + (why.empty() ? "" : " (" + why + ")"));
   return file_.Commit(error);

@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <gif_lib.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -430,6 +431,33 @@ TEST(Recordings, TheMp4sFramesAreTheCaptureToolsPictures) {
     unlink(png(frame).c_str());
   }
   unlink(mp4.c_str());
+}
+
+// ffmpeg 5.1 ends with 0 even when it could not write its file, saying so only in its messages:
+// an ffmpeg that says anything has failed, and its file does not replace the old one.
+TEST(Recordings, AnFfmpegThatSaysAnErrorHasFailedWhateverItsStatus) {
+  std::string folder = TempPath("quiet_failure");
+  std::system(("rm -rf '" + folder + "' && mkdir -p '" + folder + "/bin'").c_str());
+  {
+    std::ofstream script(folder + "/bin/ffmpeg");
+    script << "#!/bin/sh\n"
+              "# an ffmpeg whose disk is full: half a file, an error, and 0\n"
+              "for last; do :; done\n"
+              "[ -t 0 ] || cat >/dev/null\n"
+              "echo 'half a file' > \"${last#file:}\"\n"
+              "echo \"Error writing trailer of ${last#file:}: No space left on device\" >&2\n"
+              "exit 0\n";
+  }
+  chmod((folder + "/bin/ffmpeg").c_str(), 0755);
+  std::string mp4 = folder + "/run.mp4";
+  { std::ofstream(mp4) << "the old file"; }
+  Outcome outcome = Capture(WithRun({"--mp4", mp4}), {"PATH=" + folder + "/bin:/usr/bin:/bin"});
+  EXPECT_EQ(outcome.status, 2) << outcome.errors;
+  EXPECT_NE(outcome.errors.find("cannot write " + mp4 + ": ffmpeg could not encode the picture"), std::string::npos)
+      << outcome.errors;
+  EXPECT_NE(outcome.errors.find("No space left on device"), std::string::npos) << outcome.errors;
+  EXPECT_EQ(ReadFile(mp4), "the old file");
+  std::system(("rm -rf '" + folder + "'").c_str());
 }
 
 // Whether a process names text in its command line (ffmpeg names the folder it writes in).
