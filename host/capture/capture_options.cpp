@@ -30,7 +30,8 @@ const char CaptureUsage[] =
     "  --version             the version\n"
     "Each FILE is written whole or not at all, and each output needs one of its own.\n"
     "Exit status: the program's own (0, or 255 after ctrl-break); 124 when --until stopped the machine;\n"
-    "2, with one line saying why, for a bad option or script or a file that cannot be written.\n";
+    "2, with one line saying why, for a bad option or script, or a file or standard output that\n"
+    "cannot be written.\n";
 
 const char StandardOutputPath[] = "-";
 

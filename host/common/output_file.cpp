@@ -106,15 +106,19 @@ bool OutputFile::Begin(const std::string& path, std::string& error) {
     std::string temporary = FolderOf(target_) + "/." + NameOf(target_).substr(0, 200) + ".XXXXXX";
     SignalsHeld held;
     descriptor_ = mkostemp(temporary.data(), O_CLOEXEC);
-    if (descriptor_ < 0) {
-      errno_ = errno;
+    int failure = descriptor_ < 0 ? errno : 0;
+    if (failure == EACCES && access(path.c_str(), F_OK) == 0) {
+      // The file could be written over, but not replaced whole.
+      failure_ = std::string(std::strerror(EACCES)) + " (its folder takes no new file, which writing it whole needs)";
+    } else if (failure != 0) {
+      errno_ = failure;
     } else {
       writing_ = temporary;
       RemoveOnSignal(writing_);
       fchmod(descriptor_, mode);
     }
   }
-  if (errno_ == 0) return true;
+  if (errno_ == 0 && failure_.empty()) return true;
   error = "cannot write " + path_ + ": " + Reason();
   return false;
 }

@@ -473,7 +473,8 @@ bool AProgramNames(const std::string& text) {
 }
 
 // A signal during a long MP4 ends ffmpeg and the capture tool, which dies of that signal; nothing
-// begun is left (the file beside the MP4, the folder of its picture), and the old file stays.
+// begun is left (the files beside the MP4 and the others, the folder of its picture), and the old
+// file stays.
 TEST(Recordings, ASignalDuringAnMp4LeavesNothingBehind) {
   if (!Installed("ffmpeg")) SKIP_FOR_MISSING_TOOL() << "no ffmpeg (Debian's package ffmpeg)";
   for (int signal : {SIGTERM, SIGINT}) {
@@ -483,7 +484,10 @@ TEST(Recordings, ASignalDuringAnMp4LeavesNothingBehind) {
     std::string mp4 = folder + "/long.mp4";
     { std::ofstream(mp4) << "the old file"; }
     // No key: the title waits, up to the 600 s of --until, far longer than this test.
-    ChildProcess capture(CAPTURE_TOOL, {"--keys", "", "--mp4", mp4}, {"TMPDIR=" + temporary});
+    // A GIF and a PNG begun beside it, as every file is before the run.
+    ChildProcess capture(CAPTURE_TOOL, {"--keys", "", "--mp4", mp4, "--gif", folder + "/long.gif", "--png",
+                                        "exit=" + folder + "/last.png"},
+                         {"TMPDIR=" + temporary});
     bool encoding = false;
     for (int waited = 0; waited < 20000 && !encoding; waited += 50) {
       usleep(50000);
