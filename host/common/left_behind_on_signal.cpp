@@ -24,7 +24,6 @@ std::vector<pid_t>& Children() {
 
 // Only what is safe in a signal handler: kill, waitpid, unlink, rmdir, sigaction, raise.
 void RemoveLeftoversAndDie(int signal) {
-  int savedErrno = errno;
   for (pid_t child : Children()) {
     kill(child, SIGKILL);
     while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
@@ -41,8 +40,7 @@ void RemoveLeftoversAndDie(int signal) {
   sigemptyset(&just);
   sigaddset(&just, signal);
   sigprocmask(SIG_UNBLOCK, &just, nullptr);
-  raise(signal);
-  errno = savedErrno;  // not reached: the signal's own action ends the process
+  raise(signal);  // its own action now: the end of the process
 }
 
 }  // namespace
