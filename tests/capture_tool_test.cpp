@@ -1,11 +1,20 @@
-// The capture tool as a person runs it: options, errors, the text page and the event log.
+// The capture tool as a person runs it: options and its usage, errors, the text page and the event
+// log, standard output and files that cannot be written, files replaced only by whole ones.
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
+
+#include "host/capture/capture_options.h"
+#include "host/common/key_names.h"
 #include "tests/support/read_file.h"
 
 namespace {
@@ -78,28 +87,201 @@ TEST(CaptureTool, StopsAtUntilWhenTheProgramRunsOn) {
   EXPECT_NE(outcome.errors.find("stopped at 2.0"), std::string::npos) << outcome.errors;
 }
 
-// Keys the run never reaches (after the program's end, or after --until) are named on stderr.
-TEST(CaptureTool, SaysWhichKeysComeTooLate) {
+// What the run never reaches is named on stderr: keys after the program's end or after --until,
+// and pages and recordings later than where --until stopped the machine.
+TEST(CaptureTool, SaysWhatComesTooLate) {
   struct LateCase {
     std::string arguments;
-    std::vector<std::string> named;  // the late keys, as the script writes them
-    const char* reason;
+    std::vector<std::string> said;
   };
   const LateCase cases[] = {
-      {"--keys \"5s x 7s i esc\"", {"'i' at 12.000s", "'esc' at 12.000s"}, "the program ended"},
-      {"--until 3s --keys \"2s 2s I\"", {"'I' at 4.000s"}, "--until stopped the machine"},
-      {"--keys \"5s x\"", {}, nullptr},
+      {"--keys \"5s x 7s i esc\"",
+       {"the key 'i' at 12.000s is never pressed: the program ended", "the key 'esc' at 12.000s is never pressed"}},
+      {"--until 3s --keys \"2s 2s I\"", {"the key 'I' at 4.000s is never pressed: --until stopped the machine"}},
+      {"--until 3s --keys \"\" --text 5s=/dev/null",
+       {"the --text at 5.000s (/dev/null) is taken at 3.000s: --until stopped the machine at 3.000s"}},
+      {"--until 3s --keys \"\" --png 3.5s=/dev/null",
+       {"the --png at 3.500s (/dev/null) is taken at 3.000s: --until stopped the machine at 3.000s"}},
+      {"--until 3s --keys \"\" --wav 1s-4s=/dev/null",
+       {"the --wav to 4.000s (/dev/null) ends at 3.000s: --until stopped the machine at 3.000s"}},
+      {"--keys \"5s x\"", {}},
+      {"--keys \"5s x\" --text 30s=/dev/null", {}},  // after the program's end: the page it left
   };
   for (const LateCase& c : cases) {
     Outcome outcome = Capture("--time 12:00:00.00 " + c.arguments);
     size_t lines = std::count(outcome.errors.begin(), outcome.errors.end(), '\n');
-    size_t expectedLines = c.named.size() + (c.arguments.find("--until") != std::string::npos ? 1 : 0);
+    size_t expectedLines = c.said.size() + (c.arguments.find("--until") != std::string::npos ? 1 : 0);
     EXPECT_EQ(lines, expectedLines) << c.arguments << ": " << outcome.errors;
-    for (const std::string& key : c.named) {
-      EXPECT_NE(outcome.errors.find("the key " + key + " is never pressed: " + c.reason), std::string::npos)
-          << c.arguments << ": " << outcome.errors;
-    }
+    for (const std::string& said : c.said)
+      EXPECT_NE(outcome.errors.find(said), std::string::npos) << c.arguments << ": " << outcome.errors;
   }
+}
+
+// A page or the events that standard output does not take is a failure to say, as for a file.
+TEST(CaptureTool, AFailedWriteToStandardOutputIsStatusTwo) {
+  const char* cases[] = {
+      "--keys \"5s x\" --text exit=- >/dev/full",
+      "--keys \"5s x\" --events - >/dev/full",
+      "--keys \"5s x\" --text 1s=- --text exit=- >&-",
+      "--keys \"5s x\" --events - >&-",
+      "--help >/dev/full",
+      "--version >/dev/full",
+  };
+  for (const char* c : cases) {
+    Outcome outcome = Capture(c);
+    EXPECT_EQ(outcome.status, 2) << c;
+    EXPECT_EQ(outcome.errors.rfind("quorvale-capture: cannot write standard output: ", 0), 0u) << c << ": "
+                                                                                              << outcome.errors;
+    EXPECT_EQ(std::count(outcome.errors.begin(), outcome.errors.end(), '\n'), 1) << c << ": " << outcome.errors;
+  }
+}
+
+// A folder of its own for a test's files, empty.
+std::string EmptyFolder(const std::string& name) {
+  std::string folder = testing::TempDir() + "capture_" + name + "_" + std::to_string(getpid());
+  std::system(("rm -rf '" + folder + "' && mkdir -p '" + folder + "'").c_str());
+  return folder;
+}
+
+std::vector<std::string> FilesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  if (DIR* listing = opendir(folder.c_str())) {
+    while (dirent* entry = readdir(listing))
+      if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..") names.push_back(entry->d_name);
+    closedir(listing);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// What cannot be written, or would be written twice into one file, is said before the machine starts
+// (which would write the page at 0 s to standard output).
+TEST(CaptureTool, OutputsThatCannotBeWrittenAreRefusedBeforeTheRun) {
+  std::string folder = EmptyFolder("refused");
+  const char* cases[][2] = {
+      {"--events \"\"", "--events '': no file name"},
+      {"--text 1s=", "--text '1s=': no file name"},
+      {"--png exit=", "--png 'exit=': no file name"},
+      {"--png exit=-", "--png 'exit=-': standard output takes text only"},
+      {"--gif -", "--gif '-': standard output takes text only"},
+      {"--gif 0s-4s={dir}/x --gif 4.5s-5s={dir}/x", "{dir}/x is named by --gif and by --gif"},
+      {"--png exit={dir}/x --text exit={dir}/x", "{dir}/x is named by --png and by --text"},
+      {"--events {dir}/x --wav {dir}/./x", "{dir}/./x is named by --events and by --wav"},
+      {"--text exit=/nonexistent-folder/p.txt", "cannot write /nonexistent-folder/p.txt: No such file or directory"},
+      {"--png 1s=/nonexistent-folder/a.png", "cannot write /nonexistent-folder/a.png: No such file or directory"},
+      {"--events /nonexistent-folder/e", "cannot write /nonexistent-folder/e: No such file or directory"},
+      {"--wav /nonexistent-folder/a.wav", "cannot write /nonexistent-folder/a.wav: No such file or directory"},
+      {"--mp4 /nonexistent-folder/a.mp4", "cannot write /nonexistent-folder/a.mp4: No such file or directory"},
+      {"--gif {dir}", "cannot write {dir}: Is a directory"},
+  };
+  for (auto& c : cases) {
+    std::string arguments = c[0], said = c[1];
+    for (std::string* text : {&arguments, &said})
+      for (size_t at; (at = text->find("{dir}")) != std::string::npos;) text->replace(at, 5, folder);
+    Outcome outcome = Capture("--keys \"5s x\" --text 0s=- " + arguments);
+    EXPECT_EQ(outcome.status, 2) << c[0];
+    EXPECT_NE(outcome.errors.find(said), std::string::npos) << c[0] << ": " << outcome.errors;
+    EXPECT_EQ(std::count(outcome.errors.begin(), outcome.errors.end(), '\n'), 1) << c[0] << ": " << outcome.errors;
+    EXPECT_EQ(outcome.output, "") << "the machine never started: " << c[0];
+    EXPECT_TRUE(FilesIn(folder).empty()) << c[0] << ": nothing written, nothing begun left behind";
+  }
+}
+
+// Text to standard output more than once: the pages in the order of their moments, whatever the
+// order given, and the events after them.
+TEST(CaptureTool, PagesToStandardOutputFollowOneAnotherInTime) {
+  Outcome both = Capture("--time 12:00:00.00 --keys \"5s x\" --text exit=- --text 2s=- --events -");
+  Outcome early = Capture("--time 12:00:00.00 --keys \"5s x\" --text 2s=-");
+  Outcome last = Capture("--time 12:00:00.00 --keys \"5s x\" --text exit=-");
+  Outcome events = Capture("--time 12:00:00.00 --keys \"5s x\" --events -");
+  EXPECT_EQ(both.status, 0) << both.errors;
+  EXPECT_EQ(both.output, early.output + last.output + events.output);
+}
+
+// A file that is there already is replaced only by a whole new one: a run that fails leaves it as
+// it was, and nothing of what was begun. A full disk is a file size limit here (the tool's own and
+// ffmpeg's), and /dev/full.
+TEST(CaptureTool, AFileIsReplacedOnlyByAWholeOne) {
+  struct Case {
+    std::string arguments;  // {file}: the file
+    std::string said;
+    bool sizeLimited;
+  };
+  const Case cases[] = {
+      {"--until 1s --gif 10s-20s={file}", "cannot write {file}: the run ended at 1.000s, before the recording's start", false},
+      {"--until 1s --wav 10s-20s={file}", "cannot write {file}: the run ended at 1.000s, before the recording's start", false},
+      {"--text exit={file}", "cannot write {file}: File too large", true},
+      {"--png exit={file}", "cannot write {file}: File too large", true},
+      {"--events {file}", "cannot write {file}: File too large", true},
+      {"--gif {file}", "cannot write {file}: File too large", true},
+      {"--wav {file}", "cannot write {file}: File too large", true},
+      {"--gif /dev/full", "cannot write /dev/full: No space left on device", false},
+      {"--text exit=/dev/full", "cannot write /dev/full: No space left on device", false},
+  };
+  std::string folder = EmptyFolder("whole");
+  const std::string file = folder + "/kept";
+  for (const Case& c : cases) {
+    std::string arguments = c.arguments, said = c.said;
+    for (std::string* text : {&arguments, &said})
+      for (size_t at; (at = text->find("{file}")) != std::string::npos;) text->replace(at, 6, file);
+    { std::ofstream(file) << "the old file"; }
+    rlimit before;
+    getrlimit(RLIMIT_FSIZE, &before);
+    rlimit limited = before;
+    limited.rlim_cur = 1000;  // below every file here, above the one line said
+    if (c.sizeLimited) setrlimit(RLIMIT_FSIZE, &limited);
+    Outcome outcome = Capture("--time 12:00:00.00 --keys \"5s x\" " + arguments);
+    setrlimit(RLIMIT_FSIZE, &before);
+    EXPECT_EQ(outcome.status, 2) << c.arguments;
+    EXPECT_NE(outcome.errors.find(said), std::string::npos) << c.arguments << ": " << outcome.errors;
+    EXPECT_EQ(ReadFile(file), "the old file") << c.arguments;
+    EXPECT_EQ(FilesIn(folder), std::vector<std::string>{"kept"}) << c.arguments << ": what was begun is gone";
+  }
+}
+
+// A file through a symbolic link is written where the link leads; the link stays.
+TEST(CaptureTool, WritesThroughALink) {
+  std::string folder = EmptyFolder("link");
+  { std::ofstream(folder + "/page.txt") << "the old page"; }
+  ASSERT_EQ(symlink("page.txt", (folder + "/link.txt").c_str()), 0);
+  Outcome outcome = Capture("--keys \"5s x\" --text exit=" + folder + "/link.txt");
+  EXPECT_EQ(outcome.status, 0) << outcome.errors;
+  char target[64] = {};
+  EXPECT_GT(readlink((folder + "/link.txt").c_str(), target, sizeof target - 1), 0) << "still a link";
+  EXPECT_EQ(ReadFile(folder + "/page.txt").rfind("mode=3 ", 0), 0u);
+}
+
+// The usage names every option the parser takes and no other; each key it names is one.
+TEST(CaptureTool, TheUsageAndTheParserAgree) {
+  std::set<std::string> named;
+  std::string usage = CaptureUsage;
+  for (size_t at = 0; (at = usage.find('-', at)) != std::string::npos;) {
+    size_t end = usage.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789-", at + 1);
+    std::string word = usage.substr(at, end - at);
+    bool option = (at == 0 || usage[at - 1] == ' ' || usage[at - 1] == '[' || usage[at - 1] == '(') &&
+                  (word.rfind("--", 0) == 0 ? word.size() > 2 : word == "-h");
+    if (option) named.insert(word);
+    at = end;
+  }
+  std::vector<std::string> parsed = CaptureOptionNames();
+  EXPECT_EQ(named, std::set<std::string>(parsed.begin(), parsed.end()));
+
+  size_t from = usage.find("by name:\n"), to = usage.find("\n  --", from);
+  ASSERT_NE(from, std::string::npos);
+  std::istringstream keys(usage.substr(from + 9, to - from - 9));
+  int names = 0;
+  for (std::string name; keys >> name; ++names) {
+    size_t dots = name.find("..");
+    for (const std::string& key :
+         dots == std::string::npos ? std::vector<std::string>{name}
+                                   : std::vector<std::string>{name.substr(0, dots), name.substr(dots + 2)})
+      EXPECT_TRUE(KeyByName(key)) << key;
+  }
+  EXPECT_GE(names, 20) << "the names were found";
+
+  Outcome version = Capture("--version");
+  EXPECT_EQ(version.status, 0) << version.errors;
+  EXPECT_EQ(version.output.rfind("quorvale-capture ", 0), 0u) << version.output;
 }
 
 }  // namespace

@@ -14,17 +14,22 @@ struct CaptureShot {
   // Xbin and Bin: the scene's art formats (host/scene/).
   enum class Kind { Text, Png, Xbin, Bin } kind;
   std::optional<uint64_t> atUs;  // empty: when the program has ended
-  std::string path;              // "-": standard output
+  std::string path;              // StandardOutputPath for a text page
 };
+
+// The option that asks for a shot of that kind ("--text", "--png", "--xbin", "--bin").
+const char* OptionName(CaptureShot::Kind kind);
+
+extern const char StandardOutputPath[];  // "-"
 
 struct CaptureOptions {
   // The card, the time of day (empty: the host's local time), the keys and the stop time, 600 s
   // unless --until says otherwise.
   RunSetup run = DefaultRun();
   std::vector<CaptureShot> shots;
-  std::string eventsPath;
+  std::string eventsPath;  // empty: none
   std::vector<RecordingRequest> recordings;  // --gif, --wav, --mp4 in the order given
-  bool help = false;
+  bool help = false, version = false;
 
   static RunSetup DefaultRun() {
     RunSetup run;
@@ -37,3 +42,5 @@ struct CaptureOptions {
 std::optional<CaptureOptions> ParseCaptureOptions(const std::vector<std::string>& arguments, std::string& error);
 
 extern const char CaptureUsage[];
+// Every option the parser takes, as written ("--keys", "-h"): the usage names each of them.
+std::vector<std::string> CaptureOptionNames();

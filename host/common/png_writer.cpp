@@ -2,10 +2,7 @@
 
 #include <png.h>
 
-#include <cerrno>
 #include <csetjmp>
-#include <cstdio>
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -13,9 +10,14 @@ namespace {
 [[noreturn]] void StopOnError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void IgnoreWarning(png_structp, png_const_charp) {}
 
+void WriteToFile(png_structp png, png_bytep bytes, png_size_t size) {
+  if (!static_cast<OutputFile*>(png_get_io_ptr(png))->Write(bytes, size)) png_error(png, "write");
+}
+void NothingToFlush(png_structp) {}
+
 // The rows through libpng: 4 bits a pixel with the VGA palette, no filter, no interlace, at zlib's
 // level 9 in a single IDAT chunk. False when libpng stops (writing failed).
-bool WriteRows(std::FILE* out, const Raster& raster, png_bytepp rows, size_t imageBytes) {
+bool WriteRows(OutputFile& out, const Raster& raster, png_bytepp rows, size_t imageBytes) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, StopOnError, IgnoreWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!info) {
@@ -26,7 +28,7 @@ bool WriteRows(std::FILE* out, const Raster& raster, png_bytepp rows, size_t ima
     png_destroy_write_struct(&png, &info);
     return false;
   }
-  png_init_io(png, out);
+  png_set_write_fn(png, &out, WriteToFile, NothingToFlush);
   png_set_IHDR(png, info, png_uint_32(raster.width), png_uint_32(raster.height), 4, PNG_COLOR_TYPE_PALETTE,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_color palette[16];
@@ -44,7 +46,7 @@ bool WriteRows(std::FILE* out, const Raster& raster, png_bytepp rows, size_t ima
 
 }  // namespace
 
-bool WritePng(const std::string& path, const Raster& raster, std::string& error) {
+bool WritePng(OutputFile& out, const Raster& raster) {
   size_t rowBytes = (size_t(raster.width) + 1) / 2;
   std::vector<png_byte> packed(rowBytes * size_t(raster.height));
   std::vector<png_bytep> rows(size_t(raster.height));
@@ -58,16 +60,7 @@ bool WritePng(const std::string& path, const Raster& raster, std::string& error)
       row[x] = png_byte((high << 4) | low);
     }
   }
-
-  std::FILE* out = std::fopen(path.c_str(), "wb");
-  if (!out) {
-    error = path + ": " + std::strerror(errno);
-    return false;
-  }
-  bool written = WriteRows(out, raster, rows.data(), packed.size() + rows.size());
-  if (std::fclose(out) != 0 || !written) {
-    error = path + ": could not be written";
-    return false;
-  }
-  return true;
+  if (WriteRows(out, raster, rows.data(), packed.size() + rows.size())) return true;
+  out.Fail("libpng could not make the picture");  // when no write failed before
+  return false;
 }

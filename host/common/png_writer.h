@@ -1,9 +1,9 @@
 // A raster as an indexed-colour PNG file.
 #pragma once
 
-#include <string>
-
+#include "host/common/output_file.h"
 #include "host/common/page_raster.h"
 
-// False, with a reason, when the file cannot be written.
-bool WritePng(const std::string& path, const Raster& raster, std::string& error);
+// The picture into out, which the caller then commits; false when it could not be written (out
+// keeps the reason).
+bool WritePng(OutputFile& out, const Raster& raster);

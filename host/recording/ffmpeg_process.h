@@ -1,5 +1,6 @@
 // Debian's ffmpeg, run as a separate program: found on the PATH, fed through its standard input,
-// waited for. Its own messages (errors only) go to our standard error.
+// waited for. Its own messages (errors only) go to a file, and the last of them into the one line
+// a failure gets.
 #pragma once
 
 #include <sys/types.h>
@@ -18,8 +19,10 @@ class FfmpegProcess {
   FfmpegProcess(const FfmpegProcess&) = delete;
   FfmpegProcess& operator=(const FfmpegProcess&) = delete;
 
-  // Starts ffmpeg with these arguments; with feed, its standard input is ours to write.
-  bool Start(const std::vector<std::string>& arguments, bool feed, std::string& error);
+  // Starts ffmpeg with these arguments, its messages into messagesPath; with feed, its standard
+  // input is ours to write.
+  bool Start(const std::vector<std::string>& arguments, bool feed, const std::string& messagesPath,
+             std::string& error);
   // False once ffmpeg has stopped reading (it ended, or failed).
   bool Write(const void* bytes, size_t size);
   // Ends its input and waits: false, with error, when it did not end well.
@@ -28,4 +31,5 @@ class FfmpegProcess {
  private:
   pid_t pid_ = -1;
   int input_ = -1;
+  std::string messagesPath_;
 };

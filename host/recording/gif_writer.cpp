@@ -1,8 +1,5 @@
 #include "host/recording/gif_writer.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 
@@ -12,20 +9,21 @@ const int LongestDelayCs = 65535;  // what a frame's delay can hold
 
 int64_t Centiseconds(uint64_t ns) { return int64_t((ns + 5000000) / 10000000); }
 
+int WriteToFile(GifFileType* gif, const GifByteType* bytes, int size) {
+  return static_cast<OutputFile*>(gif->UserData)->Write(bytes, size_t(size)) ? size : 0;
+}
+
 }  // namespace
 
-std::unique_ptr<GifWriter> GifWriter::Open(const std::string& path, std::string& error) {
+std::unique_ptr<GifWriter> GifWriter::Open(OutputFile& file, std::string& error) {
   int code = 0;
-  // Readable by others, as a picture to share is (giflib's own opening keeps it to the owner).
-  int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  GifFileType* gif = file >= 0 ? EGifOpenFileHandle(file, &code) : nullptr;
+  GifFileType* gif = EGifOpen(&file, WriteToFile, &code);
   if (!gif) {
-    if (file >= 0) close(file);
-    error = path + ": could not be written";
+    error = "cannot write " + file.Path() + ": " + GifErrorString(code);
     return nullptr;
   }
   EGifSetGifVersion(gif, true);
-  return std::unique_ptr<GifWriter>(new GifWriter(gif, path));
+  return std::unique_ptr<GifWriter>(new GifWriter(gif, file));
 }
 
 GifWriter::~GifWriter() {
@@ -136,12 +134,10 @@ void GifWriter::WriteImage(int left, int top, int width, int height, int delayCs
 
 bool GifWriter::End(const RecordingEnd& end, std::string& error) {
   WritePending(std::max<int64_t>(Centiseconds(end.atNs) - pendingCs_, ShortestDelayCs));
-  int code = 0;
+  int earlier = gif_->Error, code = 0;
   bool closed = EGifCloseFile(gif_, &code) == GIF_OK;
   gif_ = nullptr;
-  if (failed_ || !closed) {
-    error = path_ + ": could not be written";
-    return false;
-  }
-  return true;
+  // A failed write has its reason in the file already; this one is giflib's own.
+  if (failed_ || !closed) file_.Fail(std::string("giflib: ") + GifErrorString(failed_ ? earlier : code));
+  return file_.Commit(error);
 }

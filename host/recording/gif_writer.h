@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "host/common/output_file.h"
 #include "host/common/page_raster.h"
 #include "host/common/picture_changes.h"
 #include "host/recording/picture_sink.h"
@@ -18,8 +19,8 @@ class GifWriter : public PictureSink {
  public:
   static constexpr int ShortestDelayCs = 2;
 
-  // Nothing, with error, when the file cannot be made.
-  static std::unique_ptr<GifWriter> Open(const std::string& path, std::string& error);
+  // Into file, which End commits. Nothing, with error, when giflib cannot start.
+  static std::unique_ptr<GifWriter> Open(OutputFile& file, std::string& error);
   ~GifWriter() override;
 
   void Begin(const DisplayState& display) override;
@@ -27,13 +28,13 @@ class GifWriter : public PictureSink {
   bool End(const RecordingEnd& end, std::string& error) override;
 
  private:
-  GifWriter(GifFileType* gif, const std::string& path) : gif_(gif), path_(path) {}
+  GifWriter(GifFileType* gif, OutputFile& file) : gif_(gif), file_(file) {}
   void Take(const DisplayState& display, const PictureChange& change);  // into current_
   void WritePending(int64_t delayCs);
   void WriteImage(int left, int top, int width, int height, int delayCs);
 
   GifFileType* gif_;
-  std::string path_;
+  OutputFile& file_;
   bool failed_ = false;
   PictureTracker tracker_;
   Raster current_;   // the picture of the frame not yet written

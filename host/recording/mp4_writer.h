@@ -1,14 +1,16 @@
 // The picture and the sound as an MP4 that a person can post, through Debian's ffmpeg: every
 // frame the card shows, at its own refresh rate (70.09 a second on VGA), so that no change is lost
-// and each is held its true time; each frame scaled sharp to 1440x1080, the 4:3 of a monitor; the
-// speaker from the same WAV the capture tool writes. H.264 in yuv420p and AAC, as players and
-// sites take it.
+// and each is held its true time; each frame scaled sharp to 1440x1080, the 4:3 of a monitor at the
+// height sites show best; the speaker from the same WAV the capture tool writes. H.264 in yuv420p
+// (BT.709) and AAC, as players and sites take it. The picture is encoded while the machine runs,
+// into a temporary folder; the sound is added at the end.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "host/common/output_file.h"
 #include "host/common/page_raster.h"
 #include "host/common/picture_changes.h"
 #include "host/common/sharp_scale.h"
@@ -19,8 +21,8 @@ class Mp4Writer : public PictureSink {
  public:
   static constexpr int Width = 1440, Height = 1080;
 
-  // Nothing, with error, when ffmpeg is not installed or does not start.
-  static std::unique_ptr<Mp4Writer> Open(const std::string& path, uint64_t framePeriodNs, std::string& error);
+  // Into file, which End commits. Nothing, with error, when ffmpeg is not installed or does not start.
+  static std::unique_ptr<Mp4Writer> Open(OutputFile& file, uint64_t framePeriodNs, std::string& error);
   ~Mp4Writer() override;
 
   void Begin(const DisplayState& display) override;
@@ -28,12 +30,16 @@ class Mp4Writer : public PictureSink {
   bool End(const RecordingEnd& end, std::string& error) override;
 
  private:
-  Mp4Writer(const std::string& path, const std::string& folder, uint64_t framePeriodNs)
-      : path_(path), folder_(folder), framePeriodNs_(framePeriodNs) {}
+  Mp4Writer(OutputFile& file, const std::string& folder, uint64_t framePeriodNs)
+      : file_(file), folder_(folder), framePeriodNs_(framePeriodNs) {}
+  static std::vector<std::string> EncoderArguments(uint64_t framePeriodNs, const std::string& videoPath);
+  static std::vector<std::string> MuxerArguments(uint64_t framePeriodNs, const std::string& videoPath,
+                                                 const std::string& soundPath, const std::string& outputPath);
   void Take(const DisplayState& display, const PictureChange& change);
   void WriteFrames(int count);
 
-  std::string path_, folder_;  // folder_: for the picture and the sound until they are put together
+  OutputFile& file_;
+  std::string folder_;  // for the picture and the sound until they are put together
   uint64_t framePeriodNs_;
   uint64_t framesWritten_ = 0;
   FfmpegProcess encoder_;

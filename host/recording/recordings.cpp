@@ -20,17 +20,20 @@ std::string Seconds(uint64_t ns) {
 
 }  // namespace
 
-bool Recordings::Start(const std::vector<RecordingRequest>& requests, VirtualPc& machine, std::string& error) {
-  for (const RecordingRequest& request : requests) {
+bool Recordings::Start(const std::vector<RecordingRequest>& requests, std::vector<OutputFile>& files,
+                       VirtualPc& machine, std::string& error) {
+  for (size_t i = 0; i < requests.size(); ++i) {
+    const RecordingRequest& request = requests[i];
     if (request.kind == RecordingRequest::Kind::Wav) {
-      sounds_.push_back(request);
+      sounds_.push_back({request, &files[i]});
       continue;
     }
     Picture picture;
     picture.request = request;
-    if (request.kind == RecordingRequest::Kind::Gif) picture.sink = GifWriter::Open(request.path, error);
-    else picture.sink = Mp4Writer::Open(request.path, machine.FramePeriodNs(), error);
+    if (request.kind == RecordingRequest::Kind::Gif) picture.sink = GifWriter::Open(files[i], error);
+    else picture.sink = Mp4Writer::Open(files[i], machine.FramePeriodNs(), error);
     if (!picture.sink) return false;
+    picture.file = &files[i];
     machine.RequestSync(request.fromUs);
     if (request.toUs) machine.RequestSync(*request.toUs);
     pictures_.push_back(std::move(picture));
@@ -73,12 +76,14 @@ bool Recordings::Finish(const VirtualPc& machine, bool programEnded, std::string
   const uint64_t runEnd = machine.NowNs();
   bool good = failure_.empty();
   if (!good) error = failure_;
+  const std::string tooLate = "the run ended at " + Seconds(runEnd) + ", before the recording's start";
   for (Picture& picture : pictures_) {
     if (picture.ended) continue;
     std::string failure;
     if (!picture.begun) {
-      failure = picture.request.path + ": the run ended at " + Seconds(runEnd) + ", before the recording's start";
       picture.ended = true;
+      picture.file->Fail(tooLate);
+      picture.file->Commit(failure);
     } else {
       // What the program left, shown from the end on (no refresh of the card has shown it yet).
       const uint64_t fromNs = picture.request.fromUs * 1000;
@@ -90,13 +95,15 @@ bool Recordings::Finish(const VirtualPc& machine, bool programEnded, std::string
     if (good) error = failure;
     good = false;
   }
-  for (const RecordingRequest& sound : sounds_) {
+  for (const Sound& sound : sounds_) {
     std::string failure;
-    const uint64_t fromNs = sound.fromUs * 1000;
-    if (fromNs >= runEnd)
-      failure = sound.path + ": the run ended at " + Seconds(runEnd) + ", before the recording's start";
-    else if (WriteSpeakerWav(sound.path, machine.SpeakerChanges(), fromNs, EndNs(sound, runEnd), failure))
+    const uint64_t fromNs = sound.request.fromUs * 1000;
+    if (fromNs >= runEnd) {
+      sound.file->Fail(tooLate);
+      sound.file->Commit(failure);
+    } else if (WriteSpeakerWav(*sound.file, machine.SpeakerChanges(), fromNs, EndNs(sound.request, runEnd), failure)) {
       continue;
+    }
     if (good) error = failure;
     good = false;
   }

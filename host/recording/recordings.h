@@ -7,15 +7,18 @@
 #include <string>
 #include <vector>
 
+#include "host/common/output_file.h"
 #include "host/recording/picture_sink.h"
 #include "host/recording/recording_request.h"
 #include "pc/virtual/virtual_pc.h"
 
 class Recordings {
  public:
-  // Opens what the requests need (files, ffmpeg) and asks the machine for syncs at their starts and
+  // Starts what the requests need (giflib, ffmpeg), each into its file (files[i] for requests[i],
+  // begun, each committed or discarded by Finish), and asks the machine for syncs at their starts and
   // ends; false, with error, when one cannot start.
-  bool Start(const std::vector<RecordingRequest>& requests, VirtualPc& machine, std::string& error);
+  bool Start(const std::vector<RecordingRequest>& requests, std::vector<OutputFile>& files, VirtualPc& machine,
+             std::string& error);
   // At every sync of the run.
   void OnSync(const VirtualPc& machine);
   // When the run is over (the program ended, or the machine was stopped): every recording is
@@ -28,6 +31,7 @@ class Recordings {
  private:
   struct Picture {
     RecordingRequest request;
+    OutputFile* file = nullptr;
     std::unique_ptr<PictureSink> sink;
     bool begun = false, ended = false;
     uint64_t lastFrame = 0;  // the card's frame at the last refresh given
@@ -35,6 +39,10 @@ class Recordings {
   bool EndPicture(Picture& picture, uint64_t endNs, const VirtualPc& machine, std::string& error);
 
   std::vector<Picture> pictures_;
-  std::vector<RecordingRequest> sounds_;
+  struct Sound {
+    RecordingRequest request;
+    OutputFile* file;
+  };
+  std::vector<Sound> sounds_;
   std::string failure_;  // the first recording that failed during the run
 };

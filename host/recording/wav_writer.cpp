@@ -1,8 +1,5 @@
 #include "host/recording/wav_writer.h"
 
-#include <cstdio>
-#include <memory>
-
 #include "host/audio/speaker_wave.h"
 #include "pc/virtual/mul_div.h"
 
@@ -34,13 +31,8 @@ std::string WavHeader(uint32_t samples) {
 
 }  // namespace
 
-bool WriteSpeakerWav(const std::string& path, const std::vector<SpeakerChange>& changes, uint64_t fromNs,
-                     uint64_t toNs, std::string& error) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"), std::fclose);
-  if (!file) {
-    error = path + ": could not be written";
-    return false;
-  }
+bool WriteSpeakerWav(OutputFile& file, const std::vector<SpeakerChange>& changes, uint64_t fromNs, uint64_t toNs,
+                     std::string& error) {
   SpeakerWave wave(WavSampleRate);
   const uint64_t first = SampleAt(fromNs);
   for (const SpeakerChange& change : changes) {
@@ -50,15 +42,13 @@ bool WriteSpeakerWav(const std::string& path, const std::vector<SpeakerChange>& 
   }
   const uint64_t samples = toNs > fromNs ? SampleAt(toNs) - first : 0;
   std::string header = WavHeader(uint32_t(samples));
-  bool written = std::fwrite(header.data(), 1, header.size(), file.get()) == header.size();
+  bool written = file.Write(header.data(), header.size());
   int16_t block[4096];
   for (uint64_t done = 0; written && done < samples;) {
     size_t count = size_t(std::min<uint64_t>(samples - done, 4096));
     wave.Render(block, count);
-    written = std::fwrite(block, sizeof block[0], count, file.get()) == count;  // little-endian, as WAV is
+    written = file.Write(block, count * sizeof block[0]);  // little-endian, as WAV is
     done += count;
   }
-  if (std::fclose(file.release()) != 0) written = false;
-  if (!written) error = path + ": could not be written";
-  return written;
+  return file.Commit(error);
 }

@@ -6,11 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "host/common/output_file.h"
 #include "pc/virtual/machine_types.h"
 
 constexpr int WavSampleRate = 48000;
 
-// The sound from fromNs to toNs of virtual time (changes before fromNs set how it starts). False,
-// with error, when the file cannot be written.
-bool WriteSpeakerWav(const std::string& path, const std::vector<SpeakerChange>& changes, uint64_t fromNs,
-                     uint64_t toNs, std::string& error);
+// The sound from fromNs to toNs of virtual time (changes before fromNs set how it starts) into
+// file, committed. False, with error, when it could not be written.
+bool WriteSpeakerWav(OutputFile& file, const std::vector<SpeakerChange>& changes, uint64_t fromNs, uint64_t toNs,
+                     std::string& error);

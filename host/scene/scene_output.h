@@ -1,5 +1,5 @@
-// The capture tool's art files: a moment of the display in one of the scene's formats, written to
-// a file.
+// The capture tool's art files: a moment of the display in one of the scene's formats, as the bytes
+// of the file (the capture tool writes them as it writes every output).
 #pragma once
 
 #include <cstdint>
@@ -11,6 +11,3 @@
 enum class SceneFormat { Xbin, Bin };
 
 std::vector<uint8_t> SceneFileOf(SceneFormat format, const DisplayState& display, const std::string& sauceDate);
-
-// False, with a reason naming the path, when the file cannot be written.
-bool WriteSceneFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error);

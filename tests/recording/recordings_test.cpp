@@ -1,17 +1,28 @@
 // The capture tool's recordings as a person plays them back: the GIF decoded by giflib into frames
 // whose pictures are the capture tool's PNGs at their times, held for their true times; the WAV's
 // clicks where the timeline puts them, as long and as high as the program made them; the MP4's
-// streams and length as ffprobe reads them; and the options' mistakes, each said in one line.
+// streams, rate and length as ffprobe reads them, its frames as ffmpeg decodes them against the
+// capture tool's PNGs, and a signal during one; and the options' mistakes, each said in one line.
+#include <dirent.h>
 #include <gif_lib.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "child_process.h"
+#include "host/common/output_file.h"
+#include "host/common/sharp_scale.h"
 #include "host/recording/gif_writer.h"
 #include "host/recording/recording_request.h"
 #include "pc/virtual/private/rom_fonts.h"
@@ -190,7 +201,9 @@ TEST(Recordings, TheGifKeepsEveryPhaseOfTheBlinkAndTheCursor) {
   display.cursorRow = 1;
   const uint64_t periodNs = 14268167;
   std::string path = TempPath("blink.gif"), error;
-  auto gif = GifWriter::Open(path, error);
+  OutputFile file;
+  ASSERT_TRUE(file.Begin(path, error)) << error;
+  auto gif = GifWriter::Open(file, error);
   ASSERT_TRUE(gif) << error;
   const uint64_t refreshes = 70 * 4;  // 4 s
   for (uint64_t frame = 0; frame < refreshes; ++frame) {
@@ -307,26 +320,190 @@ TEST(Recordings, TheWavClicksWhereAndAsTheTimelineSays) {
   unlink(wavPath.c_str());
 }
 
+std::string Probe(const std::string& path, const std::string& entries) {
+  ChildProcess probe("/usr/bin/ffprobe", {"-v", "error", "-show_entries", entries, "-of", "default=noprint_wrappers=1", path},
+                     {});
+  if (!probe.WaitForExit(60000)) return "ffprobe did not end";
+  return probe.Output();
+}
+
+double ProbedNumber(const std::string& seen, const std::string& name) {
+  size_t at = seen.rfind(name + "=");
+  return at == std::string::npos ? -1 : std::atof(seen.c_str() + at + name.size() + 1);
+}
+
 TEST(Recordings, TheMp4HasThePictureAndTheSoundForTheWholeRun) {
   if (!Installed("ffmpeg") || !Installed("ffprobe")) SKIP_FOR_MISSING_TOOL() << "no ffmpeg (Debian's package ffmpeg)";
   std::string mp4 = TempPath("run.mp4");
   Outcome outcome = Capture(WithRun({"--mp4", mp4}));
   ASSERT_EQ(outcome.status, 0) << outcome.errors;
-  ChildProcess probe("/usr/bin/ffprobe",
-                     {"-v", "error", "-show_entries",
-                      "format=duration:stream=codec_type,codec_name,width,height,pix_fmt,r_frame_rate,sample_rate,channels",
-                      "-of", "default=noprint_wrappers=1", mp4},
-                     {});
-  ASSERT_TRUE(probe.WaitForExit(60000));
-  std::string seen = probe.Output();
+  // The card's rate exactly (VGA: a frame every 14268167 ns), and the colours labelled as HD
+  // video's, which players otherwise assume and the palette would shift under.
+  std::string seen = Probe(mp4, "format=duration:stream=codec_type,codec_name,width,height,pix_fmt,r_frame_rate,"
+                                "color_space,color_primaries,color_transfer,sample_rate,channels");
   for (const char* part : {"codec_type=video", "codec_name=h264", "width=1440", "height=1080", "pix_fmt=yuv420p",
-                           "r_frame_rate=880071/12557", "codec_type=audio", "codec_name=aac", "sample_rate=48000",
+                           "r_frame_rate=1000000000/14268167", "color_space=bt709", "color_primaries=bt709",
+                           "color_transfer=bt709", "codec_type=audio", "codec_name=aac", "sample_rate=48000",
                            "channels=1"})
     EXPECT_NE(seen.find(part), std::string::npos) << part << " in\n" << seen;
-  size_t at = seen.rfind("duration=");
-  ASSERT_NE(at, std::string::npos) << seen;
-  EXPECT_NEAR(std::stod(seen.substr(at + 9)), 6.80 + 3.0, 0.05) << "the run and its last page";
+  EXPECT_NEAR(ProbedNumber(seen, "duration"), 6.80 + 3.0, 0.05) << "the run and its last page";
+
+  // Every frame held for one refresh of the card: the picture keeps to the sound over any length.
+  std::string video = Probe(mp4, "stream=nb_frames,duration");
+  double frames = ProbedNumber(video.substr(0, video.find("nb_frames", video.find("nb_frames") + 1)), "nb_frames");
+  double seconds = ProbedNumber(video.substr(0, video.find("duration", video.find("duration") + 1)), "duration");
+  EXPECT_NEAR(seconds, frames * 0.014268167, 0.0005) << "the video's length for its " << frames << " frames\n"
+                                                      << video;
   unlink(mp4.c_str());
+}
+
+// The MP4's frames as a player decodes them are the capture tool's pictures at those moments,
+// scaled sharp to 1440x1080; H.264's loss and the halved colour resolution of yuv420p leave most
+// pixels close and spoil only a few on the edges of coloured dots.
+TEST(Recordings, TheMp4sFramesAreTheCaptureToolsPictures) {
+  if (!Installed("ffmpeg") || !Installed("ffprobe")) SKIP_FOR_MISSING_TOOL() << "no ffmpeg (Debian's package ffmpeg)";
+  std::string mp4 = TempPath("frames.mp4");
+  // Frame k shows the display of the card's refresh k, from k periods on: the reveal, the title,
+  // the info screen twice.
+  const uint64_t periodNs = 14268167;
+  const uint64_t frames[] = {175, 300, 560, 800};
+  auto moment = [&](uint64_t frame) { return std::to_string((frame * periodNs + 999) / 1000) + "us"; };
+  auto png = [&](uint64_t frame) { return TempPath("frame_" + std::to_string(frame) + ".png"); };
+  std::vector<std::string> arguments = {"--time", "21:00:00.00", "--keys", "5s i 7s x", "--until", "12s", "--mp4", mp4};
+  for (uint64_t frame : frames) {
+    arguments.push_back("--png");
+    arguments.push_back(moment(frame) + "=" + png(frame));
+  }
+  Outcome outcome = Capture(arguments);
+  ASSERT_EQ(outcome.status, 124) << outcome.errors;
+  const int width = 1440, height = 1080;
+  for (uint64_t frame : frames) {
+    SCOPED_TRACE("frame " + std::to_string(frame));
+    std::string error;
+    Raster picture = ReadCapturePng(png(frame), error);
+    ASSERT_TRUE(error.empty()) << error;
+    std::vector<uint32_t> expected(size_t(width) * height);
+    SharpScaler(picture.width, picture.height, width, height).Scale(picture, 0, height, expected.data(), width);
+    // Decoded as a player does, by the colours the file is labelled with.
+    // The first frame from half a period before its start on: that frame.
+    std::string justBefore = std::to_string((double(frame) - 0.5) * double(periodNs) / 1e9);
+    ChildProcess decoder("/usr/bin/ffmpeg", {"-v", "error", "-ss", justBefore, "-i", mp4, "-frames:v", "1",
+                                             "-f", "rawvideo", "-pix_fmt", "rgb24", "pipe:1"}, {});
+    ASSERT_TRUE(decoder.WaitForExit(60000));
+    std::string decoded = decoder.Output();
+    ASSERT_EQ(decoded.size(), expected.size() * 3) << decoder.Errors();
+    // Most pixels close to their colour, few of another colour altogether (the edges of coloured
+    // dots, whose colour yuv420p keeps only for two pixels by two), and each colour of the palette,
+    // seen inside its patches, as itself: what a wrong colour matrix would shift.
+    size_t close = 0, far = 0;
+    std::map<uint32_t, std::array<std::vector<int>, 3>> inside;  // decoded channels by expected colour
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        size_t i = size_t(y) * width + size_t(x);
+        int worst = 0;
+        for (int channel = 0; channel < 3; ++channel) {
+          int want = int((expected[i] >> (16 - 8 * channel)) & 0xFF), got = uint8_t(decoded[3 * i + size_t(channel)]);
+          worst = std::max(worst, std::abs(want - got));
+        }
+        close += worst < 16;
+        far += worst >= 64;
+        bool patch = x >= 1 && y >= 1 && x < width - 1 && y < height - 1;
+        for (int d = -1; patch && d <= 1; ++d)
+          patch = expected[i + size_t(d)] == expected[i] && expected[i + size_t(d * width)] == expected[i];
+        for (int channel = 0; patch && channel < 3; ++channel)
+          inside[expected[i]][size_t(channel)].push_back(uint8_t(decoded[3 * i + size_t(channel)]));
+      }
+    }
+    EXPECT_GT(double(close) / double(expected.size()), 0.95) << "pixels within 16 of their colour";
+    EXPECT_LT(double(far) / double(expected.size()), 0.02) << "pixels of another colour altogether";
+    int coloursSeen = 0;
+    for (auto& [colour, channels] : inside) {
+      if (channels[0].size() < 2000) continue;
+      ++coloursSeen;
+      for (int channel = 0; channel < 3; ++channel) {
+        std::vector<int>& values = channels[size_t(channel)];
+        std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+        EXPECT_NEAR(values[values.size() / 2], int((colour >> (16 - 8 * channel)) & 0xFF), 4)
+            << "colour " << std::hex << colour << ", channel " << channel;
+      }
+    }
+    EXPECT_GE(coloursSeen, 2);
+    unlink(png(frame).c_str());
+  }
+  unlink(mp4.c_str());
+}
+
+// ffmpeg 5.1 ends with 0 even when it could not write its file, saying so only in its messages:
+// an ffmpeg that says anything has failed, and its file does not replace the old one.
+TEST(Recordings, AnFfmpegThatSaysAnErrorHasFailedWhateverItsStatus) {
+  std::string folder = TempPath("quiet_failure");
+  std::system(("rm -rf '" + folder + "' && mkdir -p '" + folder + "/bin'").c_str());
+  {
+    std::ofstream script(folder + "/bin/ffmpeg");
+    script << "#!/bin/sh\n"
+              "# an ffmpeg whose disk is full: half a file, an error, and 0\n"
+              "for last; do :; done\n"
+              "[ -t 0 ] || cat >/dev/null\n"
+              "echo 'half a file' > \"${last#file:}\"\n"
+              "echo \"Error writing trailer of ${last#file:}: No space left on device\" >&2\n"
+              "exit 0\n";
+  }
+  chmod((folder + "/bin/ffmpeg").c_str(), 0755);
+  std::string mp4 = folder + "/run.mp4";
+  { std::ofstream(mp4) << "the old file"; }
+  Outcome outcome = Capture(WithRun({"--mp4", mp4}), {"PATH=" + folder + "/bin:/usr/bin:/bin"});
+  EXPECT_EQ(outcome.status, 2) << outcome.errors;
+  EXPECT_NE(outcome.errors.find("cannot write " + mp4 + ": ffmpeg could not encode the picture"), std::string::npos)
+      << outcome.errors;
+  EXPECT_NE(outcome.errors.find("No space left on device"), std::string::npos) << outcome.errors;
+  EXPECT_EQ(ReadFile(mp4), "the old file");
+  std::system(("rm -rf '" + folder + "'").c_str());
+}
+
+// Whether a process names text in its command line (ffmpeg names the folder it writes in).
+bool AProgramNames(const std::string& text) {
+  DIR* processes = opendir("/proc");
+  bool found = false;
+  while (dirent* entry = processes ? readdir(processes) : nullptr) {
+    if (entry->d_name[0] < '1' || entry->d_name[0] > '9') continue;
+    found = found || ReadFile(std::string("/proc/") + entry->d_name + "/cmdline").find(text) != std::string::npos;
+  }
+  if (processes) closedir(processes);
+  return found;
+}
+
+// A signal during a long MP4 ends ffmpeg and the capture tool, which dies of that signal; nothing
+// begun is left (the files beside the MP4 and the others, the folder of its picture), and the old
+// file stays.
+TEST(Recordings, ASignalDuringAnMp4LeavesNothingBehind) {
+  if (!Installed("ffmpeg")) SKIP_FOR_MISSING_TOOL() << "no ffmpeg (Debian's package ffmpeg)";
+  for (int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(strsignal(signal));
+    std::string folder = TempPath("signal"), temporary = TempPath("signal_tmp");
+    std::system(("rm -rf '" + folder + "' '" + temporary + "' && mkdir -p '" + folder + "' '" + temporary + "'").c_str());
+    std::string mp4 = folder + "/long.mp4";
+    { std::ofstream(mp4) << "the old file"; }
+    // No key: the title waits, up to the 600 s of --until, far longer than this test.
+    // A GIF and a PNG begun beside it, as every file is before the run.
+    ChildProcess capture(CAPTURE_TOOL, {"--keys", "", "--mp4", mp4, "--gif", folder + "/long.gif", "--png",
+                                        "exit=" + folder + "/last.png"},
+                         {"TMPDIR=" + temporary});
+    bool encoding = false;
+    for (int waited = 0; waited < 20000 && !encoding; waited += 50) {
+      usleep(50000);
+      encoding = std::system(("ls -d '" + temporary + "'/quorvale-mp4-* >/dev/null 2>&1").c_str()) == 0;
+    }
+    ASSERT_TRUE(encoding) << "the MP4 under way";
+    usleep(300000);
+    kill(capture.Pid(), signal);
+    ASSERT_TRUE(capture.WaitForExit(20000)) << "ended by the signal";
+    EXPECT_TRUE(WIFSIGNALED(capture.WaitStatus()) && WTERMSIG(capture.WaitStatus()) == signal)
+        << "status " << capture.WaitStatus() << ": " << capture.Errors();
+    EXPECT_EQ(ReadFile(mp4), "the old file");
+    EXPECT_EQ(std::system(("test \"$(ls -A '" + folder + "')\" = long.mp4").c_str()), 0) << "beside the MP4";
+    EXPECT_EQ(std::system(("test -z \"$(ls -A '" + temporary + "')\"").c_str()), 0) << "the picture's folder";
+    EXPECT_FALSE(AProgramNames(temporary)) << "the ffmpeg of that run goes on";
+  }
 }
 
 TEST(Recordings, MistakesAreSaidInOneLineBeforeAnythingIsRecorded) {
@@ -341,7 +518,7 @@ TEST(Recordings, MistakesAreSaidInOneLineBeforeAnythingIsRecorded) {
       {{"--gif", "4s-2s=a.gif"}, "--gif '4s-2s=a.gif': the stretch ends before it starts", {}},
       {{"--wav", "4x-5s=a.wav"}, "--wav '4x-5s=a.wav': expected FROM-TO=FILE", {}},
       {{"--mp4", "1s-=a.mp4"}, "--mp4 '1s-=a.mp4': expected FROM-TO=FILE", {}},
-      {{"--gif", missingFolder}, "/nonexistent-folder/a.gif: could not be written", {}},
+      {{"--gif", missingFolder}, "cannot write /nonexistent-folder/a.gif: No such file or directory", {}},
       {{"--mp4", TempPath("never.mp4")}, "--mp4 needs ffmpeg, which is not installed", {"PATH=/nonexistent-folder"}},
   };
   for (const Case& c : cases) {
