@@ -90,7 +90,10 @@ TEST(TerminalFrontEnd, EveryWayOutLeavesTheTerminalAsItWas) {
   };
   for (const ExitCase& c : cases) {
     PtyRun run(TestProgram, Options({std::string("QUORVALE_TEST_PROGRAM=") + c.program}));
-    ASSERT_TRUE(run.PumpUntil([&] { return run.Terminal().AltScreen() && run.Terminal().RowText(1) != std::string(80, ' '); }, WaitMs))
+    // The program's first words (libvterm prints kitty's query, which it does not know, until the
+    // page is drawn again).
+    ASSERT_TRUE(run.PumpUntil([&] { return RowStartsWith(run, 1, "keys:") || RowStartsWith(run, 1, "about to crash"); },
+                              WaitMs))
         << c.name << "\n" << Screen(run);
     EXPECT_NE(DescribeModes(run.ModesNow()), DescribeModes(run.ModesAtStart())) << c.name << ": raw while running";
     c.act(run);
@@ -375,8 +378,10 @@ TEST(TerminalFrontEnd, TheTitleScreenAndTheLastPageAreTheCaptureToolsPages) {
     ASSERT_TRUE(shown.AltScreen());
     ExpectSamePage(shown, page, "the title screen at 5 s");
     const std::string& out = run.Output();
-    EXPECT_EQ(out.find("\x1b[2J", out.find("\x1b[2J") + 1), std::string::npos)
-        << "one full repaint, at the start: after it only what changed";
+    size_t second = out.find("\x1b[2J", out.find("\x1b[2J") + 1);
+    EXPECT_NE(second, std::string::npos) << "the page drawn again after the terminal's answers";
+    EXPECT_EQ(out.find("\x1b[2J", second + 1), std::string::npos)
+        << "two full repaints, at the start and after the answers: after them only what changed";
     ExpectRestored(run, "stopped at 5 s");
   }
   {
