@@ -20,7 +20,8 @@
 namespace {
 
 const int SynchronizedOutputMode = 2026;
-const int AnswerWaitMs = 200;  // at the end, for the answer to the start's queries, if it is still out
+const int AnswerWaitMs = 200;
+const char HideCursorText[] = "\x1b[?25l";  // at the end, for the answer to the start's queries, if it is still out
 
 // The Linux console and its kind take a mode query's intermediate byte for its end and print the
 // rest: they are not asked.
@@ -155,6 +156,7 @@ class TerminalFrontEnd : public FrontEnd {
     picture_ = probe_.Protocol() == PictureProtocol::Kitty ? MakeKittyEncoder() : MakeSixelEncoder();
     picture_->SetTextArea(area, nowNs);
     session_.SetRestorePrefix(picture_->Finish());
+    session_.Write(HideCursorText);  // the text may have shown it; the picture draws the PC's own
     if (askedFor_.columns > 0 && !(askedFor_ == startSize_)) {
       askedFor_ = startSize_;
       session_.Write(ResizeText(startSize_));
