@@ -167,6 +167,26 @@ TEST(TerminalFrontEnd, EveryWayOutTakesThePictureAway) {
   }
 }
 
+// Inside tmux or screen the multiplexer answers for itself and passes no picture on: nothing is
+// asked beyond what a text terminal is always asked, and the page is text.
+TEST(TerminalFrontEnd, InsideAMultiplexerThePageIsTextAndNothingMoreIsAsked) {
+  const std::vector<std::string> environments[] = {
+      {"TMUX=/tmp/tmux-0/default,1,0"}, {"STY=1.pts-0.host"}, {"TERM=screen-256color"}, {"TERM=tmux-256color"}};
+  for (const std::vector<std::string>& environment : environments) {
+    std::vector<std::string> all = environment;
+    all.push_back("QUORVALE_TEST_PROGRAM=keys");
+    PtyRun run(TestProgram, Options(all));
+    ASSERT_TRUE(run.PumpUntil([&] { return RowStartsWith(run, 1, "keys:"); }, WaitMs)) << environment[0];
+    run.Pump(300);
+    run.Type("q");
+    ASSERT_TRUE(run.WaitForExit(WaitMs)) << environment[0];
+    EXPECT_EQ(run.Output().find("\x1b_G"), std::string::npos) << environment[0];
+    EXPECT_EQ(run.Output().find("\x1b[14t"), std::string::npos) << environment[0];
+    EXPECT_EQ(run.Output().find("\x1b[c", run.Output().find("\x1b[c") + 1), std::string::npos)
+        << environment[0] << ": the start's device attributes alone";
+  }
+}
+
 // In the reveal's first seconds the program acts on a break only when the reveal is over, as on a
 // PC; a second Ctrl-C meanwhile ends quorvale at once, as an interrupt: the terminal given back and
 // SIGINT, with nothing left behind.
