@@ -8,7 +8,10 @@
 //     the whole run;
 //   - peak memory (target 8 MB or less).
 // The run: a fixed time of day, the key x at 15 s of virtual time, then the wipe and the end.
-// Usage: bench_terminal_run [--mute | --sound-to-file | --sound-through-sdl] [path to quorvale]
+// Usage: bench_terminal_run [--mute | --sound-to-file | --sound-through-sdl] [--picture] [path to quorvale]
+//   --picture runs it as a terminal that shows kitty's pictures (--graphics kitty, the text area's
+//   pixels answered as 720x400) and gives the time to the first picture and the CPU of the status
+//   cycle in picture mode (target: at most twice the text's), the cycle timed from 5 s of the run.
 //   --sound-to-file plays the sound through ALSA, as on a machine with a sound device, into a FIFO
 //   read at 48 kHz (an ALSA configuration of the bench's own: the file plugin over a null device);
 //   --sound-through-sdl the same through SDL2's disk driver, SDL2 and its libraries loaded. Both
@@ -49,12 +52,13 @@ int RevealStep(const std::string& row, const std::string& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool mute = false, soundToFile = false, soundThroughSdl = false;
+  bool mute = false, soundToFile = false, soundThroughSdl = false, picture = false;
   std::string program = QUORVALE_PROGRAM;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--mute") == 0) mute = true;
     else if (std::strcmp(argv[i], "--sound-to-file") == 0) soundToFile = true;
     else if (std::strcmp(argv[i], "--sound-through-sdl") == 0) soundThroughSdl = true;
+    else if (std::strcmp(argv[i], "--picture") == 0) picture = true;
     else program = argv[i];
   }
   const std::string statusLine(StatusLineText.characters, StatusLineText.length);
@@ -62,6 +66,7 @@ int main(int argc, char** argv) {
   PtyRunOptions options;
   options.environment = {"QUORVALE_TIME=21:30:00.00", "QUORVALE_KEYS=15s x"};
   if (mute) options.arguments = {"--mute"};
+  if (picture) options.arguments.insert(options.arguments.end(), {"--graphics", "kitty"});
   const std::string folder = QUORVALE_BENCH_FOLDER;
   std::unique_ptr<SoundSink> sink;
   if (soundToFile || soundThroughSdl) {
@@ -84,7 +89,8 @@ int main(int argc, char** argv) {
   Clock::time_point start = Clock::now();
   PtyRun run(program, options);
 
-  Clock::time_point firstFrame{};
+  Clock::time_point firstFrame{}, firstPicture{};
+  bool sizeAnswered = false;
   std::vector<Clock::time_point> stepSeen(statusLine.size() + 1);
   int lastStep = 0;
   Clock::time_point revealDone{};
@@ -99,13 +105,19 @@ int main(int argc, char** argv) {
     Clock::time_point now = Clock::now();
     totalBytes += piece.size();
     if (firstFrame == Clock::time_point{} && run.Output().find("\x1b[2J") != std::string::npos) firstFrame = now;
+    if (picture && !sizeAnswered && run.Output().find("\x1b[14t") != std::string::npos) {
+      sizeAnswered = true;
+      run.Type("\x1b[4;400;720t");  // as a terminal showing pictures answers, with its 80x25 cells of 9x16
+    }
+    if (picture && firstPicture == Clock::time_point{} && run.Output().find("\x1b_Ga=T") != std::string::npos)
+      firstPicture = now;
     std::string row25 = run.Terminal().RowText(25);
     std::string row25Look = row25;  // with the colours: a slot can change colour alone
     for (int column = 1; column <= 80; ++column) {
       VirtualTerminal::Colour c = run.Terminal().CellAt(column, 25).foreground;
       row25Look += char(c.red) + std::string(1, char(c.green)) + char(c.blue);
     }
-    if (lastStep < int(statusLine.size())) {
+    if (lastStep < int(statusLine.size()) && !picture) {
       int step = RevealStep(row25, statusLine);
       for (int s = lastStep + 1; s <= step; ++s) stepSeen[size_t(s)] = now;
       if (step > lastStep) lastStep = step;
@@ -129,6 +141,7 @@ int main(int argc, char** argv) {
     long peak = StatusKb(run.ProgramPid(), "VmHWM:");
     if (peak > 0) peakKb = peak;
     Clock::time_point now = Clock::now();
+    if (picture && revealDone == Clock::time_point{} && SecondsBetween(start, now) >= 5.0) revealDone = now;
     if (revealDone != Clock::time_point{} && !inWindow && windowEnd == Clock::time_point{} &&
         SecondsBetween(revealDone, now) >= 1.0) {
       inWindow = true;
@@ -145,13 +158,18 @@ int main(int argc, char** argv) {
     }
   }
 
-  std::printf("quorvale in a pseudo-terminal%s (%s)\n",
+  std::printf("quorvale in a pseudo-terminal%s%s (%s)\n", picture ? ", as kitty's pictures" : "",
               mute ? ", muted" : soundToFile ? ", sound through ALSA into a file" : soundThroughSdl ? ", sound through SDL into a file" : "", program.c_str());
   if (firstFrame != Clock::time_point{}) {
     double firstMs = 1000 * SecondsBetween(start, firstFrame);
     std::printf("  start to first frame:        %.1f ms%s\n", firstMs, AgainstTarget(firstMs <= 50, "<= 50 ms").c_str());
   }
-  if (lastStep == int(statusLine.size())) {
+  if (picture) {
+    if (firstPicture != Clock::time_point{})
+      std::printf("  start to first picture:      %.1f ms\n", 1000 * SecondsBetween(start, firstPicture));
+    else
+      std::printf("  start to first picture:      none\n");
+  } else if (lastStep == int(statusLine.size())) {
     // A straight line through (step, moment seen): frames come 14 ms apart, the line's slope does not.
     double n = 0, sumX = 0, sumY = 0, sumXX = 0, sumXY = 0;
     for (int s = 1; s <= lastStep; ++s) {
@@ -177,9 +195,11 @@ int main(int argc, char** argv) {
     double cpu = cpuAtWindowEnd - cpuAtWindowStart;
     double percent = 100 * cpu / wall;
     std::printf("  CPU during the status cycle: %.4f s in %.2f s wall = %.3f%% of one core%s\n", cpu, wall, percent,
-                AgainstTarget(percent < 0.05, "< 0.05%").c_str());
+                picture ? "" : AgainstTarget(percent < 0.05, "< 0.05%").c_str());
     double average = windowChanges ? double(windowBytes) / double(windowChanges) : 0.0;
-    std::printf("  bytes per status-row change: %.1f on average over %zu changes, %zu at most%s\n", average,
+    if (picture)
+      std::printf("  bytes during the status cycle: %zu in %.2f s (bench_graphics_bytes: per change)\n", windowBytes, wall);
+    else std::printf("  bytes per status-row change: %.1f on average over %zu changes, %zu at most%s\n", average,
                 windowChanges, largestChange, AgainstTarget(average <= 80, "<= 80").c_str());
   }
   std::printf("  bytes for the whole run:     %zu\n", totalBytes);

@@ -2,7 +2,7 @@
 // terminal is touched), transmitted whole and placed at the cell where the centred picture begins,
 // with the offset inside that cell, the cursor left where it is. A change writes the changed
 // rectangle into the image's own pixels (its root frame, edited in place, a=f with r=1), which the
-// terminal shows at once. The way out deletes the image and its data.
+// terminal shows at once, each edit in one command of a single chunk. The way out deletes the image and its data.
 #pragma once
 
 #include <string>

@@ -67,5 +67,5 @@ int LauncherMain(int argc, char** argv, void (*programEntry)()) {
     std::fprintf(stderr, "quorvale: %s\n", error.c_str());
     return 2;
   }
-  return RunInTerminal(programEntry, options->live);
+  return RunInTerminal(programEntry, options->live, options->graphics);
 }

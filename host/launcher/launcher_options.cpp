@@ -7,13 +7,16 @@
 #include "host/common/time_of_day.h"
 
 const char LauncherUsage[] =
-    "usage: quorvale [--window | --terminal] [--adapter vga|ega|cga|mda] [--mute] [--help] [--version]\n"
+    "usage: quorvale [--window | --terminal] [--adapter vga|ega|cga|mda] [--graphics auto|kitty|sixel|text]\n"
+    "                [--mute] [--help] [--version]\n"
     "Plays the quorvale advertisement in real time with the PC speaker through the audio device: in a\n"
     "window where a display is there (X11 or Wayland), else in this terminal. Any key but i ends it;\n"
     "i shows the info screen.\n"
     "  --window      in a window; where none can open, one line saying why and exit status 1\n"
     "  --terminal    in this terminal, even where a display is there\n"
     "  --adapter A   the display adapter of the virtual PC (default vga)\n"
+    "  --graphics G  in a terminal: the picture through kitty's graphics protocol or sixel, or the page\n"
+    "                as text; auto (the default) asks the terminal what it shows, text where it says nothing\n"
     "  --mute        no sound\n"
     "  --help        this text\n"
     "  --version     the version\n"
@@ -22,10 +25,20 @@ const char LauncherUsage[] =
     "ends, its last page stays until a key or the close.\n"
     "In a terminal: at least 80x25 characters, 80x50 for the whole info screen; Ctrl-C is Ctrl-Break.\n";
 
+const char GraphicsChoiceList[] = "auto, kitty, sixel or text";
+
+std::optional<GraphicsChoice> GraphicsChoiceFromName(const std::string& name) {
+  if (name == "auto") return GraphicsChoice::Auto;
+  if (name == "kitty") return GraphicsChoice::Kitty;
+  if (name == "sixel") return GraphicsChoice::Sixel;
+  if (name == "text") return GraphicsChoice::Text;
+  return std::nullopt;
+}
+
 std::optional<LauncherOptions> ParseLauncherOptions(const std::vector<std::string>& arguments, std::string& error) {
   static const std::vector<KnownOption> KnownOptions = {
       {"--help"}, {"-h"}, {"--version"}, {"--mute"}, {"--window"}, {"--terminal"},
-      {"--adapter", true, AdapterNameList}};
+      {"--adapter", true, AdapterNameList}, {"--graphics", true, GraphicsChoiceList}};
   CommandLine commandLine;
   if (!ReadCommandLine(arguments, KnownOptions, commandLine, error)) return std::nullopt;
   // Any other argument is the advertisement's, and it takes none.
@@ -50,6 +63,13 @@ std::optional<LauncherOptions> ParseLauncherOptions(const std::vector<std::strin
         return std::nullopt;
       }
       options.live.run.adapter = *adapter;
+    } else if (given.name == "--graphics") {
+      auto graphics = GraphicsChoiceFromName(given.value);
+      if (!graphics) {
+        error = "--graphics '" + QuotedForMessage(given.value) + "': expected " + GraphicsChoiceList;
+        return std::nullopt;
+      }
+      options.graphics = *graphics;
     }
   }
   return options;

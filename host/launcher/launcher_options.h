@@ -7,19 +7,21 @@
 
 #include "host/launcher/screen_choice.h"
 #include "host/live/live_run.h"
+#include "host/terminal/terminal_probe.h"
 
 struct LauncherOptions {
   bool help = false;
   bool version = false;
   Screen screen = Screen::Chosen;  // --window, --terminal: the last one given
   LiveOptions live;
+  GraphicsChoice graphics = GraphicsChoice::Auto;  // --graphics, for the terminal
   // Arguments that look like options (they start with '-') but are none of ours: ignored, as every
   // argument the advertisement is given, but worth a word, since they were most likely meant for us.
   std::vector<std::string> unknownOptions;
 };
 
 // The launcher's own options (--help, --version, --adapter vga|ega|cga|mda, --mute, --window,
-// --terminal); any other argument is ignored, as the advertisement takes none (those that look like
+// --terminal, --graphics auto|kitty|sixel|text); any other argument is ignored, as the advertisement takes none (those that look like
 // options are listed in unknownOptions). Nothing, with error saying why, for an option of ours given
 // a wrong value.
 std::optional<LauncherOptions> ParseLauncherOptions(const std::vector<std::string>& arguments, std::string& error);
@@ -31,3 +33,5 @@ bool ApplyTestingAids(const char* time, const char* keys, const char* until, Run
                       std::string& error);
 
 extern const char LauncherUsage[];
+extern const char GraphicsChoiceList[];  // "auto, kitty, sixel or text"
+std::optional<GraphicsChoice> GraphicsChoiceFromName(const std::string& name);

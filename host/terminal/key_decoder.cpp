@@ -7,6 +7,7 @@
 #include "host/common/key_names.h"
 #include "host/common/pc_keyboard.h"
 #include "host/common/utf8.h"
+#include "host/terminal/terminal_reports.h"
 
 namespace {
 
@@ -15,6 +16,7 @@ const uint8_t Bell = 0x07;
 const uint8_t CtrlC = 0x03;
 const size_t LongestSequence = 64;    // anything longer is no key: passed over up to its final byte
 const size_t LongestSingleShift = 8;  // ESC O, modifier digits and the final byte
+const size_t LongestAnswer = 64;      // of an application string: what is kept of it
 
 using namespace PcKeys;
 
@@ -121,11 +123,6 @@ std::optional<TerminalInput> ControlSequence(const Parameters& p, std::string_vi
       input.modeState = p.values[1];
       return input;
     }
-    if (intermediates.empty() && final == 'c') {  // the answer to the device attributes query
-      TerminalInput input;
-      input.kind = TerminalInput::Kind::DeviceAttributes;
-      return input;
-    }
     return std::nullopt;
   }
   if (p.privateMarker != 0 || !intermediates.empty()) return std::nullopt;  // mouse reports and the like
@@ -206,7 +203,7 @@ void KeyDecoder::Settle(uint64_t nowUs, std::vector<TerminalInput>& out) {
   if (!pending_.empty() && nowUs >= pendingSinceUs_ + escTimeoutUs_) Decode(out, true);
 }
 
-size_t KeyDecoder::Skip(const uint8_t* b, size_t left, bool final) {
+size_t KeyDecoder::Skip(const uint8_t* b, size_t left, bool final, std::vector<TerminalInput>& out) {
   for (size_t i = 0; i < left; ++i) {
     const uint8_t byte = b[i];
     if (Cancels(byte)) {
@@ -227,10 +224,20 @@ size_t KeyDecoder::Skip(const uint8_t* b, size_t left, bool final) {
       skipping_ = Skipping::Nothing;
       return i + 1;
     }
-    if (byte != Esc) continue;
+    if (byte != Esc) {
+      if (skipping_ == Skipping::ApplicationString && applicationString_.size() < LongestAnswer)
+        applicationString_ += char(byte);
+      continue;
+    }
     if (i + 1 == left && !final) return i > 0 ? i : left + 1;  // ST, or an escape of its own?
+    bool application = skipping_ == Skipping::ApplicationString;
     skipping_ = Skipping::Nothing;
-    if (i + 1 < left && b[i + 1] == '\\') return i + 2;  // ST
+    if (i + 1 < left && b[i + 1] == '\\') {  // ST
+      if (application) {
+        if (auto answer = ReportOfApplicationString(applicationString_)) out.push_back(*answer);
+      }
+      return i + 2;
+    }
     return i;  // not ST: the string ends, and the ESC starts what follows
   }
   return left;
@@ -251,7 +258,7 @@ size_t KeyDecoder::Decode(std::vector<TerminalInput>& out, bool final) {
     Step step = Step::Consumed;
 
     if (skipping_ != Skipping::Nothing) {
-      used = Skip(b, left, final);
+      used = Skip(b, left, final, out);
       if (used > left) break;
     } else if (b[0] == Esc) {
       if (left == 1) {
@@ -265,7 +272,10 @@ size_t KeyDecoder::Decode(std::vector<TerminalInput>& out, bool final) {
         used = 2;  // an escape cancelled
       } else if (StartsString(b[1])) {
         if (left > 2) {
-          skipping_ = b[1] == ']' ? Skipping::OscString : Skipping::CommandString;
+          skipping_ = b[1] == ']'   ? Skipping::OscString
+                      : b[1] == '_' ? Skipping::ApplicationString
+                                    : Skipping::CommandString;
+          applicationString_.clear();
           used = 2;
         } else if (final) {
           auto alt = AltKey(b[1]);  // nothing followed: the Alt key (Alt-P, Alt-X)
@@ -296,9 +306,12 @@ size_t KeyDecoder::Decode(std::vector<TerminalInput>& out, bool final) {
           while (i < end && b[i] >= 0x20 && b[i] <= 0x3F) ++i;  // parameters after intermediates: no key's
           if (i < end && b[i] >= 0x40 && b[i] <= 0x7E) {
             if (intermediatesEnd == i) {
-              Parameters p = ReadParameters(b + 2, b + parametersEnd);
+              std::string_view parameters(reinterpret_cast<const char*>(b + 2), parametersEnd - 2);
               std::string_view intermediates(reinterpret_cast<const char*>(b + parametersEnd), i - parametersEnd);
-              emit(ControlSequence(p, intermediates, b[i]));
+              if (auto report = ReportOfControlSequence(parameters, intermediates, char(b[i])))
+                emit(report);
+              else
+                emit(ControlSequence(ReadParameters(b + 2, b + parametersEnd), intermediates, b[i]));
             }
             used = i + 1;
           } else if (i == LongestSequence) {

@@ -12,21 +12,26 @@
 // alone, the timeout tells the Alt key it also is (Alt-P, Alt-X) from a string.
 //
 // The terminal's answers to the front end's queries come through the same bytes and are returned as
-// reports, so that they never reach the program as keys.
+// reports, so that they never reach the program as keys (terminal_reports.h reads them).
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "pc/virtual/machine_types.h"
 
 struct TerminalInput {
-  enum class Kind { Key, ModeReport, DeviceAttributes };
+  enum class Kind { Key, ModeReport, DeviceAttributes, WindowReport, GraphicsAnswer };
   Kind kind = Kind::Key;
   KeyStroke key;       // Kind::Key
   int mode = 0;        // Kind::ModeReport: CSI ? mode ; state $ y
   int modeState = 0;   // 0 not recognised, 1 set, 2 reset, 3 permanently set, 4 permanently reset
+  std::vector<int> attributes;  // Kind::DeviceAttributes: CSI ? class ; attribute ; ... c
+  // Kind::WindowReport: CSI 4 ; height ; width t (the text area) or CSI 6 ; height ; width t (a cell), in pixels.
+  int report = 0, height = 0, width = 0;
+  std::string graphics;  // Kind::GraphicsAnswer: what kitty's APC answer holds after its G, up to ST
 };
 
 class KeyDecoder {
@@ -44,14 +49,17 @@ class KeyDecoder {
 
  private:
   // What is being passed over, byte by byte, without being kept.
-  enum class Skipping { Nothing, ControlSequence, OscString, CommandString };
+  // An APC is a command string whose beginning is kept (kitty answers in one).
+  enum class Skipping { Nothing, ControlSequence, OscString, CommandString, ApplicationString };
 
   size_t Decode(std::vector<TerminalInput>& out, bool final);  // the bytes it took
-  // Passes over skipped bytes from b on; the bytes taken, or left + 1 when it needs more.
-  size_t Skip(const uint8_t* b, size_t left, bool final);
+  // Passes over skipped bytes from b on; the bytes taken, or left + 1 when it needs more. An
+  // application string's answer, at its end, goes to out.
+  size_t Skip(const uint8_t* b, size_t left, bool final, std::vector<TerminalInput>& out);
 
   uint64_t escTimeoutUs_;
   std::vector<uint8_t> pending_;  // after each Feed, no longer than the longest key's sequence
   uint64_t pendingSinceUs_ = 0;
   Skipping skipping_ = Skipping::Nothing;
+  std::string applicationString_;  // its first bytes, no more than an answer's
 };

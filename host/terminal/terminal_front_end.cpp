@@ -5,18 +5,23 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <memory>
+#include <string>
 #include <cstdio>
 #include <cstdlib>
 
+#include "host/graphics/picture_encoder.h"
 #include "host/terminal/key_decoder.h"
 #include "host/terminal/screen_renderer.h"
 #include "host/terminal/terminal_environment.h"
+#include "host/terminal/terminal_probe.h"
 #include "host/terminal/terminal_session.h"
 
 namespace {
 
 const int SynchronizedOutputMode = 2026;
-const int AnswerWaitMs = 200;  // at the end, for the answer to the start's queries, if it is still out
+const int AnswerWaitMs = 200;
+const char HideCursorText[] = "\x1b[?25l";  // at the end, for the answer to the start's queries, if it is still out
 
 // The Linux console and its kind take a mode query's intermediate byte for its end and print the
 // rest: they are not asked.
@@ -33,18 +38,25 @@ std::string ResizeText(TerminalSize size) {
   return text;
 }
 
+const char* ProtocolName(PictureProtocol protocol) { return protocol == PictureProtocol::Kitty ? "kitty" : "sixel"; }
+
+// The page as text, or, in a terminal that shows pictures, the window's picture of it: the same
+// keys, the same way back. The text is drawn from the first frame on; the picture takes over once
+// the terminal has said it shows one and how large its text area is in pixels.
 class TerminalFrontEnd : public FrontEnd {
  public:
-  TerminalFrontEnd(TerminalSession& session, bool asked)
+  TerminalFrontEnd(TerminalSession& session, bool asked, GraphicsChoice graphics, bool multiplexer)
       : session_(session),
         renderer_(ColourDepthOfEnvironment(std::getenv("NO_COLOR"), std::getenv("COLORTERM"), std::getenv("TERM")),
                   CharsetOfLocale()),
         size_(session.Size()),
         startSize_(size_),
-        answersOutstanding_(asked) {}
+        probe_(graphics, asked, multiplexer, 0) {
+    session_.Write(probe_.Start(0));
+  }
 
   void TakeInput(uint64_t nowUs, FrontEndInput& input) override {
-    if (!HandleSignals()) {
+    if (!HandleSignals(nowUs)) {
       input.stop = true;
       return;
     }
@@ -52,6 +64,19 @@ class TerminalFrontEnd : public FrontEnd {
   }
 
   void ShowFrame(const DisplayState& display, uint64_t nowNs) override {
+    lastFrameNs_ = nowNs;
+    if (!picture_ && probe_.Protocol() != PictureProtocol::None) StartPicture(nowNs);
+    if (picture_) {
+      std::string frame = picture_->Frame(display, nowNs);
+      if (!frame.empty()) session_.Write(frame);
+      return;
+    }
+    // A terminal that does not know kitty's query may have printed it: the text is drawn whole again
+    // once the question is over.
+    if (!repaintedAfterQuestions_ && probe_.SecondRoundOver(nowNs / 1000)) {
+      repaintedAfterQuestions_ = true;
+      renderer_.RepaintAll();
+    }
     FitTerminal(display);
     std::string frame = renderer_.Frame(display, size_, nowNs);
     if (!frame.empty()) session_.Write(frame);
@@ -61,25 +86,36 @@ class TerminalFrontEnd : public FrontEnd {
   void ShowLastPage(const DisplayState& display, uint64_t nowNs) override {
     // The terminal's answers to the start's queries must not reach the shell as typed text.
     auto waitUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(AnswerWaitMs);
-    while (answersOutstanding_ && !session_.HungUp() && std::chrono::steady_clock::now() < waitUntil) {
+    while (probe_.Outstanding() > 0 && !session_.HungUp() && std::chrono::steady_clock::now() < waitUntil) {
       char buffer[256];
       size_t n = session_.Read(buffer, sizeof buffer, 20);
       std::vector<TerminalInput> inputs;
       decoder_.Feed(std::string_view(buffer, n), nowNs / 1000, inputs);
       for (const TerminalInput& input : inputs)
-        if (input.kind == TerminalInput::Kind::DeviceAttributes) answersOutstanding_ = false;
+        if (input.kind != TerminalInput::Kind::Key) probe_.Take(input, nowNs / 1000);
     }
-    session_.End(renderer_.FinalPage(display, size_));
+    session_.End(renderer_.FinalPage(display, size_));  // the picture taken away first (the restore's prefix)
   }
 
   int WakeFd() const override { return session_.InputFd(); }
-  bool WaitsOnTime() const override { return decoder_.Waiting(); }  // an Esc until it is told from a sequence
+  // An Esc until it is told from a sequence; a new size of the picture until it has settled; the
+  // terminal's answers until they are in or too late.
+  bool WaitsOnTime() const override {
+    return decoder_.Waiting() || (picture_ && picture_->Holding(lastFrameNs_)) ||
+           probe_.AwaitingAnswers(lastFrameNs_ / 1000);
+  }
 
   int EndingSignal() const { return endingSignal_; }
+  // A protocol the person named, never shown for want of the text area's pixel size: why, or nothing.
+  std::string PictureNotShown() const {
+    if (picture_ || probe_.Protocol() == PictureProtocol::None) return std::string();
+    return std::string("--graphics ") + ProtocolName(probe_.Protocol()) +
+           ": the terminal told no size in pixels (neither its answers nor the pty held one), so the page was text";
+  }
 
  private:
   // False when the run is to end.
-  bool HandleSignals() {
+  bool HandleSignals(uint64_t nowUs) {
     TerminalSession::Signals signals = session_.TakeSignals();
     if (signals.ending || session_.HungUp()) {
       endingSignal_ = signals.ending ? signals.ending : SIGHUP;
@@ -98,8 +134,33 @@ class TerminalFrontEnd : public FrontEnd {
     if (signals.resized) {
       NoteSize(session_.Size());
       renderer_.RepaintAll();
+      session_.Write(probe_.AskSizesAgain());
+      if (picture_) {
+        picture_->SetTextArea(AreaNow(), nowUs * 1000);
+        if (signals.suspend || signals.continued) picture_->RepaintAll();
+      }
     }
     return true;
+  }
+
+  TextArea AreaNow() const {
+    TerminalSession::Pixels pixels = session_.PixelSize();
+    return probe_.Area(size_.columns, size_.rows, pixels.width, pixels.height);
+  }
+
+  // The picture replaces the text once the terminal's text area is known. It needs no number of
+  // cells: any text area shows it whole, so a terminal that grew for the text is asked back.
+  void StartPicture(uint64_t nowNs) {
+    TextArea area = AreaNow();
+    if (!area.Usable()) return;
+    picture_ = probe_.Protocol() == PictureProtocol::Kitty ? MakeKittyEncoder() : MakeSixelEncoder();
+    picture_->SetTextArea(area, nowNs);
+    session_.SetRestorePrefix(picture_->Finish());
+    session_.Write(HideCursorText);  // the text may have shown it; the picture draws the PC's own
+    if (askedFor_.columns > 0 && !(askedFor_ == startSize_)) {
+      askedFor_ = startSize_;
+      session_.Write(ResizeText(startSize_));
+    }
   }
 
   void ReadKeys(uint64_t nowUs, FrontEndInput& input) {
@@ -125,7 +186,13 @@ class TerminalFrontEnd : public FrontEnd {
           if (terminalInput.mode == SynchronizedOutputMode)
             renderer_.UseSynchronizedOutput(terminalInput.modeState >= 1 && terminalInput.modeState <= 3);
           break;
-        case TerminalInput::Kind::DeviceAttributes: answersOutstanding_ = false; break;
+        case TerminalInput::Kind::DeviceAttributes:
+        case TerminalInput::Kind::WindowReport:
+        case TerminalInput::Kind::GraphicsAnswer:
+          session_.Write(probe_.Take(terminalInput, nowUs));
+          if (picture_ && terminalInput.kind == TerminalInput::Kind::WindowReport)
+            picture_->SetTextArea(AreaNow(), nowUs * 1000);
+          break;
       }
     }
   }
@@ -169,7 +236,10 @@ class TerminalFrontEnd : public FrontEnd {
   TerminalSize size_;
   const TerminalSize startSize_;
   TerminalSize askedFor_;  // the size the terminal was last asked to take
-  bool answersOutstanding_;  // the start's queries, until the device attributes come back
+  TerminalProbe probe_;
+  std::unique_ptr<PictureEncoder> picture_;  // once the terminal shows pictures
+  uint64_t lastFrameNs_ = 0;
+  bool repaintedAfterQuestions_ = false;
   int endingSignal_ = 0;
   bool breakPressed_ = false;
 };
@@ -183,7 +253,7 @@ int KeyboardFd() {
 
 }  // namespace
 
-int RunInTerminal(void (*programEntry)(), const LiveOptions& options) {
+int RunInTerminal(void (*programEntry)(), const LiveOptions& options, GraphicsChoice graphics) {
   if (auto why = WhyTerminalCannotPlaceTheCursor(std::getenv("TERM"))) {
     std::fprintf(stderr, "quorvale: %s\n", why->c_str());
     return 1;
@@ -195,11 +265,15 @@ int RunInTerminal(void (*programEntry)(), const LiveOptions& options) {
     std::fprintf(stderr, "quorvale: %s\n", error.c_str());
     return 1;
   }
-  TerminalFrontEnd frontEnd(session, ask);
+  TerminalFrontEnd frontEnd(session, ask, graphics,
+                            InsideMultiplexer(std::getenv("TMUX"), std::getenv("STY"), std::getenv("TERM")));
   LiveResult result = RunLive(programEntry, options, frontEnd);
+  std::string notShown = frontEnd.PictureNotShown();
   if (result.stoppedByFrontEnd) {
     session.End(std::string());
+    if (!notShown.empty()) std::fprintf(stderr, "quorvale: %s\n", notShown.c_str());
     TerminalSession::RaiseAgain(frontEnd.EndingSignal());
   }
+  if (!notShown.empty()) std::fprintf(stderr, "quorvale: %s\n", notShown.c_str());
   return result.ExitStatus();
 }

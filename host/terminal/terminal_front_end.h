@@ -4,8 +4,10 @@
 #pragma once
 
 #include "host/live/live_run.h"
+#include "host/terminal/terminal_probe.h"
 
 // Runs the program live in this terminal until it ends and returns its exit status (StoppedStatus
 // when stopped at untilUs). Standard output must be a terminal. A signal that ends the run is raised
-// again once the terminal is restored, so this does not return then.
-int RunInTerminal(void (*programEntry)(), const LiveOptions& options);
+// again once the terminal is restored, so this does not return then. graphics: text, a picture
+// protocol, or whichever the terminal answers that it shows (terminal_probe.h).
+int RunInTerminal(void (*programEntry)(), const LiveOptions& options, GraphicsChoice graphics = GraphicsChoice::Auto);

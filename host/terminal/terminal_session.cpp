@@ -28,7 +28,7 @@ int terminalFd = -1;
 termios foundModes;
 char restoreBytes[256];
 size_t restoreLength = 0;      // with what is to follow the terminal's modes
-size_t restoreModesLength = 0;  // the terminal's modes alone
+size_t restoreModesLength = 0;  // up to the terminal's modes (what goes before them included)
 volatile sig_atomic_t takenOver = 0;
 
 volatile sig_atomic_t endingSignal = 0;
@@ -100,14 +100,17 @@ class SignalsBlocked {
   sigset_t before_;
 };
 
-void SetRestoreBytes(const std::string& extra) {
+// What goes before the terminal's modes (taking a picture away), and after them (a resize).
+std::string restorePrefix, restoreExtra;
+
+void SetRestoreBytes() {
+  std::string bytes = restorePrefix + RestoreText;
+  size_t modesLength = std::min(bytes.size(), sizeof restoreBytes);
+  bytes += restoreExtra;
   SignalsBlocked blocked;
-  size_t length = std::strlen(RestoreText);
-  std::memcpy(restoreBytes, RestoreText, length);
-  size_t extraLength = std::min(extra.size(), sizeof restoreBytes - length);
-  std::memcpy(restoreBytes + length, extra.data(), extraLength);
-  restoreLength = length + extraLength;
-  restoreModesLength = length;
+  restoreLength = std::min(bytes.size(), sizeof restoreBytes);
+  std::memcpy(restoreBytes, bytes.data(), restoreLength);
+  restoreModesLength = modesLength;
 }
 
 termios RawModes(const termios& found) {
@@ -155,7 +158,9 @@ bool TerminalSession::Begin(int inputFd, int outputFd, bool withQueries, std::st
   inputFd_ = inputFd;
   outputFd_ = outputFd;
   terminalFd = outputFd;
-  SetRestoreBytes(std::string());
+  restorePrefix.clear();
+  restoreExtra.clear();
+  SetRestoreBytes();
   for (int signal : EndingSignals) Install(signal, OnEndingSignal);
   for (size_t i = 0; i < sizeof CrashSignals / sizeof CrashSignals[0]; ++i)
     Install(CrashSignals[i], OnCrash, &earlierCrashActions[i]);
@@ -179,7 +184,15 @@ void TerminalSession::TakeOver(bool withQueries) {
   Write(text);
 }
 
-void TerminalSession::SetRestoreExtra(const std::string& bytes) { SetRestoreBytes(bytes); }
+void TerminalSession::SetRestoreExtra(const std::string& bytes) {
+  restoreExtra = bytes;
+  SetRestoreBytes();
+}
+
+void TerminalSession::SetRestorePrefix(const std::string& bytes) {
+  restorePrefix = bytes;
+  SetRestoreBytes();
+}
 
 void TerminalSession::End(const std::string& text) {
   if (!Active()) return;
@@ -221,6 +234,12 @@ TerminalSize TerminalSession::Size() const {
   winsize size;
   if (ioctl(outputFd_, TIOCGWINSZ, &size) != 0) return TerminalSize{};
   return TerminalSize{size.ws_col, size.ws_row};
+}
+
+TerminalSession::Pixels TerminalSession::PixelSize() const {
+  winsize size;
+  if (ioctl(outputFd_, TIOCGWINSZ, &size) != 0) return Pixels{};
+  return Pixels{size.ws_xpixel, size.ws_ypixel};
 }
 
 TerminalSession::Signals TerminalSession::TakeSignals() {

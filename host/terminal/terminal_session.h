@@ -34,6 +34,8 @@ class TerminalSession {
 
   // Bytes sent after the terminal's own modes on the way back (a resize to the size it had).
   void SetRestoreExtra(const std::string& bytes);
+  // Bytes sent first on every way back, on the alternate screen still (what takes a picture away).
+  void SetRestorePrefix(const std::string& bytes);
 
   void Write(const std::string& bytes);
   // What has arrived, without waiting (up to size bytes); waitMs > 0 waits that long for something.
@@ -41,6 +43,11 @@ class TerminalSession {
   bool HungUp() const { return hungUp_; }
   int InputFd() const { return hungUp_ ? -1 : inputFd_; }
   TerminalSize Size() const;
+  // The text area in pixels as the pty holds it (0 where the terminal does not set it).
+  struct Pixels {
+    int width = 0, height = 0;
+  };
+  Pixels PixelSize() const;
 
   // The signals that arrived since the last call.
   struct Signals {

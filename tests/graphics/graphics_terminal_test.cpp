@@ -4,13 +4,20 @@
 // window is read back and compared with the capture tool's PNG of the same moment, scaled as the
 // encoder scales it: kitty pixel for pixel as the window shows it, xterm by sixel's rule in the 16
 // colours. A terminal that is not installed is skipped (in CI, a failure).
+//
+// Then the same terminals run quorvale itself with --graphics auto (the default): the title after
+// the reveal, the info screen and the title's status row after a change must each be the capture
+// tool's picture of a moment of that stretch, which shows that auto chose kitty's protocol in kitty
+// and sixel in xterm (neither shows the other's).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <map>
 
 #include "child_process.h"
 #include "expected_pictures.h"
@@ -108,9 +115,109 @@ class GraphicsTerminal : public testing::Test {
     EXPECT_TRUE(run.WaitForExit(StepTimeoutMs));
   }
 
+  // quorvale run by the terminal through graphics_test_program's size mode, with a fixed time and keys.
+  void RunQuorvale(const std::string& terminal, std::vector<std::string> arguments,
+                   std::vector<std::string> environment, const Comparison& difference);
+
   std::string folder_;
   XSession x_;
 };
+
+// The run's keys: the info screen from 6 s to 10 s, the end at 18 s.
+const char QuorvaleKeys[] = "6s i 4s x 8s x";
+
+struct Stretch {
+  const char* name;
+  uint64_t fromUs, toUs;  // what the display shows meanwhile, every change of it a candidate
+};
+const Stretch Stretches[] = {
+    {"the title after the reveal", 4200000, 5900000},
+    {"the info screen", 6300000, 9900000},
+    {"the title's status row after a change", 10300000, 17800000},
+};
+const uint64_t CandidateStepUs = 10000;
+
+// The capture tool's pictures of the stretch, every CandidateStepUs, each distinct one once.
+std::vector<Raster> Candidates(const Stretch& stretch, const std::string& folder) {
+  std::vector<std::string> arguments = {"--time", TitleRunTime, "--keys", QuorvaleKeys, "--until", "19s"};
+  std::vector<std::string> paths;
+  for (uint64_t at = stretch.fromUs; at < stretch.toUs; at += CandidateStepUs) {
+    paths.push_back(folder + "/candidate_" + std::to_string(at) + ".png");
+    arguments.push_back("--png");
+    arguments.push_back(std::to_string(at) + "us=" + paths.back());
+  }
+  ChildProcess capture(CAPTURE_TOOL, arguments, {});
+  EXPECT_TRUE(capture.WaitForExit(StepTimeoutMs));
+  std::vector<Raster> distinct;
+  for (const std::string& path : paths) {
+    std::string error;
+    Raster raster = ReadCapturePng(path, error);
+    EXPECT_TRUE(error.empty()) << error;
+    unlink(path.c_str());
+    if (distinct.empty() || distinct.back().indices != raster.indices) distinct.push_back(raster);
+  }
+  return distinct;
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void GraphicsTerminal::RunQuorvale(const std::string& terminal, std::vector<std::string> arguments,
+                                   std::vector<std::string> environment, const Comparison& difference) {
+  std::vector<std::vector<Raster>> candidates;
+  for (const Stretch& stretch : Stretches) candidates.push_back(Candidates(stretch, folder_));
+  const std::string sizeFile = folder_ + "/size";
+  for (const std::string& tail : {std::string(GRAPHICS_TEST_PROGRAM), std::string("size"), sizeFile,
+                                  std::string(QUORVALE_PROGRAM), std::string("--terminal"), std::string("--mute")})
+    arguments.push_back(tail);
+  environment.push_back(x_.DisplayVariable());
+  environment.push_back(std::string("QUORVALE_TIME=") + TitleRunTime);
+  environment.push_back(std::string("QUORVALE_KEYS=") + QuorvaleKeys);
+  ChildProcess run(InstalledProgram(terminal), arguments, environment);
+  Window window = x_.WaitForWindow(run.Pid(), StepTimeoutMs);
+  ASSERT_NE(window, 0u) << terminal << " opened no window: " << run.Errors();
+  // quorvale starts right after the size is written: the run's virtual time from then on.
+  TextArea area;
+  for (int waited = 0; waited < StepTimeoutMs && !area.Usable(); waited += 20) {
+    std::ifstream in(sizeFile);
+    int columns = 0, rows = 0, width = 0, height = 0;
+    if (in >> columns >> rows >> width >> height) area = TextAreaOf(columns, rows, 0, 0, width, height);
+    else usleep(20000);
+  }
+  auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(area.Usable()) << terminal << " gave no pixel size";
+  for (size_t s = 0; s < std::size(Stretches); ++s) {
+    const Stretch& stretch = Stretches[s];
+    while (SecondsSince(start) < double(stretch.fromUs) / 1e6 + 0.3) usleep(20000);
+    // Until the window shows one of the stretch's pictures; in the last, until it shows a second
+    // one, after a change of the status row.
+    std::map<size_t, bool> matched;
+    size_t wanted = s + 1 == std::size(Stretches) ? 2 : 1;
+    std::string shown = "nothing read";
+    while (matched.size() < wanted && SecondsSince(start) < double(stretch.toUs) / 1e6) {
+      std::vector<uint32_t> pixels = TextAreaPixels(x_, window, area);
+      if (pixels.empty()) {
+        shown = "the window is smaller than its text area";
+        usleep(50000);
+        continue;
+      }
+      for (size_t c = 0; c < candidates[s].size(); ++c) {
+        std::string differs = difference(pixels, candidates[s][c], area);
+        if (differs.empty()) {
+          matched[c] = true;
+          break;
+        }
+        shown = differs;  // the last candidate's, to say how it differs
+      }
+      usleep(50000);
+    }
+    EXPECT_EQ(matched.size(), wanted) << terminal << ", " << stretch.name << " (" << candidates[s].size()
+                                      << " pictures in it), text area " << area.Width() << "x" << area.Height()
+                                      << ": " << shown;
+  }
+  EXPECT_TRUE(run.WaitForExit(StepTimeoutMs)) << terminal << ": quorvale did not end";
+}
 
 TEST_F(GraphicsTerminal, KittyShowsTheTitleAndAStatusChange) {
   if (!Installed("kitty")) SKIP_FOR_MISSING_TOOL() << "kitty is not installed (Debian's package kitty)";
@@ -118,6 +225,20 @@ TEST_F(GraphicsTerminal, KittyShowsTheTitleAndAStatusChange) {
       {"--config", "NONE", "-o", "window_padding_width=0", "-o", "placement_strategy=top-left", "-o", "remember_window_size=no", "-o",
        "initial_window_width=1000", "-o", "initial_window_height=760", GRAPHICS_TEST_PROGRAM, "kitty", folder_},
       {"LIBGL_ALWAYS_SOFTWARE=1"}, KittyDifference);
+}
+
+TEST_F(GraphicsTerminal, QuorvaleInKittyShowsItsPictureThroughKittysProtocol) {
+  if (!Installed("kitty")) SKIP_FOR_MISSING_TOOL() << "kitty is not installed (Debian's package kitty)";
+  RunQuorvale("kitty",
+              {"--config", "NONE", "-o", "window_padding_width=0", "-o", "placement_strategy=top-left", "-o",
+               "remember_window_size=no", "-o", "initial_window_width=1000", "-o", "initial_window_height=760"},
+              {"LIBGL_ALWAYS_SOFTWARE=1"}, KittyDifference);
+}
+
+TEST_F(GraphicsTerminal, QuorvaleInXtermAsAVt340ShowsItsPictureInSixel) {
+  if (!Installed("xterm")) SKIP_FOR_MISSING_TOOL() << "xterm is not installed (Debian's package xterm)";
+  RunQuorvale("xterm", {"-b", "0", "-ti", "vt340", "-xrm", "XTerm*decTerminalID: vt340", "-geometry", "160x40+0+0", "-e"},
+              {}, SixelDifference);
 }
 
 // Wider than 4:3, so that the picture reaches as far down as sixel lets it.

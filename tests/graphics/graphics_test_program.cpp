@@ -6,6 +6,9 @@
 // picture and then FOLDER/title (what it drew: the area, the virtual time, the bytes); once
 // FOLDER/next exists, the status change and FOLDER/status; once FOLDER/finish exists, what the
 // encoder sends on the way out, and it ends. It waits at most a minute for each.
+//   graphics_test_program size FILE PROGRAM ARGUMENT...
+// writes the terminal's grid and pixels as the pty holds them to FILE (columns, rows, width,
+// height) and then runs PROGRAM in its place: quorvale, whose picture the test then reads back.
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -45,7 +48,21 @@ void Report(const std::string& path, const TextArea& area, const HeldDisplay& sh
 
 }  // namespace
 
+// The text area quorvale will find, for the test, before quorvale runs in this process.
+int WriteSizeAndRun(char** argv) {
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return 1;
+  std::string path = argv[2];
+  std::ofstream(path + ".part") << size.ws_col << " " << size.ws_row << " " << size.ws_xpixel << " " << size.ws_ypixel
+                                << "\n";
+  std::rename((path + ".part").c_str(), path.c_str());
+  execv(argv[3], argv + 3);
+  std::perror("graphics_test_program: exec");
+  return 127;
+}
+
 int main(int argc, char** argv) {
+  if (argc >= 4 && std::strcmp(argv[1], "size") == 0) return WriteSizeAndRun(argv);
   if (argc != 3 || (std::strcmp(argv[1], "kitty") != 0 && std::strcmp(argv[1], "sixel") != 0)) {
     std::fprintf(stderr, "usage: graphics_test_program kitty|sixel FOLDER\n");
     return 2;

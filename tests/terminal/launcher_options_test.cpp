@@ -47,6 +47,34 @@ TEST(LauncherOptions, ItsOwnOptionsAndNothingElse) {
   EXPECT_TRUE(ignored->live.mute);
 }
 
+TEST(LauncherOptions, GraphicsChoosesThePictureOrTheText) {
+  struct GraphicsCase {
+    std::vector<std::string> arguments;
+    bool ok;
+    GraphicsChoice graphics;
+  };
+  const GraphicsCase cases[] = {
+      {{}, true, GraphicsChoice::Auto},
+      {{"--graphics", "kitty"}, true, GraphicsChoice::Kitty},
+      {{"--graphics=sixel"}, true, GraphicsChoice::Sixel},
+      {{"--graphics", "text", "--graphics", "auto"}, true, GraphicsChoice::Auto},
+      {{"--graphics", "text"}, true, GraphicsChoice::Text},
+      {{"--graphics", "iterm"}, false, GraphicsChoice::Auto},
+      {{"--graphics"}, false, GraphicsChoice::Auto},
+  };
+  for (const GraphicsCase& c : cases) {
+    std::string name = c.arguments.empty() ? "none" : c.arguments.back();
+    std::string error;
+    auto options = ParseLauncherOptions(c.arguments, error);
+    ASSERT_EQ(options.has_value(), c.ok) << name;
+    if (!c.ok) {
+      EXPECT_NE(error.find("auto, kitty, sixel or text"), std::string::npos) << name << ": " << error;
+      continue;
+    }
+    EXPECT_EQ(options->graphics, c.graphics) << name;
+  }
+}
+
 TEST(LauncherOptions, TestingAidsFromTheEnvironment) {
   RunSetup options;
   std::string error;

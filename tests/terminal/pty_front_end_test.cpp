@@ -61,7 +61,8 @@ void ExpectRestored(PtyRun& run, const std::string& name) {
   const std::string& out = run.Output();
   EXPECT_NE(out.rfind("\x1b[?7l"), std::string::npos) << name;
   EXPECT_GT(out.rfind("\x1b[?7h"), out.rfind("\x1b[?7l")) << name << ": wrapping on again";
-  EXPECT_GT(out.rfind("\x1b[0m"), out.rfind("\x1b[38;2")) << name << ": colours reset";
+  size_t coloured = out.rfind("\x1b[38;2");  // none where the page was only ever a picture
+  if (coloured != std::string::npos) EXPECT_GT(out.rfind("\x1b[0m"), coloured) << name << ": colours reset";
 }
 
 PtyRunOptions Options(std::vector<std::string> environment, std::vector<std::string> arguments = {"--mute"}) {
@@ -90,7 +91,10 @@ TEST(TerminalFrontEnd, EveryWayOutLeavesTheTerminalAsItWas) {
   };
   for (const ExitCase& c : cases) {
     PtyRun run(TestProgram, Options({std::string("QUORVALE_TEST_PROGRAM=") + c.program}));
-    ASSERT_TRUE(run.PumpUntil([&] { return run.Terminal().AltScreen() && run.Terminal().RowText(1) != std::string(80, ' '); }, WaitMs))
+    // The program's first words (libvterm prints kitty's query, which it does not know, until the
+    // page is drawn again).
+    ASSERT_TRUE(run.PumpUntil([&] { return RowStartsWith(run, 1, "keys:") || RowStartsWith(run, 1, "about to crash"); },
+                              WaitMs))
         << c.name << "\n" << Screen(run);
     EXPECT_NE(DescribeModes(run.ModesNow()), DescribeModes(run.ModesAtStart())) << c.name << ": raw while running";
     c.act(run);
@@ -109,6 +113,77 @@ TEST(TerminalFrontEnd, EveryWayOutLeavesTheTerminalAsItWas) {
       EXPECT_TRUE(ScreenHas(run, "^C")) << Screen(run);
     }
     ExpectRestored(run, c.name);
+  }
+}
+
+// In a terminal that shows kitty's pictures (here told to quorvale, with the text area's size in
+// pixels answered as such a terminal answers it), every way out takes the image away before the
+// terminal's modes are given back, and the last page is left as text as ever.
+TEST(TerminalFrontEnd, EveryWayOutTakesThePictureAway) {
+  struct ExitCase {
+    const char* name;
+    const char* program;
+    std::function<void(PtyRun&)> act;
+    bool lastPage;
+  };
+  const ExitCase cases[] = {
+      {"q", "keys", [](PtyRun& run) { run.Type("q"); }, true},
+      {"Ctrl-C", "keys", [](PtyRun& run) { run.Type("\x03"); }, true},
+      {"SIGTERM", "keys", [](PtyRun& run) { run.Signal(SIGTERM); }, false},
+      {"SIGQUIT from Ctrl-\\", "keys", [](PtyRun& run) { run.Type("\x1c"); }, false},
+      {"SIGHUP", "keys", [](PtyRun& run) { run.Signal(SIGHUP); }, false},
+      {"a crash", "crash", [](PtyRun&) {}, false},
+      {"Ctrl-Z, then q after fg", "keys", [](PtyRun& run) {
+         run.Type("\x1a");
+         ASSERT_TRUE(run.PumpUntil([&] { return run.Stopped(); }, WaitMs));
+         EXPECT_FALSE(run.Terminal().AltScreen()) << "given back while stopped";
+         size_t stopped = run.Output().size();
+         run.Signal(SIGCONT);
+         ASSERT_TRUE(run.PumpUntil([&] { return run.Output().find("\x1b_Ga=T", stopped) != std::string::npos; }, WaitMs))
+             << "the whole picture again";
+         run.Type("q");
+       }, true},
+  };
+  const std::string Delete = "\x1b_Ga=d,d=I,i=";
+  for (const ExitCase& c : cases) {
+    PtyRun run(TestProgram, Options({std::string("QUORVALE_TEST_PROGRAM=") + c.program}, {"--mute", "--graphics", "kitty"}));
+    ASSERT_TRUE(run.PumpUntil([&] { return run.Output().find("\x1b[14t") != std::string::npos; }, WaitMs)) << c.name;
+    run.Type("\x1b[4;400;720t");
+    ASSERT_TRUE(run.PumpUntil([&] { return run.Output().find("\x1b_Ga=T") != std::string::npos; }, WaitMs))
+        << c.name << ": no picture";
+    run.Pump(500);  // the program at its keys (the page is a picture: nothing to read it by)
+    c.act(run);
+    ASSERT_TRUE(run.WaitForExit(WaitMs)) << c.name;
+    const std::string& out = run.Output();
+    size_t leave = out.rfind("\x1b[?1049l");
+    ASSERT_NE(leave, std::string::npos) << c.name;
+    size_t deleted = out.rfind(Delete, leave);
+    EXPECT_NE(deleted, std::string::npos) << c.name << ": the image deleted on the alternate screen";
+    EXPECT_EQ(deleted, out.rfind("\x1b_G")) << c.name << ": nothing drawn after it";
+    if (c.lastPage) {
+      EXPECT_TRUE(RowStartsWith(run, 1, "keys:")) << c.name << ": the last page as text\n" << Screen(run);
+    }
+    ExpectRestored(run, c.name);
+  }
+}
+
+// Inside tmux or screen the multiplexer answers for itself and passes no picture on: nothing is
+// asked beyond what a text terminal is always asked, and the page is text.
+TEST(TerminalFrontEnd, InsideAMultiplexerThePageIsTextAndNothingMoreIsAsked) {
+  const std::vector<std::string> environments[] = {
+      {"TMUX=/tmp/tmux-0/default,1,0"}, {"STY=1.pts-0.host"}, {"TERM=screen-256color"}, {"TERM=tmux-256color"}};
+  for (const std::vector<std::string>& environment : environments) {
+    std::vector<std::string> all = environment;
+    all.push_back("QUORVALE_TEST_PROGRAM=keys");
+    PtyRun run(TestProgram, Options(all));
+    ASSERT_TRUE(run.PumpUntil([&] { return RowStartsWith(run, 1, "keys:"); }, WaitMs)) << environment[0];
+    run.Pump(300);
+    run.Type("q");
+    ASSERT_TRUE(run.WaitForExit(WaitMs)) << environment[0];
+    EXPECT_EQ(run.Output().find("\x1b_G"), std::string::npos) << environment[0];
+    EXPECT_EQ(run.Output().find("\x1b[14t"), std::string::npos) << environment[0];
+    EXPECT_EQ(run.Output().find("\x1b[c", run.Output().find("\x1b[c") + 1), std::string::npos)
+        << environment[0] << ": the start's device attributes alone";
   }
 }
 
@@ -375,8 +450,10 @@ TEST(TerminalFrontEnd, TheTitleScreenAndTheLastPageAreTheCaptureToolsPages) {
     ASSERT_TRUE(shown.AltScreen());
     ExpectSamePage(shown, page, "the title screen at 5 s");
     const std::string& out = run.Output();
-    EXPECT_EQ(out.find("\x1b[2J", out.find("\x1b[2J") + 1), std::string::npos)
-        << "one full repaint, at the start: after it only what changed";
+    size_t second = out.find("\x1b[2J", out.find("\x1b[2J") + 1);
+    EXPECT_NE(second, std::string::npos) << "the page drawn again after the terminal's answers";
+    EXPECT_EQ(out.find("\x1b[2J", second + 1), std::string::npos)
+        << "two full repaints, at the start and after the answers: after them only what changed";
     ExpectRestored(run, "stopped at 5 s");
   }
   {
