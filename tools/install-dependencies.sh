@@ -5,7 +5,7 @@
 #   web   build and serve the web page (tools/run-web.sh): play's, with clang 19 for wasm32, binaryen
 #         and Node.js (no browser)
 #   dos   build quorvale.com and play it in DOSBox (tools/run-dosbox.sh): play's, with g++'s 16-bit
-#         multilib and DOSBox
+#         multilib, DOSBox, and zip for the release quorvale.zip
 #   test  everything every test and benchmark needs (tools/test.sh, CI): the default
 #   bash tools/install-dependencies.sh [play|web|dos|test] [--list]
 # --list prints the set's packages and installs nothing.
@@ -29,12 +29,15 @@ done
 play=(build-essential cmake pkg-config vgabios libpng-dev libgif-dev libasound2-dev libtelnet-dev
       libsixel-dev libncurses-dev libx11-dev libsdl2-2.0-0)
 web=(clang-19 lld-19 libc++-19-dev-wasm32 libclang-rt-19-dev-wasm32 wasi-libc binaryen nodejs)
-dos=(g++-multilib binutils dosbox)
+dos=(g++-multilib binutils dosbox zip)
 # The tests and benchmarks on top of all of that: GoogleTest and Google Benchmark, libvterm for the
 # terminal's tests, SDL2's development package, ffmpeg for the MP4s, X servers and the terminals
-# and browsers the front ends are checked in, ansilove for the scene's files, clang 19's libFuzzer.
+# and browsers the front ends are checked in, ansilove for the scene's files, clang 19's libFuzzer;
+# for what is installed: man and mandoc to read the manual pages, desktop-file-utils for the desktop
+# entry, lintian for the Debian package, unzip for the DOS release.
 test=(libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev libsdl2-dev ffmpeg xvfb openbox xdotool
-      x11-xkb-utils ansilove kitty xterm chromium libclang-rt-19-dev)
+      x11-xkb-utils ansilove kitty xterm chromium libclang-rt-19-dev
+      man-db mandoc desktop-file-utils lintian unzip)
 case "$set_name" in
   play) packages=("${play[@]}") ;;
   web) packages=("${play[@]}" "${web[@]}") ;;
