@@ -6,8 +6,11 @@
 #         and Node.js (no browser)
 #   dos   build quorvale.com and play it in DOSBox (tools/run-dosbox.sh): play's, with g++'s 16-bit
 #         multilib, DOSBox, and zip for the release quorvale.zip
+#   package  build the Debian package with the web page and quorvale.com in it (cpack --preset
+#         package): web's and dos's, with file, which CPack runs on the programs to find the
+#         libraries they link
 #   test  everything every test and benchmark needs (tools/test.sh, CI): the default
-#   bash tools/install-dependencies.sh [play|web|dos|test] [--list]
+#   bash tools/install-dependencies.sh [play|web|dos|package|test] [--list]
 # --list prints the set's packages and installs nothing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,9 +18,9 @@ set_name=test
 list_only=""
 for argument in "$@"; do
   case "$argument" in
-    play | web | dos | test) set_name=$argument ;;
+    play | web | dos | package | test) set_name=$argument ;;
     --list) list_only=yes ;;
-    *) echo "usage: install-dependencies.sh [play|web|dos|test] [--list]" >&2; exit 2 ;;
+    *) echo "usage: install-dependencies.sh [play|web|dos|package|test] [--list]" >&2; exit 2 ;;
   esac
 done
 
@@ -30,6 +33,7 @@ play=(build-essential cmake pkg-config vgabios libpng-dev libgif-dev libasound2-
       libsixel-dev libncurses-dev libx11-dev libsdl2-2.0-0)
 web=(clang-19 lld-19 libc++-19-dev-wasm32 libclang-rt-19-dev-wasm32 wasi-libc binaryen nodejs)
 dos=(g++-multilib binutils dosbox zip)
+package=(file)
 # The tests and benchmarks on top of all of that: GoogleTest and Google Benchmark, libvterm for the
 # terminal's tests, SDL2's development package, ffmpeg for the MP4s, X servers and the terminals
 # and browsers the front ends are checked in, ansilove for the scene's files, clang 19's libFuzzer;
@@ -42,7 +46,8 @@ case "$set_name" in
   play) packages=("${play[@]}") ;;
   web) packages=("${play[@]}" "${web[@]}") ;;
   dos) packages=("${play[@]}" "${dos[@]}") ;;
-  test) packages=("${play[@]}" "${web[@]}" "${dos[@]}" "${test[@]}") ;;
+  package) packages=("${play[@]}" "${web[@]}" "${dos[@]}" "${package[@]}") ;;
+  test) packages=("${play[@]}" "${web[@]}" "${dos[@]}" "${package[@]}" "${test[@]}") ;;
 esac
 if [ -n "$list_only" ]; then
   printf '%s\n' "${packages[@]}"
