@@ -5,6 +5,12 @@
 #   package_build.sh SOURCE_DIR FOLDER
 set -euo pipefail
 source_dir=${1:?usage: package_build.sh SOURCE_DIR FOLDER} folder=$2
+# CPack finds the libraries the programs link through file and dpkg-shlibdeps.
+for tool in file dpkg-shlibdeps; do
+  if ! command -v "$tool" >/dev/null; then
+    exec sh "$source_dir/tests/support/missing_tool.sh" "no $tool for CPack (Debian's packages file, dpkg-dev)"
+  fi
+done
 mkdir -p "$folder"
 rm -f "$folder"/*.deb
 cd "$source_dir"
