@@ -5,9 +5,12 @@
 #   web   build and serve the web page (tools/run-web.sh): play's, with clang 19 for wasm32, binaryen
 #         and Node.js (no browser)
 #   dos   build quorvale.com and play it in DOSBox (tools/run-dosbox.sh): play's, with g++'s 16-bit
-#         multilib and DOSBox
+#         multilib, DOSBox, and zip for the release quorvale.zip
+#   package  build the Debian package with the web page and quorvale.com in it (cpack --preset
+#         package): web's and dos's, with file, which CPack runs on the programs to find the
+#         libraries they link
 #   test  everything every test and benchmark needs (tools/test.sh, CI): the default
-#   bash tools/install-dependencies.sh [play|web|dos|test] [--list]
+#   bash tools/install-dependencies.sh [play|web|dos|package|test] [--list]
 # --list prints the set's packages and installs nothing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,9 +18,9 @@ set_name=test
 list_only=""
 for argument in "$@"; do
   case "$argument" in
-    play | web | dos | test) set_name=$argument ;;
+    play | web | dos | package | test) set_name=$argument ;;
     --list) list_only=yes ;;
-    *) echo "usage: install-dependencies.sh [play|web|dos|test] [--list]" >&2; exit 2 ;;
+    *) echo "usage: install-dependencies.sh [play|web|dos|package|test] [--list]" >&2; exit 2 ;;
   esac
 done
 
@@ -29,17 +32,22 @@ done
 play=(build-essential cmake pkg-config vgabios libpng-dev libgif-dev libasound2-dev libtelnet-dev
       libsixel-dev libncurses-dev libx11-dev libsdl2-2.0-0)
 web=(clang-19 lld-19 libc++-19-dev-wasm32 libclang-rt-19-dev-wasm32 wasi-libc binaryen nodejs)
-dos=(g++-multilib binutils dosbox)
+dos=(g++-multilib binutils dosbox zip)
+package=(file)
 # The tests and benchmarks on top of all of that: GoogleTest and Google Benchmark, libvterm for the
 # terminal's tests, SDL2's development package, ffmpeg for the MP4s, X servers and the terminals
-# and browsers the front ends are checked in, ansilove for the scene's files, clang 19's libFuzzer.
+# and browsers the front ends are checked in, ansilove for the scene's files, clang 19's libFuzzer;
+# for what is installed: man and mandoc to read the manual pages, desktop-file-utils for the desktop
+# entry, lintian for the Debian package, unzip for the DOS release.
 test=(libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev libsdl2-dev ffmpeg xvfb openbox xdotool
-      x11-xkb-utils ansilove kitty xterm chromium libclang-rt-19-dev)
+      x11-xkb-utils ansilove kitty xterm chromium libclang-rt-19-dev
+      man-db mandoc desktop-file-utils lintian unzip)
 case "$set_name" in
   play) packages=("${play[@]}") ;;
   web) packages=("${play[@]}" "${web[@]}") ;;
   dos) packages=("${play[@]}" "${dos[@]}") ;;
-  test) packages=("${play[@]}" "${web[@]}" "${dos[@]}" "${test[@]}") ;;
+  package) packages=("${play[@]}" "${web[@]}" "${dos[@]}" "${package[@]}") ;;
+  test) packages=("${play[@]}" "${web[@]}" "${dos[@]}" "${package[@]}" "${test[@]}") ;;
 esac
 if [ -n "$list_only" ]; then
   printf '%s\n' "${packages[@]}"

@@ -27,7 +27,7 @@ sizes() { in_debian "apt-get install --no-install-recommends --assume-no $* 2>&1
 sets() { bash "$source_dir/tools/install-dependencies.sh" "$1" --list | tr '\n' ' '; }
 echo "the compiler and CMake: $(sizes build-essential cmake)"
 in_debian "apt-get install -y -qq --no-install-recommends build-essential cmake >/dev/null"
-for set in play web dos test; do
+for set in play web dos package test; do
   echo "$set, beyond them: $(sizes "$(sets "$set")") (+ SDL2's headers for play: libsdl2-dev's .deb, 1 MB)"
 done
 
