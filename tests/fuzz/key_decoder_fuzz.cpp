@@ -125,6 +125,8 @@ std::string StringInFront(std::string_view bytes, Cutter& cutter, size_t& bodyLe
   bool osc = introducer == ']';
   bodyLength = cutter.Next() % (bytes.size() + 1);
   std::string text = {'\x1b', introducer};
+  // An APC that begins with G is kitty's graphics answer, which the decoder reports: not one of these.
+  if (introducer == '_') text += 'x';
   for (char byte : bytes.substr(0, bodyLength))
     if (byte != '\x1b' && byte != '\x18' && byte != '\x1a' && byte != '\x03' && !(osc && byte == '\x07')) text += byte;
   text += osc && cutter.Next() % 2 ? "\x07" : "\x1b\\";
