@@ -30,7 +30,9 @@ const char TimeOfDay[] = "21:00:00.00";
 const char PixelExactSettings[] =
     "[SyncTERM]\nCustomColumns=80\nCustomRows=25\nCustomFontHeight=16\nCustomAspectWidth=8\nCustomAspectHeight=5\n"
     "ScalingFactor=1\n";
-const int Scale = 2, Inset = 3;  // the text area starts 3 pixels into the window, at twice the scale
+// The text area starts 3 pixels into the 1280x800 window, at twice the scale: the window cuts off the
+// last two of its 640 pixel columns.
+const int Scale = 2, Inset = 3, ComparedColumns = 638;
 
 std::string SynctermProgram() {
   std::string given = SYNCTERM_PROGRAM;
@@ -70,6 +72,7 @@ class SynctermCall : public ::testing::Test {
     std::string why;
     if (!x_.Start(why, XSession::Manager::Absent)) SKIP_FOR_MISSING_TOOL() << why;
     if (!Installed("xdotool")) SKIP_FOR_MISSING_TOOL() << "no xdotool to type with (Debian's package xdotool)";
+    if (!Installed("ffmpeg")) SKIP_FOR_MISSING_TOOL() << "no ffmpeg to grab the screen with (Debian's package ffmpeg)";
     char folder[] = "/tmp/syncterm_home_XXXXXX";
     home_ = mkdtemp(folder);
     port_ = FreePort();
@@ -104,10 +107,13 @@ class SynctermCall : public ::testing::Test {
                                  home_ + "/dialing.lst", "call"},
         std::vector<std::string>{"HOME=" + home_, x_.DisplayVariable()});
     for (int tries = 0; tries < 100; ++tries) {
-      std::string found = RunForOutput(x_.DisplayVariable() + " xdotool search --class syncterm 2>/dev/null");
+      std::string found = RunForOutput(x_.DisplayVariable() + " xdotool search --onlyvisible --class syncterm 2>/dev/null");
       if (!found.empty()) {
         Window window = Window(std::stoul(found.substr(found.rfind('\n', found.size() - 2) + 1)));
-        x_.Xdotool({"mousemove", "1279", "1023"});  // the pointer out of the picture
+        // At the top left, whole on the screen (a picture is only read of what is on it), and the
+        // pointer out of it.
+        x_.Xdotool({"windowmove", std::to_string(window), "0", "0"});
+        x_.Xdotool({"mousemove", "1279", "1023"});
         return window;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -123,17 +129,27 @@ class SynctermCall : public ::testing::Test {
     std::string error;
     Raster capture = ReadCapturePng(png, error);
     EXPECT_EQ(error, "");
-    XSession::Size size;
-    std::vector<uint32_t> shown = x_.Picture(window, size);
+    // The screen as ffmpeg grabs it (the window is larger than X lets a window's own picture be read
+    // while its border runs off the screen).
+    std::string shot = home_ + "/shot.png";
+    std::string display = x_.DisplayVariable().substr(std::string("DISPLAY=").size());
+    RunForOutput("ffmpeg -loglevel error -y -f x11grab -video_size " + std::to_string(XSession::ScreenWidth) + "x" +
+                 std::to_string(XSession::ScreenHeight) + " -i " + display + " -frames:v 1 " + shot);
+    PngColours screen = ReadPngColours(shot, error);
+    if (!error.empty() || window == 0) {
+      ADD_FAILURE() << "no picture of SyncTERM's window: " << error << "; the service says: " << service_->Errors();
+      return -1;
+    }
+    XSession::Size size{screen.width, screen.height};
     int differing = 0;
     for (int y = 0; y < rows * 16; ++y)
-      for (int x = 0; x < 640; ++x) {
+      for (int x = 0; x < ComparedColumns; ++x) {
         int sx = Inset + x * Scale, sy = Inset + y * Scale;
         if (sx >= size.width || sy >= size.height) return -1;
-        uint32_t pixel = shown[size_t(sy) * size_t(size.width) + size_t(sx)];
+        const Rgb& pixel = screen.pixels[size_t(sy) * size_t(size.width) + size_t(sx)];
         const Rgb& want = VgaPalette[capture.indices[size_t(y) * size_t(capture.width) + size_t(x / 8 * 9 + x % 8)]];
-        bool same = Level(int(pixel >> 16) & 255) == Level(want.red) && Level(int(pixel >> 8) & 255) == Level(want.green) &&
-                    Level(int(pixel) & 255) == Level(want.blue);
+        bool same = Level(pixel.red) == Level(want.red) && Level(pixel.green) == Level(want.green) &&
+                    Level(pixel.blue) == Level(want.blue);
         differing += !same;
       }
     return differing;
