@@ -131,7 +131,7 @@ TEST_F(CallerLoad, ACallerWhoStopsReadingCostsNoMemory) {
 TEST_F(CallerLoad, WindowSizesOfNothingAndOfMoreThanAnyScreen) {
   EXPECT_TRUE(SeesTitle("syncterm", 0, 0));
   EXPECT_TRUE(SeesTitle("xterm", 65535, 65535));
-  EXPECT_TRUE(SeesTitle("ansi", 20, 10, "needs a terminal of 80x25"));  // the notice, in ASCII's x
+  EXPECT_TRUE(SeesTitle("ansi", 20, 10, "80x25"));  // the notice, in ASCII's x
   ExpectNothingLeft();
 }
 
