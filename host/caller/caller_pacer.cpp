@@ -6,23 +6,12 @@
 #include "host/live/pacing_step.h"
 #include "host/live/real_time_pacer.h"
 
-namespace {
-
-uint64_t HostMonotonicNs() {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return uint64_t(now.tv_sec) * 1000000000ull + uint64_t(now.tv_nsec);
-}
-
-const uint64_t ShortestSleepNs = 1000000;  // closer than this to the deadline, carry on
-
-}  // namespace
-
 void CallerPacer::Start(uint64_t virtualNs) { startHostNs_ = HostMonotonicNs() - virtualNs; }
 
 void CallerPacer::Pace(uint64_t virtualNs) {
   uint64_t hostNow = HostMonotonicNs();
-  PacingStep step = NextPacingStep(startHostNs_, virtualNs, hostNow, RealTimePacer::CatchUpLimitNs, ShortestSleepNs);
+  PacingStep step = NextPacingStep(startHostNs_, virtualNs, hostNow, RealTimePacer::CatchUpLimitNs,
+                                    RealTimePacer::ShortestWaitNs);
   if (step.kind == PacingStep::Kind::CarryOnFromNow) startHostNs_ = hostNow - virtualNs;
   if (step.kind != PacingStep::Kind::Wait) return;
   if (WaitUntil(step.deadlineNs)) startHostNs_ = HostMonotonicNs() - virtualNs;  // woken early

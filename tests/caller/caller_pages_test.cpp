@@ -21,14 +21,7 @@ const char TimeOfDay[] = "QUORVALE_TIME=21:00:00.00";
 const char CtermAnswer[] = "\x1b[=67;84;101;114;109;1;332c";
 
 std::string CaptureText(const std::string& keys, const std::string& moment) {
-  std::string command = std::string(CAPTURE_TOOL) + " --time 21:00:00.00 --keys '" + keys + "' --text " + moment + "=-";
-  std::string text;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
-    pclose(pipe);
-  }
-  return text;
+  return OutputOf(std::string(CAPTURE_TOOL) + " --time 21:00:00.00 --keys '" + keys + "' --text " + moment + "=-");
 }
 
 Page FirstRows(Page page, size_t rows) {

@@ -30,5 +30,8 @@ class QuorvaleProcess {
   bool ended_ = false;
 };
 
+// What a shell command writes on its standard output.
+std::string OutputOf(const std::string& command);
+
 // A port of 127.0.0.1 that was free a moment ago.
 int FreePort();

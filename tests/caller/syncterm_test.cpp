@@ -49,16 +49,6 @@ std::string ReadAll(const std::string& path) {
   return text.str();
 }
 
-std::string RunForOutput(const std::string& command) {
-  std::string text;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
-    pclose(pipe);
-  }
-  return text;
-}
-
 // A VGA DAC's or SyncTERM's channel as its level of four (0x00, 0x54 or 0x55, 0xA8 or 0xAA, 0xFF).
 int Level(int channel) { return (channel + 0x2A) / 0x55; }
 
@@ -88,7 +78,7 @@ class SynctermCall : public ::testing::Test {
   void TearDown() override {
     syncterm_process_.reset();
     service_.reset();
-    if (!home_.empty()) RunForOutput("rm -rf '" + home_ + "'");
+    if (!home_.empty()) OutputOf("rm -rf '" + home_ + "'");
   }
 
   void StartService(const std::string& until = "") {
@@ -107,7 +97,7 @@ class SynctermCall : public ::testing::Test {
                                  home_ + "/dialing.lst", "call"},
         std::vector<std::string>{"HOME=" + home_, x_.DisplayVariable()});
     for (int tries = 0; tries < 100; ++tries) {
-      std::string found = RunForOutput(x_.DisplayVariable() + " xdotool search --onlyvisible --class syncterm 2>/dev/null");
+      std::string found = OutputOf(x_.DisplayVariable() + " xdotool search --onlyvisible --class syncterm 2>/dev/null");
       if (!found.empty()) {
         Window window = Window(std::stoul(found.substr(found.rfind('\n', found.size() - 2) + 1)));
         // At the top left, whole on the screen (a picture is only read of what is on it), and the
@@ -125,7 +115,7 @@ class SynctermCall : public ::testing::Test {
   // each cell's ninth column left out), compared by palette entry.
   int DifferingPixels(Window window, const std::string& keys, const std::string& moment, int rows) {
     std::string png = home_ + "/capture.png";
-    RunForOutput(std::string(CAPTURE_TOOL) + " --time " + TimeOfDay + " --keys '" + keys + "' --png " + moment + "=" + png);
+    OutputOf(std::string(CAPTURE_TOOL) + " --time " + TimeOfDay + " --keys '" + keys + "' --png " + moment + "=" + png);
     std::string error;
     Raster capture = ReadCapturePng(png, error);
     EXPECT_EQ(error, "");
@@ -133,7 +123,7 @@ class SynctermCall : public ::testing::Test {
     // while its border runs off the screen).
     std::string shot = home_ + "/shot.png";
     std::string display = x_.DisplayVariable().substr(std::string("DISPLAY=").size());
-    RunForOutput("ffmpeg -loglevel error -y -f x11grab -video_size " + std::to_string(XSession::ScreenWidth) + "x" +
+    OutputOf("ffmpeg -loglevel error -y -f x11grab -video_size " + std::to_string(XSession::ScreenWidth) + "x" +
                  std::to_string(XSession::ScreenHeight) + " -i " + display + " -frames:v 1 " + shot);
     PngColours screen = ReadPngColours(shot, error);
     if (!error.empty() || window == 0) {
@@ -193,7 +183,7 @@ TEST_F(SynctermCall, KeysTypedInItsWindowDoWhatTheyDoOnAPc) {
 }
 
 std::vector<SpeakerClick> TimelineClicksBefore(uint64_t untilUs) {
-  std::string events = RunForOutput(std::string(CAPTURE_TOOL) + " --time " + TimeOfDay + " --until 5s --events /dev/stdout");
+  std::string events = OutputOf(std::string(CAPTURE_TOOL) + " --time " + TimeOfDay + " --until 5s --events /dev/stdout");
   std::vector<TimelineEvent> timeline;
   std::istringstream lines(events);
   for (std::string line; std::getline(lines, line);) {

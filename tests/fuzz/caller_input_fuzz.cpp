@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "drained_socket.h"
 #include "host/caller/telnet_line.h"
 #include "host/terminal/key_decoder.h"
 
@@ -25,12 +26,6 @@ void Check(bool holds, const char* what) {
   if (!holds) {
     std::fprintf(stderr, "caller_input_fuzz: %s\n", what);
     std::abort();
-  }
-}
-
-void Drain(int fd) {
-  char buffer[65536];
-  while (recv(fd, buffer, sizeof buffer, MSG_DONTWAIT) > 0) {
   }
 }
 
