@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -46,7 +47,7 @@ class CallerLine {
 };
 
 // What serves one call over its line (the caller's screen), returning the call's exit status.
-using ServeCall = int (*)(CallerLine& line);
+using ServeCall = std::function<int(CallerLine& line)>;
 
 // At the end of a call: waits at most timeoutMs for what is still pending to go out.
 void SendPendingBeforeEnd(CallerLine& line, int timeoutMs);

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "host/caller/caller_screen.h"
+#include "host/caller/door_call.h"
 #include "host/common/message_text.h"
 #include "host/launcher/launcher_options.h"
 #include "host/terminal/terminal_front_end.h"
@@ -23,6 +25,22 @@ std::string NoWindowReason(const std::string& sdlError) {
   }
   if (named.empty()) return "no display is named (DISPLAY and WAYLAND_DISPLAY are not set)";
   return named + ": " + sdlError;
+}
+
+// A board's caller served: the live run on the caller's screen for each call.
+int ServeCallers(const LauncherOptions& options, void (*programEntry)()) {
+  CallerScreenOptions screen;
+  screen.run = options.live.run;
+  screen.mute = options.live.mute;
+  screen.charset = options.caller.charset;
+  ServeCall serveCall = [programEntry, screen](CallerLine& line) { return ServeCallerScreen(line, programEntry, screen); };
+  switch (options.caller.kind) {
+    case CallerService::Kind::StdioDoor: return RunStdioDoor(serveCall);
+    case CallerService::Kind::Door32: return RunDoor32(options.caller.dropFile, serveCall);
+    case CallerService::Kind::Telnet: return RunService(options.caller.address, options.caller.lines, serveCall);
+    case CallerService::Kind::None: break;
+  }
+  return 2;
 }
 
 }  // namespace
@@ -44,6 +62,14 @@ int LauncherMain(int argc, char** argv, void (*programEntry)()) {
   if (options->version) {
     std::printf("quorvale %s\n", QUORVALE_VERSION);
     return 0;
+  }
+  if (options->caller.kind != CallerService::Kind::None) {
+    if (!ApplyTestingAids(std::getenv("QUORVALE_TIME"), std::getenv("QUORVALE_KEYS"), std::getenv("QUORVALE_UNTIL"),
+                          options->live.run, error)) {
+      std::fprintf(stderr, "quorvale: %s\n", error.c_str());
+      return 2;
+    }
+    return ServeCallers(*options, programEntry);
   }
   if (TriesWindow(options->screen, std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"))) {
     LiveOptions live = options->live;

@@ -1,5 +1,6 @@
 #include "host/launcher/launcher_options.h"
 
+#include "host/caller/caller_terminal.h"
 #include "host/common/adapter_names.h"
 #include "host/common/command_line.h"
 #include "host/common/durations.h"
@@ -9,6 +10,7 @@
 const char LauncherUsage[] =
     "usage: quorvale [--window | --terminal] [--adapter vga|ega|cga|mda] [--graphics auto|kitty|sixel|text]\n"
     "                [--mute] [--help] [--version]\n"
+    "       quorvale --door | --door32 FILE | --serve [ADDR:]PORT [--lines N] [--charset cp437|utf8|ascii]\n"
     "Plays the quorvale advertisement in real time with the PC speaker through the audio device: in a\n"
     "window where a display is there (X11 or Wayland), else in this terminal. Any key but i ends it;\n"
     "i shows the info screen.\n"
@@ -23,7 +25,46 @@ const char LauncherUsage[] =
     "In a window: the picture at 4:3; Alt+Enter or F11 for full screen and back; Ctrl+Break is the\n"
     "break, Ctrl+C the key 2E03h; closing the window ends the run (exit status 0); when the program\n"
     "ends, its last page stays until a key or the close.\n"
-    "In a terminal: at least 80x25 characters, 80x50 for the whole info screen; Ctrl-C is Ctrl-Break.\n";
+    "In a terminal: at least 80x25 characters, 80x50 for the whole info screen; Ctrl-C is Ctrl-Break.\n"
+    "For a board's callers (ANSI-BBS in code page 437, or UTF-8 for xterm's kind; SyncTERM gets the\n"
+    "program's own character set and the clicks as ANSI music):\n"
+    "  --door          a door: the caller's line on standard input and output\n"
+    "  --door32 FILE   a door: the line the DOOR32.SYS file names\n"
+    "  --serve [ADDR:]PORT  a telnet service of its own, a process per caller (ADDR 127.0.0.1 by default)\n"
+    "  --lines N       callers at once for --serve (default 32); one more hears the line is busy\n"
+    "  --charset C     the caller's characters whatever the terminal says: cp437, utf8 or ascii\n";
+
+namespace {
+
+// --door, --door32, --serve, --lines, --charset; false with error for a wrong value.
+bool ReadCallerOption(const GivenOption& given, CallerService& caller, std::string& error) {
+  if (given.name == "--door") {
+    caller.kind = CallerService::Kind::StdioDoor;
+  } else if (given.name == "--door32") {
+    caller.kind = CallerService::Kind::Door32;
+    caller.dropFile = given.value;
+  } else if (given.name == "--serve") {
+    caller.kind = CallerService::Kind::Telnet;
+    if (!ParseServiceAddress(given.value, caller.address, error)) {
+      error = "--serve: " + error;
+      return false;
+    }
+  } else if (given.name == "--lines") {
+    if (!ParseLineCount(given.value, caller.lines, error)) {
+      error = "--lines: " + error;
+      return false;
+    }
+  } else if (given.name == "--charset") {
+    caller.charset = CharsetFromName(given.value);
+    if (!caller.charset) {
+      error = "--charset '" + QuotedForMessage(given.value) + "': expected " + CharsetNameList;
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
 
 const char GraphicsChoiceList[] = "auto, kitty, sixel or text";
 
@@ -38,7 +79,9 @@ std::optional<GraphicsChoice> GraphicsChoiceFromName(const std::string& name) {
 std::optional<LauncherOptions> ParseLauncherOptions(const std::vector<std::string>& arguments, std::string& error) {
   static const std::vector<KnownOption> KnownOptions = {
       {"--help"}, {"-h"}, {"--version"}, {"--mute"}, {"--window"}, {"--terminal"},
-      {"--adapter", true, AdapterNameList}, {"--graphics", true, GraphicsChoiceList}};
+      {"--adapter", true, AdapterNameList}, {"--graphics", true, GraphicsChoiceList}, {"--door"},
+      {"--door32", true, "a DOOR32.SYS file"}, {"--serve", true, "[ADDR:]PORT"}, {"--lines", true, "a number of lines"},
+      {"--charset", true, CharsetNameList}};
   CommandLine commandLine;
   if (!ReadCommandLine(arguments, KnownOptions, commandLine, error)) return std::nullopt;
   // Any other argument is the advertisement's, and it takes none.
@@ -70,6 +113,8 @@ std::optional<LauncherOptions> ParseLauncherOptions(const std::vector<std::strin
         return std::nullopt;
       }
       options.graphics = *graphics;
+    } else if (!ReadCallerOption(given, options.caller, error)) {
+      return std::nullopt;
     }
   }
   return options;

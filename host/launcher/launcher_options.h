@@ -5,9 +5,21 @@
 #include <string>
 #include <vector>
 
+#include "host/caller/call_service.h"
 #include "host/launcher/screen_choice.h"
 #include "host/live/live_run.h"
 #include "host/terminal/terminal_probe.h"
+#include "host/terminal/terminal_charset.h"
+
+// Where a caller of a board is served: a door on standard input and output, the line a DOOR32.SYS
+// file names, or a telnet service of quorvale's own.
+struct CallerService {
+  enum class Kind { None, StdioDoor, Door32, Telnet } kind = Kind::None;
+  std::string dropFile;      // Door32
+  ServiceAddress address;    // Telnet
+  int lines = DefaultLines;  // Telnet
+  std::optional<Charset> charset;  // --charset
+};
 
 struct LauncherOptions {
   bool help = false;
@@ -15,13 +27,15 @@ struct LauncherOptions {
   Screen screen = Screen::Chosen;  // --window, --terminal: the last one given
   LiveOptions live;
   GraphicsChoice graphics = GraphicsChoice::Auto;  // --graphics, for the terminal
+  CallerService caller;
   // Arguments that look like options (they start with '-') but are none of ours: ignored, as every
   // argument the advertisement is given, but worth a word, since they were most likely meant for us.
   std::vector<std::string> unknownOptions;
 };
 
 // The launcher's own options (--help, --version, --adapter vga|ega|cga|mda, --mute, --window,
-// --terminal, --graphics auto|kitty|sixel|text); any other argument is ignored, as the advertisement takes none (those that look like
+// --terminal, --graphics auto|kitty|sixel|text; for callers --door, --door32 FILE, --serve [ADDR:]PORT,
+// --lines N, --charset cp437|utf8|ascii: the last of --door, --door32 and --serve counts); any other argument is ignored, as the advertisement takes none (those that look like
 // options are listed in unknownOptions). Nothing, with error saying why, for an option of ours given
 // a wrong value.
 std::optional<LauncherOptions> ParseLauncherOptions(const std::vector<std::string>& arguments, std::string& error);

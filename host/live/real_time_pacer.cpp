@@ -7,23 +7,17 @@
 
 #include <cerrno>
 
-namespace {
-
 uint64_t HostMonotonicNs() {
   timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
   return uint64_t(now.tv_sec) * 1000000000ull + uint64_t(now.tv_nsec);
 }
 
-const uint64_t ShortestSleepNs = 1000000;  // closer than this to the deadline, carry on
-
-}  // namespace
-
 void RealTimePacer::Start(uint64_t virtualNs) { startHostNs_ = HostMonotonicNs() - virtualNs; }
 
 void RealTimePacer::Pace(uint64_t virtualNs) {
   uint64_t hostNow = HostMonotonicNs();
-  PacingStep step = NextPacingStep(startHostNs_, virtualNs, hostNow, CatchUpLimitNs, ShortestSleepNs);
+  PacingStep step = NextPacingStep(startHostNs_, virtualNs, hostNow, CatchUpLimitNs, ShortestWaitNs);
   if (step.kind == PacingStep::Kind::CarryOnFromNow) startHostNs_ = hostNow - virtualNs;
   if (step.kind != PacingStep::Kind::Wait) return;
   uint64_t deadline = step.deadlineNs;

@@ -5,6 +5,9 @@
 
 #include "pc/virtual/pacer.h"
 
+// The host's monotonic clock, in nanoseconds.
+uint64_t HostMonotonicNs();
+
 // With a wake descriptor (the terminal the keys come from, the X server's connection) and the front
 // end not waiting on time, a wait ends as soon as the descriptor is readable or a signal arrives:
 // the machine's time is then taken to be the host's present, so that the key or the signal is seen
@@ -17,6 +20,8 @@ class RealTimePacer : public Pacer {
   // The host away for longer than this (stopped, swapped out): the run carries on from the host's
   // present rather than racing to catch up.
   static constexpr uint64_t CatchUpLimitNs = 250000000;
+  // Closer than this to the deadline, the run carries on without a wait.
+  static constexpr uint64_t ShortestWaitNs = 1000000;
 
  private:
   bool WakesOnInput() const override { return wakeFd_ >= 0 && !waitsOnTime_; }

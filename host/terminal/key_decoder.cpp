@@ -113,8 +113,26 @@ const ModifiedKey* CursorOrFunctionKey(uint8_t final, ModifiedKey& function) {
   }
 }
 
+// CTerm's answer to the device attributes query: "CTerm" in decimal, then its version.
+bool IsCtermAttributes(std::string_view parameters, std::string_view intermediates, uint8_t final) {
+  return final == 'c' && intermediates.empty() && parameters.rfind("=67;84;101;114;109", 0) == 0;
+}
+
+// The keys bulletin-board terminals send as a bare CSI and a final byte.
+std::optional<TerminalInput> BbsKey(uint8_t final) {
+  switch (final) {
+    case 'K': return KeyInput(End.plain);
+    case 'V': return KeyInput(PageUp.plain);
+    case 'U': return KeyInput(PageDown.plain);
+    case '@': return KeyInput(Insert.plain);
+    default: return std::nullopt;
+  }
+}
+
 std::optional<TerminalInput> ControlSequence(const Parameters& p, std::string_view intermediates, uint8_t final) {
   if (p.bad) return std::nullopt;
+  if (p.privateMarker == 0 && p.count == 0 && intermediates.empty())
+    if (auto key = BbsKey(final)) return key;
   if (p.privateMarker == '?') {
     if (intermediates == "$" && final == 'y' && p.count == 2) {  // the answer to a mode query
       TerminalInput input;
@@ -308,10 +326,16 @@ size_t KeyDecoder::Decode(std::vector<TerminalInput>& out, bool final) {
             if (intermediatesEnd == i) {
               std::string_view parameters(reinterpret_cast<const char*>(b + 2), parametersEnd - 2);
               std::string_view intermediates(reinterpret_cast<const char*>(b + parametersEnd), i - parametersEnd);
-              if (auto report = ReportOfControlSequence(parameters, intermediates, char(b[i])))
+              if (auto report = ReportOfControlSequence(parameters, intermediates, char(b[i]))) {
                 emit(report);
-              else
+              } else if (IsCtermAttributes(parameters, intermediates, b[i])) {
+                TerminalInput input;
+                input.kind = TerminalInput::Kind::DeviceAttributes;
+                input.cterm = true;
+                emit(input);
+              } else {
                 emit(ControlSequence(ReadParameters(b + 2, b + parametersEnd), intermediates, b[i]));
+              }
             }
             used = i + 1;
           } else if (i == LongestSequence) {
@@ -355,11 +379,17 @@ size_t KeyDecoder::Decode(std::vector<TerminalInput>& out, bool final) {
         emit(KeyInput(0x011B));  // Esc, then whatever follows on its own
         used = 1;
       }
+    } else if (b[0] == 0x7F && forms_.delIsDelete) {
+      emit(KeyInput(Delete.plain));
+      used = 1;
     } else if (b[0] < 0x20 || b[0] == 0x7F) {
       emit(ControlKey(b[0]));
       used = 1;
     } else if (b[0] < 0x80) {
       emit(KeyInput(PrintableKey(char(b[0]))));
+      used = 1;
+    } else if (forms_.cp437Bytes) {
+      emit(KeyInput(b[0]));  // code page 437's character, entered as with Alt and the keypad
       used = 1;
     } else {
       Utf8Step character = DecodeUtf8Step(b, left);

@@ -13,6 +13,10 @@
 //
 // The terminal's answers to the front end's queries come through the same bytes and are returned as
 // reports, so that they never reach the program as keys (terminal_reports.h reads them).
+//
+// Bulletin-board terminals (SyncTERM's CTerm and its kind) send End as CSI K, PgUp and PgDn as CSI V
+// and CSI U, Ins as CSI @, which no other terminal sends for anything else: they are taken from any
+// terminal. What differs by terminal is in KeyForms.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +36,15 @@ struct TerminalInput {
   // Kind::WindowReport: CSI 4 ; height ; width t (the text area) or CSI 6 ; height ; width t (a cell), in pixels.
   int report = 0, height = 0, width = 0;
   std::string graphics;  // Kind::GraphicsAnswer: what kitty's APC answer holds after its G, up to ST
+  bool cterm = false;  // Kind::DeviceAttributes: CTerm's answer, CSI = 67;84;101;114;109;... c
+};
+
+// How a terminal sends what is not the same in every terminal: characters beyond ASCII as UTF-8, or
+// as code page 437's own bytes (a bulletin board's terminal); the DEL byte as Backspace (xterm's
+// kind), or as the Delete key (CTerm, which sends Backspace as 08h).
+struct KeyForms {
+  bool cp437Bytes = false;
+  bool delIsDelete = false;
 };
 
 class KeyDecoder {
@@ -39,6 +52,8 @@ class KeyDecoder {
   static constexpr uint64_t DefaultEscTimeoutUs = 50000;
 
   explicit KeyDecoder(uint64_t escTimeoutUs = DefaultEscTimeoutUs) : escTimeoutUs_(escTimeoutUs) {}
+
+  void UseForms(KeyForms forms) { forms_ = forms; }
 
   // Bytes that arrived at atUs; what they complete is appended to out.
   void Feed(std::string_view bytes, uint64_t atUs, std::vector<TerminalInput>& out);
@@ -58,6 +73,7 @@ class KeyDecoder {
   size_t Skip(const uint8_t* b, size_t left, bool final, std::vector<TerminalInput>& out);
 
   uint64_t escTimeoutUs_;
+  KeyForms forms_;
   std::vector<uint8_t> pending_;  // after each Feed, no longer than the longest key's sequence
   uint64_t pendingSinceUs_ = 0;
   Skipping skipping_ = Skipping::Nothing;

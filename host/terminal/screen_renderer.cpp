@@ -12,6 +12,8 @@ const int NormalRows = 25;
 const int MaxGap = 3;  // unchanged cells between two changes that are cheaper to send than a new position
 
 const CellLook TerminalDefault{U' ', -1, -1, false, false};
+// A bulletin board's terminal has no colours of its own: erased, it is light grey on black.
+const CellLook BbsDefault{U' ', 7, 0, false, false};
 
 void AppendPosition(std::string& out, int row, int column) {  // both from 1
   char text[32];
@@ -105,6 +107,8 @@ std::vector<std::u32string> WrapToWidth(const std::u32string& text, int width) {
 
 }  // namespace
 
+const CellLook& ScreenRenderer::Blank() const { return depth_ == ColourDepth::AnsiBbs ? BbsDefault : TerminalDefault; }
+
 int ScrolledTop(uint64_t elapsedNs, int lastTop, const ScrollTiming& timing) {
   if (lastTop <= 0) return 0;
   uint64_t travel = uint64_t(lastTop) * timing.rowNs;
@@ -121,7 +125,7 @@ int ScrolledTop(uint64_t elapsedNs, int lastTop, const ScrollTiming& timing) {
 // The notice's sentences wrapped to the terminal's width and centred; where even that is too tall,
 // the blank line goes, then the lines that do not fit below.
 void ScreenRenderer::ComposeNotice(const DisplayState& display, TerminalSize size) {
-  std::fill(grid_.begin(), grid_.end(), TerminalDefault);
+  std::fill(grid_.begin(), grid_.end(), Blank());
   char needed[96], there[96];
   std::snprintf(needed, sizeof needed, "quorvale needs a terminal of %d×%d characters;", display.columns,
                 std::max(display.rows, NormalRows));
@@ -143,7 +147,7 @@ void ScreenRenderer::ComposeNotice(const DisplayState& display, TerminalSize siz
 
 void ScreenRenderer::ComposeRow(const DisplayState& display, int row) {
   CellLook* looks = &grid_[size_t(row) * gridColumns_];
-  std::fill(looks, looks + gridColumns_, TerminalDefault);
+  std::fill(looks, looks + gridColumns_, Blank());
   int pageRow = last_.top + row;
   if (pageRow >= display.rows) return;
   int columns = std::min(display.columns, gridColumns_);
@@ -152,7 +156,7 @@ void ScreenRenderer::ComposeRow(const DisplayState& display, int row) {
 }
 
 void ScreenRenderer::Compose(const DisplayState& display) {
-  std::fill(grid_.begin(), grid_.end(), TerminalDefault);
+  std::fill(grid_.begin(), grid_.end(), Blank());
   int visibleRows = view_ == View::Scrolling ? gridRows_ - 1 : std::min(display.rows, gridRows_);
   for (int row = 0; row < visibleRows; ++row) ComposeRow(display, row);
   if (view_ != View::Scrolling) return;
@@ -255,15 +259,15 @@ void ScreenRenderer::ResizeGrid(TerminalSize grid) {
   if (grid.columns == gridColumns_ && grid.rows == gridRows_) return;
   gridColumns_ = grid.columns;
   gridRows_ = grid.rows;
-  grid_.assign(size_t(gridColumns_) * gridRows_, TerminalDefault);
+  grid_.assign(size_t(gridColumns_) * gridRows_, Blank());
   repaint_ = true;
 }
 
 // Erased in the terminal's own colours, the screen is known again: blank, with the pen reset.
 void ScreenRenderer::ClearTerminal(std::string& out) {
   out += "\x1b[0m\x1b[2J";
-  shown_.assign(grid_.size(), TerminalDefault);
-  pen_ = TerminalDefault;
+  shown_.assign(grid_.size(), Blank());
+  pen_ = Blank();
   cursorKnown_ = false;
   repaint_ = false;
 }

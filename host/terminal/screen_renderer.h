@@ -87,6 +87,9 @@ class ScreenRenderer {
   void SendCursor(std::string& out, const DisplayState& display, bool wrote);
   bool CursorInView(const DisplayState& display, int column, int row) const;
 
+  // An erased cell as the terminal shows it.
+  const CellLook& Blank() const;
+
   void Compose(const DisplayState& display);
   void ComposeRow(const DisplayState& display, int row);
   void ComposeNotice(const DisplayState& display, TerminalSize size);

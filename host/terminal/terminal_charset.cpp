@@ -17,6 +17,18 @@ const char HighShapes[129] =
     "aBGpSsutFOOd8fen"    // E0h-EFh
     "=+><()/~o..vn2# ";   // F0h-FFh: FFh is the no-break space
 
+// The control bytes a bulletin board's terminal acts on rather than draws (bell, backspace, tab,
+// line feed, form feed, carriage return, escape; NUL is dropped): their glyphs go as ASCII shapes.
+bool ActedOnByBbsTerminals(uint8_t code) {
+  return code == 0x00 || (code >= 0x07 && code <= 0x0A) || code == 0x0C || code == 0x0D || code == 0x1B;
+}
+
+void AppendCp437(std::string& out, char32_t glyph) {
+  std::optional<uint8_t> code = UnicodeToCp437(glyph);
+  if (!code || ActedOnByBbsTerminals(*code)) out += AsciiShape(glyph);
+  else out += char(*code);
+}
+
 }  // namespace
 
 char AsciiShape(char32_t glyph) {
@@ -33,6 +45,10 @@ char AsciiShape(char32_t glyph) {
 bool AppendGlyph(std::string& out, char32_t glyph, Charset charset) {
   if (charset == Charset::Ascii) {
     out += AsciiShape(glyph);
+    return false;
+  }
+  if (charset == Charset::Cp437) {
+    AppendCp437(out, glyph);
     return false;
   }
   AppendUtf8(out, glyph);

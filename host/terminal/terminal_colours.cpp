@@ -74,10 +74,22 @@ CellLook MonochromeLook(uint8_t code, uint8_t attribute, const DisplayState& dis
   return look;
 }
 
+// The card's colours with its blink left to the terminal.
+CellLook BbsLook(uint8_t code, uint8_t attribute, const DisplayState& display) {
+  AttributeLook shown = LookOfAttribute(attribute & 0x7F, display);
+  CellLook look;
+  look.glyph = Cp437ToUnicode(code);
+  look.foreground = int8_t(shown.foreground);
+  look.background = int8_t(shown.background);
+  look.blink = (attribute & 0x80) != 0;
+  return look;
+}
+
 }  // namespace
 
 CellLook LookOf(uint8_t code, uint8_t attribute, const DisplayState& display, ColourDepth depth) {
   if (depth == ColourDepth::Monochrome) return MonochromeLook(code, attribute, display);
+  if (depth == ColourDepth::AnsiBbs) return BbsLook(code, attribute, display);
   AttributeLook shown = LookOfAttribute(attribute, display);
   CellLook look;
   look.glyph = shown.blinkedOut ? U' ' : Cp437ToUnicode(code);
@@ -105,9 +117,51 @@ void AppendColour(std::string& out, int colour, bool background, ColourDepth dep
   out += text;
 }
 
+// A pen as an ANSI-BBS terminal holds it: a colour of the 16 (bright by bold) on one of 8, blink.
+struct BbsPen {
+  int foreground, background;
+  bool blink;
+};
+
+BbsPen BbsPenOf(const CellLook& look) {
+  BbsPen pen{look.foreground < 0 ? 7 : look.foreground, look.background < 0 ? 0 : look.background & 7, look.blink};
+  if (look.reverse) pen = BbsPen{pen.background, pen.foreground & 7, pen.blink};
+  if (look.bright) pen.foreground |= 8;
+  return pen;
+}
+
+void AppendSgr(std::string& out, const std::string& parameters) {
+  if (parameters.empty()) return;
+  out += "\x1b[";
+  out += parameters;
+  out += 'm';
+}
+
+void AppendBbsPenChange(std::string& out, const CellLook& from, const CellLook& to) {
+  BbsPen was = BbsPenOf(from), want = BbsPenOf(to);
+  std::string parameters;
+  auto add = [&parameters](int item) {
+    if (!parameters.empty()) parameters += ';';
+    parameters += std::to_string(item);
+  };
+  if ((was.foreground >= 8 && want.foreground < 8) || (was.blink && !want.blink)) {
+    add(0);
+    was = BbsPen{7, 0, false};
+  }
+  if (want.foreground >= 8 && was.foreground < 8) add(1);
+  if (want.blink && !was.blink) add(5);
+  if ((want.foreground & 7) != (was.foreground & 7)) add(30 + AnsiOrder(want.foreground));
+  if (want.background != was.background) add(40 + AnsiOrder(want.background));
+  AppendSgr(out, parameters);
+}
+
 }  // namespace
 
 void AppendPenChange(std::string& out, const CellLook& from, const CellLook& to, ColourDepth depth) {
+  if (depth == ColourDepth::AnsiBbs) {
+    AppendBbsPenChange(out, from, to);
+    return;
+  }
   std::string parameters;
   auto add = [&parameters](const std::string& item) {
     if (!parameters.empty()) parameters += ';';
@@ -126,8 +180,5 @@ void AppendPenChange(std::string& out, const CellLook& from, const CellLook& to,
   if (to.bright != from.bright) add(to.bright ? "1" : "22");
   if (to.underline != from.underline) add(to.underline ? "4" : "24");
   if (to.reverse != from.reverse) add(to.reverse ? "7" : "27");
-  if (parameters.empty()) return;
-  out += "\x1b[";
-  out += parameters;
-  out += 'm';
+  AppendSgr(out, parameters);
 }

@@ -1,6 +1,9 @@
 // The text colours of the page as the terminal can show them: the VGA palette exactly in 24-bit
 // colour, else the nearest of the 256 indexed colours, else the 16 ANSI colours; where no colour is
 // wanted, the monochrome look (bright, normal, underline, reverse) in the terminal's own colours.
+// A bulletin board's terminal (ANSI-BBS) has the PC's own 16 colours in the form DOS's ANSI.SYS gave
+// them: eight colours, bold for the bright foregrounds and blink for the attribute's top bit, which
+// the terminal blinks itself.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +11,7 @@
 
 #include "pc/virtual/machine_types.h"
 
-enum class ColourDepth { TrueColour, Indexed256, Ansi16, Monochrome };
+enum class ColourDepth { TrueColour, Indexed256, Ansi16, Monochrome, AnsiBbs };
 
 // From the environment the terminal set: COLORTERM=truecolor or 24bit, or a TERM naming "direct",
 // for 24-bit; a TERM naming "256color" for 256; 16 otherwise. (NO_COLOR is the person's own word:
@@ -30,12 +33,16 @@ struct CellLook {
   bool underline = false;
   bool reverse = false;  // the terminal's own colours swapped (the hint bar, the monochrome look's 70h)
   bool bright = false;   // the terminal's bold: the monochrome look's intensity
+  bool blink = false;    // the terminal's blink (ANSI-BBS): the attribute's top bit
   bool operator==(const CellLook&) const = default;
 };
 
 // In Monochrome, every attribute as a monochrome display shows it (as the MDA's own page is shown),
-// in the terminal's own colours: intensity as bold, underline, reverse, and dark cells blank.
+// in the terminal's own colours: intensity as bold, underline, reverse, and dark cells blank. In
+// AnsiBbs, a blinking cell keeps its character in both phases: the terminal blinks it.
 CellLook LookOf(uint8_t code, uint8_t attribute, const DisplayState& display, ColourDepth depth);
 
-// The SGR sequence that changes the pen from one look to another (empty when nothing changes).
+// The SGR sequence that changes the pen from one look to another (empty when nothing changes). In
+// AnsiBbs the terminal's own colours are light grey on black, and bold or blink is taken off by a
+// reset (SGR 0), which every such terminal knows.
 void AppendPenChange(std::string& out, const CellLook& from, const CellLook& to, ColourDepth depth);

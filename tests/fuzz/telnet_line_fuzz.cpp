@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "drained_socket.h"
 #include "host/caller/telnet_line.h"
 
 namespace {
@@ -86,12 +87,6 @@ std::string AsTyped(const std::string& data) {
     afterCr = byte == '\r';
   }
   return typed;
-}
-
-void Drain(int fd) {
-  char buffer[65536];
-  while (recv(fd, buffer, sizeof buffer, MSG_DONTWAIT) > 0) {
-  }
 }
 
 }  // namespace

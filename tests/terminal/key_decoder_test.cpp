@@ -216,6 +216,51 @@ TEST(KeyDecoder, AnswersToQueriesAreReportsNotKeys) {
   EXPECT_EQ(inputs[2].key.biosCode, 0x1071);
 }
 
+// As SyncTERM sends them (measured with xdotool in its window), and a plain telnet client in xterm.
+TEST(KeyDecoder, KeysOfBulletinBoardTerminalsByTheirForms) {
+  struct FormsCase {
+    const char* name;
+    KeyForms forms;
+    std::string bytes;
+    std::vector<uint16_t> codes;
+  };
+  const KeyForms Cterm{.cp437Bytes = true, .delIsDelete = true}, Xterm{};
+  const FormsCase cases[] = {
+      {"End, PgUp, PgDn, Ins as CTerm sends them", Cterm, "\x1b[K\x1b[V\x1b[U\x1b[@", {0x4F00, 0x4900, 0x5100, 0x5200}},
+      {"the same from any terminal", Xterm, "\x1b[K\x1b[V\x1b[U\x1b[@", {0x4F00, 0x4900, 0x5100, 0x5200}},
+      {"CTerm's Home and arrows", Cterm, "\x1b[H\x1b[A\x1b[D", {0x4700, 0x4800, 0x4B00}},
+      {"CTerm's F1-F5 and F12", Cterm, "\x1b[11~\x1b[15~\x1b[24~", {0x3B00, 0x3F00, 0x8600}},
+      {"CTerm's Backspace and Delete", Cterm, "\x08\x7f", {0x0E08, 0x5300}},
+      {"xterm's Backspace as DEL", Xterm, "\x7f", {0x0E08}},
+      {"code page 437 bytes typed", Cterm, "\x82\x84\xe1", {0x0082, 0x0084, 0x00E1}},
+      {"the same bytes are no UTF-8", Xterm, "\x82\x84", {}},
+      {"UTF-8 typed", Xterm, "\xc3\xa9", {0x0082}},
+      {"Ctrl-C is the break", Cterm, "\x03", {CtrlBreak}},
+      {"a sequence with a parameter is no BBS key", Cterm, "\x1b[2K\x1b[1V", {}},
+  };
+  for (const FormsCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    KeyDecoder decoder;
+    decoder.UseForms(c.forms);
+    std::vector<TerminalInput> inputs;
+    decoder.Feed(c.bytes, 1000, inputs);
+    decoder.Settle(1000 + KeyDecoder::DefaultEscTimeoutUs, inputs);
+    EXPECT_EQ(Hex(Codes(inputs)), Hex(c.codes));
+  }
+}
+
+TEST(KeyDecoder, CtermsDeviceAttributesAreToldFromOthers) {
+  KeyDecoder decoder;
+  std::vector<TerminalInput> inputs;
+  decoder.Feed("\x1b[=67;84;101;114;109;1;332c\x1b[?1;2c\x1b[=1;2cq", 0, inputs);
+  ASSERT_EQ(inputs.size(), 3u);  // the last answer names nothing known: dropped
+  EXPECT_EQ(inputs[0].kind, TerminalInput::Kind::DeviceAttributes);
+  EXPECT_TRUE(inputs[0].cterm);
+  EXPECT_EQ(inputs[1].kind, TerminalInput::Kind::DeviceAttributes);
+  EXPECT_FALSE(inputs[1].cterm);
+  EXPECT_EQ(inputs[2].key.biosCode, 0x1071);
+}
+
 TEST(KeyDecoder, NoiseNeverBecomesMoreKeysThanItHasPrintableBytes) {
   // A long run of random bytes: every key produced is one a keyboard can make, and nothing is left
   // waiting once the timeout has passed.

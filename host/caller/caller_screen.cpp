@@ -1,0 +1,191 @@
+#include "host/caller/caller_screen.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "host/caller/ansi_music.h"
+#include "host/caller/call_service.h"
+#include "host/caller/caller_pacer.h"
+#include "host/caller/caller_questions.h"
+#include "host/caller/cterm_font.h"
+#include "host/common/run_status.h"
+#include "host/live/live_host.h"
+
+namespace {
+
+const char AutowrapOff[] = "\x1b[?7l";  // the last cell of the last row is written without a scroll
+const char AutowrapOn[] = "\x1b[?7h";
+
+// The height of a CTerm terminal's character cells at so many rows: its 80x25 mode has 8x16 cells,
+// 80x28 8x14, 80x43 and 80x50 8x8.
+int CtermCellHeight(int rows) { return rows <= 25 ? 16 : rows <= 34 ? 14 : 8; }
+
+bool BlankCell(const uint8_t* cell) {
+  bool blankGlyph = cell[0] == ' ' || cell[0] == 0 || cell[0] == 0xFF;
+  return blankGlyph && (cell[1] & 0x70) == 0;
+}
+
+// The last row (from 1) with anything on it, or the cursor's where it shows; 0 for a blank page.
+int LastRowWritten(const DisplayState& display) {
+  for (int row = display.rows; row >= 1; --row) {
+    if (display.cursorShown && display.cursorRow == row) return row;
+    const uint8_t* cells = display.page + (row - 1) * display.columns * 2;
+    for (int column = 0; column < display.columns; ++column)
+      if (!BlankCell(cells + column * 2)) return row;
+  }
+  return 0;
+}
+
+class CallerScreen : public FrontEnd {
+ public:
+  CallerScreen(CallerLine& line, const CallerAnswers& answers)
+      : line_(line), terminal_(answers.terminal), renderer_(terminal_.depth, terminal_.charset), early_(answers.typed) {
+    decoder_.UseForms(terminal_.keys);
+  }
+
+  void TakeInput(uint64_t nowUs, FrontEndInput& input) override {
+    if (line_.StopAsked() || line_.HungUp()) {
+      input.stop = true;
+      return;
+    }
+    input.keys.insert(input.keys.end(), early_.begin(), early_.end());
+    early_.clear();
+    std::vector<TerminalInput> inputs;
+    decoder_.Feed(line_.TakeTyped(), nowUs, inputs);
+    decoder_.Settle(nowUs, inputs);
+    for (const TerminalInput& terminalInput : inputs)
+      if (terminalInput.kind == TerminalInput::Kind::Key) input.keys.push_back(terminalInput.key);
+    CallerLine::Terminal facts = line_.TerminalFacts();
+    if (facts.columns > 0 && facts.rows > 0) terminal_.size = TerminalSize{facts.columns, facts.rows};
+  }
+
+  void ShowFrame(const DisplayState& display, uint64_t nowNs) override {
+    line_.Flush();
+    if (line_.Pending() > 0) return;  // the caller has not taken the last frame yet
+    Draw(display, nowNs);
+  }
+
+  void ShowLastPage(const DisplayState& display, uint64_t nowNs) override {
+    Draw(display, nowNs);
+    line_.Send(Farewell(display));
+  }
+
+  int WakeFd() const override { return line_.WakeFd(); }
+  bool WaitsOnTime() const override { return decoder_.Waiting() || !early_.empty(); }
+
+  bool Cterm() const { return terminal_.cterm; }
+
+ private:
+  void Draw(const DisplayState& display, uint64_t nowNs) {
+    std::string out;
+    if (!started_) out += AutowrapOff;
+    started_ = true;
+    out += FontChange(display);
+    out += renderer_.Frame(display, terminal_.size, nowNs);
+    if (!out.empty()) line_.Send(out);
+  }
+
+  // At a CTerm caller's, the program's own character set where the program loaded one that the
+  // terminal's cells fit, else the terminal's own code page 437; loaded again only when it changed.
+  std::string FontChange(const DisplayState& display) {
+    if (!terminal_.cterm) return std::string();
+    bool own = display.characterSet == CharacterSet::User && display.glyphs &&
+               display.glyphHeight == CtermCellHeight(terminal_.size.rows);
+    std::string out;
+    if (own && !SameGlyphs(display)) {
+      out += CtermFontUpload(CtermProgramFontSlot, display.glyphs, display.glyphHeight, display.glyphStride);
+      KeepGlyphs(display);
+      selected_ = -1;
+    }
+    int wanted = own ? CtermProgramFontSlot : CtermRomFontSlot;
+    if (wanted != selected_) {
+      out += CtermFontSelection(wanted);
+      selected_ = wanted;
+      renderer_.RepaintAll();  // what stands was written in the font before
+    }
+    return out;
+  }
+
+  bool SameGlyphs(const DisplayState& display) const {
+    if (uploadedHeight_ != display.glyphHeight) return false;
+    for (int code = 0; code < 256; ++code)
+      if (std::memcmp(&uploaded_[size_t(code * display.glyphHeight)], display.glyphs + code * display.glyphStride,
+                      size_t(display.glyphHeight)) != 0)
+        return false;
+    return true;
+  }
+
+  void KeepGlyphs(const DisplayState& display) {
+    uploadedHeight_ = display.glyphHeight;
+    uploaded_.resize(size_t(256 * display.glyphHeight));
+    for (int code = 0; code < 256; ++code)
+      std::memcpy(&uploaded_[size_t(code * display.glyphHeight)], display.glyphs + code * display.glyphStride,
+                  size_t(display.glyphHeight));
+  }
+
+  std::string Farewell(const DisplayState& display) const {
+    std::string out = "\x1b[0m";
+    if (terminal_.cterm && selected_ != CtermRomFontSlot) out += CtermFontSelection(CtermRomFontSlot);
+    int rows = terminal_.size.rows;
+    int last = std::min(LastRowWritten(display), rows);
+    char position[32];
+    if (last < rows) {
+      std::snprintf(position, sizeof position, "\x1b[%d;1H", last + 1);
+      out += position;
+    } else {
+      std::snprintf(position, sizeof position, "\x1b[%d;1H\r\n", rows);
+      out += position;
+    }
+    out += "\x1b[?25h";
+    out += AutowrapOn;
+    return out;
+  }
+
+  CallerLine& line_;
+  CallerTerminal terminal_;
+  ScreenRenderer renderer_;
+  KeyDecoder decoder_;
+  std::vector<KeyStroke> early_;
+  bool started_ = false;
+  int selected_ = -1;  // the font slot selected, -1 before any
+  std::vector<uint8_t> uploaded_;
+  int uploadedHeight_ = 0;
+};
+
+// The speaker as music at a CTerm caller's while the line keeps up; nothing for others.
+class CallerMusic : public SpeakerSink {
+ public:
+  CallerMusic(CallerLine& line, bool enabled) : line_(line), enabled_(enabled) {}
+  void Feed(const std::vector<SpeakerChange>& changes, uint64_t nowNs) override {
+    if (!enabled_) return;
+    std::string music = music_.Take(changes, nowNs);
+    if (music.empty()) return;
+    if (line_.Pending() > 0) {
+      music_.Dropped();
+      return;
+    }
+    line_.Send(music);
+  }
+
+ private:
+  CallerLine& line_;
+  bool enabled_;
+  AnsiMusic music_;
+};
+
+}  // namespace
+
+int ServeCallerScreen(CallerLine& line, void (*programEntry)(), const CallerScreenOptions& options) {
+  CallerAnswers answers = AskCallerTerminal(line, options.charset);
+  if (line.HungUp()) return HungUpStatus;
+  CallerScreen screen(line, answers);
+  CallerMusic music(line, screen.Cterm() && !options.mute);
+  CallerPacer pacer(line);
+  std::unique_ptr<VirtualPc> machine = PowerOn(options.run, RunHistory::NotKept);
+  LiveHost host(screen, music, pacer);
+  RunResult run = machine->Run(programEntry, &host, &pacer);
+  if (!line.HungUp()) screen.ShowLastPage(machine->Display(), machine->NowNs());
+  if (host.StoppedByFrontEnd()) return line.StopAsked() ? StopAskedStatus : HungUpStatus;
+  return run.ended ? run.exitCode : StoppedStatus;
+}

@@ -1,0 +1,30 @@
+// The caller's screen: the advertisement live on the virtual PC for one call, its page drawn on the
+// caller's terminal over the line, only what changed, in the terminal's own dialect (a bulletin
+// board's ANSI-BBS in code page 437, or UTF-8 for xterm's kind: caller_terminal.h); at a CTerm
+// caller's, the program's own character set in a loadable font and the speaker as ANSI music. The
+// caller's keys go to the keyboard BIOS.
+//
+// A slow or stuck caller costs nothing: a frame is drawn only when the line has sent everything
+// before it (the next frame's difference covers the ones left out), and what is pending goes out
+// while the machine waits. When the program ends, or the call is asked to stop, the last page is
+// drawn and the line left as a board expects it back: colours reset, the terminal's own font, the
+// cursor shown below the last row written, automatic wrapping on again.
+#pragma once
+
+#include <optional>
+
+#include "host/caller/caller_line.h"
+#include "host/common/run_setup.h"
+#include "host/terminal/terminal_charset.h"
+
+struct CallerScreenOptions {
+  RunSetup run;                    // the time of day, scripted keys and stop time only for repeatable runs
+  bool mute = false;               // no music
+  std::optional<Charset> charset;  // --charset: the characters whatever the terminal
+};
+
+// The exit status of a call asked to stop (SIGTERM), as a shell reports that signal.
+const int StopAskedStatus = 143;
+
+// The program's exit status, StoppedStatus at the run's stop time, StopAskedStatus when asked to stop.
+int ServeCallerScreen(CallerLine& line, void (*programEntry)(), const CallerScreenOptions& options);

@@ -1,0 +1,161 @@
+// The caller's screen read back by a caller's terminal (libvterm, code page 437 made Unicode first):
+// a door on a pipe and telnet callers of the service show the capture tool's pages at the same
+// moments, the page taller than the caller's window scrolls, a CTerm caller gets the program's own
+// character set, and the line is left as a board expects it when the advertisement ends.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <thread>
+
+#include "caller_terminal_model.h"
+#include "quorvale_process.h"
+#include "telnet_test_client.h"
+
+namespace {
+
+const char TimeOfDay[] = "QUORVALE_TIME=21:00:00.00";
+const char CtermAnswer[] = "\x1b[=67;84;101;114;109;1;332c";
+
+std::string CaptureText(const std::string& keys, const std::string& moment) {
+  return OutputOf(std::string(CAPTURE_TOOL) + " --time 21:00:00.00 --keys '" + keys + "' --text " + moment + "=-");
+}
+
+Page FirstRows(Page page, size_t rows) {
+  page.header.clear();
+  if (page.characters.size() > rows) page.characters.resize(rows), page.attributes.resize(rows);
+  return page;
+}
+
+struct Service {
+  explicit Service(const std::vector<std::string>& environment, const std::vector<std::string>& more = {})
+      : port(FreePort()) {
+    std::vector<std::string> arguments{QUORVALE, "--serve", "127.0.0.1:" + std::to_string(port)};
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    process = std::make_unique<QuorvaleProcess>(arguments, environment);
+    for (int tries = 0; tries < 500 && process->Errors().find("taking calls") == std::string::npos; ++tries)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  int port;
+  std::unique_ptr<QuorvaleProcess> process;
+};
+
+// A telnet caller of that type and size, answering the device attributes query with answer (none
+// when empty), until the call ends; what it was sent as data.
+std::string Call(int port, const std::string& type, int columns, int rows, const std::string& answer) {
+  TelnetTestClient caller = TelnetTestClient::Connect(port);
+  caller.AnswerUntil(type, columns, rows, "\x1b[c", 10000);
+  if (!answer.empty()) caller.Send(answer);
+  caller.ReadToEnd(30000);
+  return caller.Decoded().data;
+}
+
+struct PageCase {
+  const char* name;
+  const char* keys;
+  const char* until;       // the machine stops here: the last page is that moment's
+  const char* moment;      // of the capture tool's page
+  int rows;                // the caller's window; the rows compared
+  const char* type;        // telnet's terminal type; nullptr: a door on a pipe
+  bool cterm;
+  CallerTerminalModel::Bytes bytes;
+};
+
+TEST(CallerPages, EveryCallerSeesTheCaptureToolsPageOfTheSameMoment) {
+  using Bytes = CallerTerminalModel::Bytes;
+  const PageCase cases[] = {
+      {"the title on a door's pipe", "", "4500ms", "4.5s", 25, nullptr, false, Bytes::Cp437},
+      {"the final page on a door's pipe", "5s x", "30s", "exit", 25, nullptr, false, Bytes::Cp437},
+      {"the title at a telnet caller in xterm", "", "4500ms", "4.5s", 25, "xterm-256color", false, Bytes::Utf8},
+      {"the title at an ANSI telnet caller", "", "4500ms", "4.5s", 25, "ansi", false, Bytes::Cp437},
+      {"the title at SyncTERM", "", "4500ms", "4.5s", 25, "syncterm", true, Bytes::Cp437},
+      {"the info screen whole at SyncTERM on 50 rows", "5s i", "6s", "6s", 50, "syncterm", true, Bytes::Cp437},
+      {"the info screen's top rows at a 25-row caller", "5s i", "6s", "6s", 24, "syncterm", true, Bytes::Cp437},
+  };
+  for (const PageCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> environment{TimeOfDay, std::string("QUORVALE_KEYS=") + c.keys,
+                                         std::string("QUORVALE_UNTIL=") + c.until};
+    std::string sent;
+    if (!c.type) {
+      QuorvaleProcess door({QUORVALE, "--door"}, environment);
+      door.ReadUntil("", 30000);
+      ASSERT_NE(door.Wait(10000), -1) << door.Errors();
+      sent = door.Output();
+    } else {
+      Service service(environment);
+      int windowRows = c.rows == 24 ? 25 : c.rows;
+      sent = Call(service.port, c.type, 80, windowRows, c.cterm ? CtermAnswer : "");
+    }
+    CallerTerminalModel terminal(80, c.rows == 24 ? 25 : c.rows, c.bytes);
+    terminal.Write(sent.substr(0, sent.rfind("\x1b[0m")));  // the page before the way out, which moves below it
+    Page expected = FirstRows(ParsePage(CaptureText(c.keys, c.moment)), size_t(c.rows));
+    EXPECT_EQ(CellDifferences(expected, terminal.Shown(c.rows)), "");
+    // The program's 8x16 set fits a CTerm terminal's cells on 25 rows only (8x8 on 50).
+    EXPECT_EQ(terminal.fontUploads.size(), c.cterm && c.rows != 50 ? 1u : 0u);
+    if (c.rows == 24) EXPECT_NE(terminal.Terminal().RowText(25).find("rows 1-24 of 50"), std::string::npos)
+        << terminal.Terminal().RowText(25);
+  }
+}
+
+// Where the program's own set fits the caller's cells it is loaded and selected, and the page drawn
+// after the selection; the tall mode's ROM set is the terminal's own font 0; the way out selects it.
+TEST(CallerPages, CtermCallersGetTheProgramsFontAndTheirOwnBack) {
+  Service service({TimeOfDay, "QUORVALE_KEYS=5s i 7s x 13s x", "QUORVALE_UNTIL=30s"});
+  std::string sent = Call(service.port, "syncterm", 80, 25, CtermAnswer);
+  CallerTerminalModel terminal(80, 25, CallerTerminalModel::Bytes::Cp437);
+  terminal.Write(sent);
+  ASSERT_EQ(terminal.fontUploads.size(), 1u);
+  EXPECT_EQ(terminal.fontUploads[0].rfind("\x1bPCTerm:Font:255:", 0), 0u);
+  EXPECT_EQ(terminal.fontUploads[0].size(), std::string("\x1bPCTerm:Font:255:").size() + 4096 / 3 * 4 + 4 + 2);
+  // The ROM set at power-on, the program's, the tall mode's, the program's, the ROM set of the end.
+  std::vector<std::string> selections{"\x1b[0;0 D", "\x1b[0;255 D", "\x1b[0;0 D", "\x1b[0;255 D", "\x1b[0;0 D"};
+  EXPECT_EQ(terminal.fontSelections, selections);
+  // Each selection during the run is followed by the page written again, from an erased screen.
+  size_t last = sent.rfind(" D");
+  for (size_t at = sent.find(" D"); at != last; at = sent.find(" D", at + 1))
+    EXPECT_EQ(sent.compare(at + 2, 8, "\x1b[0m\x1b[2J"), 0) << "after the selection at byte " << at;
+}
+
+// The end of a door: the last page, colours reset, cursor shown below the last row written, automatic
+// wrapping back on, the program's exit status.
+TEST(CallerPages, TheDoorLeavesTheLineAsABoardExpectsIt) {
+  QuorvaleProcess door({QUORVALE, "--door"}, {TimeOfDay, "QUORVALE_KEYS=5s x"});
+  door.ReadUntil("", 40000);
+  int status = door.Wait(10000);
+  ASSERT_TRUE(WIFEXITED(status)) << door.Errors();
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const std::string& sent = door.Output();
+  ASSERT_GE(sent.size(), 20u);
+  std::string ending = sent.substr(sent.rfind("\x1b[0m"));
+  EXPECT_NE(ending.find("\x1b[?25h"), std::string::npos);
+  EXPECT_NE(ending.find("\x1b[?7h"), std::string::npos);
+  CallerTerminalModel terminal(80, 25, CallerTerminalModel::Bytes::Cp437);
+  terminal.Write(sent);
+  EXPECT_TRUE(terminal.Terminal().CursorVisible());
+  EXPECT_EQ(terminal.Terminal().CursorColumn(), 1);
+  int lastWritten = 0;
+  for (int row = 1; row <= 25; ++row)
+    if (terminal.Terminal().RowText(row).find_first_not_of(' ') != std::string::npos) lastWritten = row;
+  EXPECT_EQ(terminal.Terminal().CursorRow(), std::min(lastWritten + 1, 25));
+  VirtualTerminal::Cell written = terminal.Terminal().CellAt(1, terminal.Terminal().CursorRow());
+  EXPECT_TRUE(written.foreground.isDefault && !written.bold);
+}
+
+// SIGTERM from the board: the call ends at once, cleanly, with the page and the cursor back.
+TEST(CallerPages, SigtermEndsTheCallCleanly) {
+  QuorvaleProcess door({QUORVALE, "--door"}, {TimeOfDay});
+  ASSERT_TRUE(door.ReadUntil("( quorvale )", 15000)) << door.Errors();
+  kill(door.Pid(), SIGTERM);
+  door.ReadUntil("", 10000);
+  int status = door.Wait(5000);
+  ASSERT_TRUE(WIFEXITED(status)) << door.Errors();
+  EXPECT_EQ(WEXITSTATUS(status), 143);
+  std::string ending = door.Output().substr(door.Output().rfind("\x1b[0m"));
+  EXPECT_NE(ending.find("\x1b[?25h"), std::string::npos);
+}
+
+}  // namespace
