@@ -38,9 +38,9 @@ async function main() {
     if (bytes.includes('\x1b_G')) throw new Error('quorvale sent kitty\'s graphics query or an image inside tmux');
     if (/\x1bP[0-9;]*q/.test(bytes)) throw new Error('quorvale sent sixel inside tmux');
     for (const question of ['\x1b[14t', '\x1b[16t']) if (bytes.includes(question)) throw new Error('quorvale asked ' + JSON.stringify(question) + ' inside tmux');
-    // The title's status row, as text on the pane's last row.
+    // The title's top line, as text in the pane.
     const lines = pane.split('\n');
-    if (!/call now/.test(pane) || lines.filter((line) => line.trim()).length < 15)
+    if (!/legends found a board/.test(pane) || lines.filter((line) => line.trim()).length < 15)
       throw new Error('tmux\'s pane does not show the title as text:\n' + pane);
   } finally {
     tmux('kill-server');
