@@ -3,20 +3,6 @@
 #include <poll.h>
 #include <time.h>
 
-#include "host/live/pacing_step.h"
-#include "host/live/real_time_pacer.h"
-
-void CallerPacer::Start(uint64_t virtualNs) { startHostNs_ = HostMonotonicNs() - virtualNs; }
-
-void CallerPacer::Pace(uint64_t virtualNs) {
-  uint64_t hostNow = HostMonotonicNs();
-  PacingStep step = NextPacingStep(startHostNs_, virtualNs, hostNow, RealTimePacer::CatchUpLimitNs,
-                                    RealTimePacer::ShortestWaitNs);
-  if (step.kind == PacingStep::Kind::CarryOnFromNow) startHostNs_ = hostNow - virtualNs;
-  if (step.kind != PacingStep::Kind::Wait) return;
-  if (WaitUntil(step.deadlineNs)) startHostNs_ = HostMonotonicNs() - virtualNs;  // woken early
-}
-
 bool CallerPacer::WaitUntil(uint64_t deadlineNs) {
   for (;;) {
     uint64_t now = HostMonotonicNs();

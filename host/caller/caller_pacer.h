@@ -5,19 +5,14 @@
 #pragma once
 
 #include "host/caller/caller_line.h"
-#include "pc/virtual/pacer.h"
+#include "host/live/real_time_pacer.h"
 
-class CallerPacer : public Pacer {
+class CallerPacer : public RealTimePacer {
  public:
   explicit CallerPacer(CallerLine& line) : line_(line) {}
-  void Start(uint64_t virtualNs) override;
-  void Pace(uint64_t virtualNs) override;
 
  private:
-  bool WakesOnInput() const override { return wakeFd_ >= 0 && !waitsOnTime_; }
-  // Waits until the host's deadline, or the caller's input (true).
-  bool WaitUntil(uint64_t deadlineNs);
+  bool WaitUntil(uint64_t deadlineNs) override;
 
   CallerLine& line_;
-  uint64_t startHostNs_ = 0;
 };

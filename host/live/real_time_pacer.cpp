@@ -20,19 +20,23 @@ void RealTimePacer::Pace(uint64_t virtualNs) {
   PacingStep step = NextPacingStep(startHostNs_, virtualNs, hostNow, CatchUpLimitNs, ShortestWaitNs);
   if (step.kind == PacingStep::Kind::CarryOnFromNow) startHostNs_ = hostNow - virtualNs;
   if (step.kind != PacingStep::Kind::Wait) return;
-  uint64_t deadline = step.deadlineNs;
+  if (WaitUntil(step.deadlineNs)) startHostNs_ = HostMonotonicNs() - virtualNs;  // woken early
+}
+
+bool RealTimePacer::WaitUntil(uint64_t deadlineNs) {
   if (!WakesOnInput()) {
     timespec until;
-    until.tv_sec = time_t(deadline / 1000000000ull);
-    until.tv_nsec = long(deadline % 1000000000ull);
+    until.tv_sec = time_t(deadlineNs / 1000000000ull);
+    until.tv_nsec = long(deadlineNs % 1000000000ull);
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
     }
-    return;
+    return false;
   }
-  uint64_t waitNs = deadline - hostNow;
+  uint64_t now = HostMonotonicNs();
+  uint64_t waitNs = deadlineNs > now ? deadlineNs - now : 0;
   timespec wait;
   wait.tv_sec = time_t(waitNs / 1000000000ull);
   wait.tv_nsec = long(waitNs % 1000000000ull);
   pollfd input{wakeFd_, POLLIN, 0};
-  if (ppoll(&input, 1, &wait, nullptr) != 0) startHostNs_ = HostMonotonicNs() - virtualNs;  // woken early
+  return ppoll(&input, 1, &wait, nullptr) != 0;
 }

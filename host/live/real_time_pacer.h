@@ -23,8 +23,11 @@ class RealTimePacer : public Pacer {
   // Closer than this to the deadline, the run carries on without a wait.
   static constexpr uint64_t ShortestWaitNs = 1000000;
 
- private:
+ protected:
   bool WakesOnInput() const override { return wakeFd_ >= 0 && !waitsOnTime_; }
+  // Waits until the host's clock reaches deadlineNs; true when the person's input ended it early.
+  virtual bool WaitUntil(uint64_t deadlineNs);
 
+ private:
   uint64_t startHostNs_ = 0;  // the host's time at virtual time 0
 };
