@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "app/advertisement.h"
+#include "bench/bench_target.h"
 #include "console/console.h"
 #include "pc/virtual/virtual_pc.h"
 
@@ -62,8 +63,9 @@ int main() {
     for (uint64_t atUs : {uint64_t(0), HourUs, WeekUs, WeekUs + HourUs}) machine.RequestSync(atUs);
     HourWatch watch;
     machine.Run(ProgramEntry, &watch);
-    std::printf("fast-forward status cycle: %.0f virtual s per wall s in the first hour, %.0f a week later\n",
-                3600 / watch.FirstHourSeconds(), 3600 / watch.WeekLaterHourSeconds());
+    double first = 3600 / watch.FirstHourSeconds(), weekLater = 3600 / watch.WeekLaterHourSeconds();
+    std::printf("fast-forward status cycle: %.0f virtual s per wall s in the first hour, %.0f a week later%s\n",
+                first, weekLater, AgainstTarget(weekLater >= 0.9 * first, "a week later as fast: 90% of the first hour or more").c_str());
   }
   return 0;
 }
