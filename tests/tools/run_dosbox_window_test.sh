@@ -34,8 +34,21 @@ find_window() {
   window=$(xdotool search --name '^DOSBox' 2>/dev/null | tail -1) && [ -n "$window" ] &&
     eval "$(xdotool getwindowgeometry --shell "$window" 2>/dev/null)" && [ -n "${WIDTH:-}" ]
 }
-for _ in $(seq 300); do find_window && break; sleep 0.1; done
-find_window || { echo "FAILED: no DOSBox window"; cat "$scratch/terminal"; exit 1; }
+# On a loaded two-core machine DOSBox can take long to open its window: wait while it runs, up to 90 s.
+for _ in $(seq 900); do
+  find_window && break
+  kill -0 "$script" 2>/dev/null || break  # the script ended: DOSBox is gone
+  sleep 0.1
+done
+if ! find_window; then
+  echo "FAILED: no DOSBox window"
+  sed 's/^/  terminal: /' "$scratch/terminal"
+  pgrep -a -P "$script" || echo "  DOSBox is not running"
+  echo "  windows on $DISPLAY: $(xdotool search --name . getwindowname %@ 2>&1 | tr '\n' '|')"
+  [ -f "$build_dir/dosbox.log" ] && grep -v '^ALSA lib ' "$build_dir/dosbox.log" | tail -n 20 | sed 's/^/  dosbox.log: /'
+  sed 's/^/  xvfb: /' "$scratch/xvfb.log" | tail -n 10
+  exit 1
+fi
 
 # The bounding box of what is not black in the window: "left top right bottom".
 lit_box() {
