@@ -50,9 +50,11 @@ bool WritePicture(OutputFile& file, const DisplayState& display, std::string& er
   return file.Commit(error);
 }
 
-// --xbin and --bin: the page as the scene's art files.
+// --ans, --xbin and --bin: the page as the scene's art files.
 bool WriteArtFile(OutputFile& file, CaptureShot::Kind kind, const DisplayState& display, std::string& error) {
-  SceneFormat format = kind == CaptureShot::Kind::Xbin ? SceneFormat::Xbin : SceneFormat::Bin;
+  SceneFormat format = kind == CaptureShot::Kind::Ans    ? SceneFormat::Ans
+                       : kind == CaptureShot::Kind::Xbin ? SceneFormat::Xbin
+                                                         : SceneFormat::Bin;
   std::vector<uint8_t> bytes = SceneFileOf(format, display, SauceDateToday());
   file.Write(bytes.data(), bytes.size());
   return file.Commit(error);

@@ -9,6 +9,7 @@ const char CaptureUsage[] =
     "usage: quorvale-capture [--keys SCRIPT] [--text T=FILE]... [--png T=FILE]... [--events FILE]\n"
     "                        [--gif [FROM-TO=]FILE]... [--wav [FROM-TO=]FILE]... [--mp4 [FROM-TO=]FILE]...\n"
     "                        [--adapter vga|ega|cga|mda] [--until T] [--time HH:MM:SS.hh] [--help] [--version]\n"
+    "                        [--ans T=FILE]... [--xbin T=FILE]... [--bin T=FILE]...\n"
     "Runs the advertisement on the virtual PC, headless and in fast-forward. T is a virtual time from\n"
     "power-on: a duration (30us, 250ms, 4s, 1.5s) or 'exit', the end of the run.\n"
     "  --keys SCRIPT         keys and the durations between them, separated by spaces: \"5s i 7s x\"\n"
@@ -19,6 +20,8 @@ const char CaptureUsage[] =
     "  --text T=FILE         the page at T as text; FILE '-' is standard output, where the pages\n"
     "                        follow one another in time (and the events come last)\n"
     "  --png T=FILE          the picture at T as a PNG\n"
+    "  --ans T=FILE          the page at T as an ANSi art file: code page 437 in a bulletin board's\n"
+    "                        colours, and a SAUCE record\n"
     "  --xbin T=FILE         the page at T as an XBin art file, with the palette and the character set\n"
     "                        in force and a SAUCE record\n"
     "  --bin T=FILE          the page at T as a BIN art file: the character and attribute pairs, SAUCE\n"
@@ -44,7 +47,7 @@ const std::vector<KnownOption>& KnownOptions() {
   static const std::vector<KnownOption> known = {
       {"--help"}, {"-h"}, {"--version"}, {"--keys", true}, {"--text", true}, {"--png", true}, {"--events", true},
       {"--gif", true}, {"--wav", true}, {"--mp4", true},
-      {"--adapter", true}, {"--until", true}, {"--time", true}, {"--xbin", true}, {"--bin", true}};
+      {"--adapter", true}, {"--until", true}, {"--time", true}, {"--ans", true}, {"--xbin", true}, {"--bin", true}};
   return known;
 }
 
@@ -75,6 +78,7 @@ const char* OptionName(CaptureShot::Kind kind) {
   switch (kind) {
     case CaptureShot::Kind::Text: return "--text";
     case CaptureShot::Kind::Png: return "--png";
+    case CaptureShot::Kind::Ans: return "--ans";
     case CaptureShot::Kind::Xbin: return "--xbin";
     case CaptureShot::Kind::Bin: return "--bin";
   }
@@ -110,9 +114,11 @@ std::optional<CaptureOptions> ParseCaptureOptions(const std::vector<std::string>
         return std::nullopt;
       }
       options.run.keys = *keys;
-    } else if (option == "--text" || option == "--png" || option == "--xbin" || option == "--bin") {
+    } else if (option == "--text" || option == "--png" || option == "--ans" || option == "--xbin" ||
+               option == "--bin") {
       auto kind = option == "--text"  ? CaptureShot::Kind::Text
                   : option == "--png" ? CaptureShot::Kind::Png
+                  : option == "--ans"  ? CaptureShot::Kind::Ans
                   : option == "--xbin" ? CaptureShot::Kind::Xbin
                                        : CaptureShot::Kind::Bin;
       auto shot = ParseShot(kind, value);

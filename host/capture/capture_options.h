@@ -11,13 +11,13 @@
 #include "pc/virtual/machine_types.h"
 
 struct CaptureShot {
-  // Xbin and Bin: the scene's art formats (host/scene/).
-  enum class Kind { Text, Png, Xbin, Bin } kind;
+  // Ans, Xbin and Bin: the scene's art formats (host/scene/).
+  enum class Kind { Text, Png, Ans, Xbin, Bin } kind;
   std::optional<uint64_t> atUs;  // empty: when the program has ended
   std::string path;              // StandardOutputPath for a text page
 };
 
-// The option that asks for a shot of that kind ("--text", "--png", "--xbin", "--bin").
+// The option that asks for a shot of that kind ("--text", "--png", "--ans", "--xbin", "--bin").
 const char* OptionName(CaptureShot::Kind kind);
 
 extern const char StandardOutputPath[];  // "-"

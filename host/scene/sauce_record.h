@@ -12,7 +12,9 @@ constexpr size_t SauceRecordSize = 128;
 constexpr uint8_t SauceEndOfFile = 0x1A;
 
 // The kinds of data, as DataType holds them.
-enum class SauceDataType : uint8_t { BinaryText = 5, XBin = 6 };
+enum class SauceDataType : uint8_t { Character = 1, BinaryText = 5, XBin = 6 };
+// Character data's file type for ANSI-coloured text.
+constexpr uint8_t SauceFileTypeAnsi = 1;
 
 // The flags of character and binary text (TFlags): non-blink (iCE colours), the letter spacing of
 // 8 or 9 dots, and whether the picture was made for the stretched pixels of a PC monitor.

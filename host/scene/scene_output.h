@@ -8,6 +8,6 @@
 
 #include "pc/virtual/machine_types.h"
 
-enum class SceneFormat { Xbin, Bin };
+enum class SceneFormat { Ans, Xbin, Bin };
 
 std::vector<uint8_t> SceneFileOf(SceneFormat format, const DisplayState& display, const std::string& sauceDate);

@@ -1,6 +1,7 @@
-// The capture tool's art files as others read them: Debian's ansilove draws each XBin and BIN, and
-// its pictures must be the capture tool's own PNG of the same moment, pixel for pixel; and the
-// options' bad paths and late moments, as --png and --text take them.
+// The capture tool's art files as others read them: Debian's ansilove draws each XBin, BIN and
+// ANSi, and its pictures must be the capture tool's own PNG of the same moment, pixel for pixel; a
+// terminal shows the ANSi as the capture tool's page; and the options' bad paths and late moments,
+// as --png and --text take them.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -9,7 +10,9 @@
 #include <set>
 #include <sstream>
 
+#include "caller_terminal_model.h"
 #include "child_process.h"
+#include "host/scene/ans_file.h"
 #include "host/scene/bin_file.h"
 #include "host/scene/sauce_record.h"
 #include "host/scene/xbin_file.h"
@@ -189,10 +192,10 @@ std::vector<uint8_t> AnsiloveFont(const std::string& fontOption, int glyphHeight
   return font;
 }
 
-TEST_F(AnsiloveReads, TheBinAsAnXbinOfTheSamePageInAnsilovesOwnCharacterSet) {
-  // A BIN carries no font: a viewer draws it in its own. The same cells in an XBin that carries
-  // that font (and the VGA palette) must then come out the same: the BIN's cells, width and rows
-  // are what the page holds.
+TEST_F(AnsiloveReads, TheAnsiAndTheBinAsAnXbinOfTheSamePageInAnsilovesOwnCharacterSet) {
+  // An ANSi and a BIN carry no font: a viewer draws them in its own. The same cells in an XBin that
+  // carries that font (and the VGA palette) must then come out the same: the BIN's cells, width and
+  // rows are what the page holds, and the ANSi's rows land where the page has them.
   struct Case {
     const char* name;
     const char* keys;
@@ -207,7 +210,7 @@ TEST_F(AnsiloveReads, TheBinAsAnXbinOfTheSamePageInAnsilovesOwnCharacterSet) {
   for (const Case& c : cases) {
     std::string stem = TempPath(std::string("bin_") + c.at);
     Outcome captured = Capture({"--time", "21:00:00.00", "--keys", c.keys, "--until", "8s", "--bin",
-                                std::string(c.at) + "=" + stem + ".bin"});
+                                std::string(c.at) + "=" + stem + ".bin", "--ans", std::string(c.at) + "=" + stem + ".ans"});
     ASSERT_TRUE(captured.status == 0 || captured.status == 124) << c.name << ": " << captured.errors;
     std::string bin = ReadFile(stem + ".bin");
     size_t cellBytes = size_t(80) * c.rows * 2;
@@ -224,8 +227,50 @@ TEST_F(AnsiloveReads, TheBinAsAnXbinOfTheSamePageInAnsilovesOwnCharacterSet) {
 
     PngColours fromBin = Ansilove(stem + ".bin", {"-c", "80", "-b", "8", "-f", c.fontOption});
     PngColours fromXbin = Ansilove(stem + ".xb", {"-b", "8"});
+    PngColours fromAnsi = Ansilove(stem + ".ans", {"-b", "8", "-f", c.fontOption});
     EXPECT_EQ(fromBin.height, c.rows * c.glyphHeight) << c.name;
-    EXPECT_EQ(Differences(fromBin, fromXbin, c.glyphHeight), "") << c.name;
+    EXPECT_EQ(Differences(fromBin, fromXbin, c.glyphHeight), "") << c.name << ": BIN and XBin";
+    EXPECT_EQ(Differences(fromBin, fromAnsi, c.glyphHeight), "") << c.name << ": BIN and ANSi";
+  }
+}
+
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
+}
+
+TEST_F(AnsiloveReads, FullRowsAndBlankRowsOfAnAnsiLandWhereThePageHasThem) {
+  // No page of the advertisement fills a row to its 80th column: a page made for it does. Rows full
+  // to the edge, a blank row after one, a blank row last; ansilove moves on at the last column, a
+  // terminal at the next character, and both must show the page's rows.
+  ScenePage page;
+  page.rows = 6;
+  page.cellWidth = 8;
+  const char* rows[] = {"full", "", "full", "short", "full", ""};
+  for (int row = 0; row < page.rows; ++row)
+    for (int column = 0; column < 80; ++column) {
+      bool full = std::string(rows[row]) == "full";
+      bool text = full || (std::string(rows[row]) == "short" && column < 10);
+      page.cells.insert(page.cells.end(), {uint8_t(text ? 'A' + (column + row) % 26 : ' '),
+                                           uint8_t(full && column == 79 ? 0x4E : 0x07)});
+    }
+  std::string stem = TempPath("full_rows");
+  WriteBytes(stem + ".ans", AnsFile(page, "19950101"));
+  WriteBytes(stem + ".bin", BinFile(page, "19950101"));
+  PngColours fromBin = Ansilove(stem + ".bin", {"-c", "80", "-b", "8", "-f", "80x25"});
+  PngColours fromAnsi = Ansilove(stem + ".ans", {"-b", "8", "-f", "80x25"});
+  EXPECT_EQ(fromBin.height, 6 * 16);
+  EXPECT_EQ(Differences(fromBin, fromAnsi, 16), "") << "ansilove";
+
+  CallerTerminalModel terminal(80, 8, CallerTerminalModel::Bytes::Cp437);
+  terminal.Write(AnsText(page));
+  Page shown = terminal.Shown(6);
+  for (int row = 0; row < page.rows; ++row) {
+    std::string expected, got;
+    for (int column = 0; column < 80; ++column) {
+      expected += char(page.cells[size_t(row * 80 + column) * 2]);
+      got += shown.characters[size_t(row)][size_t(column)];
+    }
+    EXPECT_EQ(got, expected) << "the terminal's row " << row + 1;
   }
 }
 
@@ -267,6 +312,14 @@ TEST_F(AnsiloveReads, TheSauceRecordsFields) {
        {"Datatype: 5", "Filetype: 40", "Flags: 0b00001010", "Tinfos: IBM EGA"}},
       {"CGA last page as BIN", "cga", "5s x", "exit", "--bin",
        {"Datatype: 5", "Filetype: 40", "Flags: 0b00001010", "Tinfos:"}},
+      {"VGA title as ANSi", "vga", "5s x", "4.5s", "--ans",
+       {"Datatype: 1", "Filetype: 1", "Flags: 0b00001100", "Tinfo1: 80", "Tinfo2: 25", "Tinfos: IBM VGA"}},
+      {"VGA info as ANSi", "vga", "5s i", "6s", "--ans",
+       {"Datatype: 1", "Filetype: 1", "Flags: 0b00001100", "Tinfo1: 80", "Tinfo2: 50", "Tinfos: IBM VGA50"}},
+      {"EGA info as ANSi", "ega", "5s i", "6s", "--ans",
+       {"Datatype: 1", "Filetype: 1", "Flags: 0b00001010", "Tinfo1: 80", "Tinfo2: 43", "Tinfos: IBM EGA43"}},
+      {"MDA last page as ANSi", "mda", "5s x", "exit", "--ans",
+       {"Datatype: 1", "Filetype: 1", "Flags: 0b00001100", "Tinfo1: 80", "Tinfo2: 25", "Tinfos:"}},
   };
   for (const Case& c : cases) {
     std::string path = TempPath(std::string("sauce_") + c.adapter + "_" + c.at + (c.option + 1));
@@ -279,6 +332,36 @@ TEST_F(AnsiloveReads, TheSauceRecordsFields) {
   }
 }
 
+// A page as it is seen: a blank cell shows its background only, whatever its foreground.
+Page AsSeen(Page page) {
+  for (size_t row = 0; row < page.characters.size(); ++row)
+    for (size_t column = 0; column < page.characters[row].size(); ++column)
+      if (page.characters[row][column] == " " && column < page.attributes[row].size())
+        page.attributes[row][column] = page.attributes[row][column].substr(0, 1) + "-";
+  return page;
+}
+
+TEST(SceneCapture, ATerminalShowsTheAnsiAsTheCaptureToolsPage) {
+  // A terminal (libvterm) holds the cursor at the edge after the last column, where ansilove moves
+  // it on at once: the ANSi's rows must land the same in both. The MDA's page is written in the
+  // colours it shows, so it is left out here.
+  for (const Moment& moment : Moments) {
+    if (std::string(moment.adapter) == "mda") continue;
+    std::string stem = TempPath(std::string("terminal_") + moment.adapter + "_" + moment.at);
+    Outcome captured = Capture({"--time", "21:00:00.00", "--adapter", moment.adapter, "--keys", moment.keys, "--until",
+                                "8s", "--ans", std::string(moment.at) + "=" + stem + ".ans", "--text",
+                                std::string(moment.at) + "=" + stem + ".txt"});
+    ASSERT_TRUE(captured.status == 0 || captured.status == 124) << moment.name << ": " << captured.errors;
+    std::string ansi = ReadFile(stem + ".ans");
+    ASSERT_GT(ansi.size(), 1 + SauceRecordSize) << moment.name;
+    ansi.resize(ansi.size() - 1 - SauceRecordSize);
+    CallerTerminalModel terminal(80, moment.rows + 1, CallerTerminalModel::Bytes::Cp437);
+    terminal.Write(ansi);
+    EXPECT_EQ(CellDifferences(AsSeen(ParsePage(ReadFile(stem + ".txt"))), AsSeen(terminal.Shown(moment.rows))), "")
+        << moment.name;
+  }
+}
+
 // A path the capture tool cannot write: a missing folder, a folder, a full device.
 const char* const UnwritablePaths[] = {"/nonexistent-folder/page", "/tmp", "/dev/full"};
 
@@ -286,7 +369,7 @@ TEST(SceneCapture, AnUnwritablePathGetsWhatPngGets) {
   for (const char* path : UnwritablePaths) {
     Outcome png = Capture({"--time", "21:00:00.00", "--keys", "5s x", "--png", std::string("1s=") + path});
     ASSERT_NE(png.status, 0) << path;
-    for (const char* option : {"--xbin", "--bin"}) {
+    for (const char* option : {"--ans", "--xbin", "--bin"}) {
       Outcome art = Capture({"--time", "21:00:00.00", "--keys", "5s x", option, std::string("1s=") + path});
       EXPECT_EQ(art.status, png.status) << option << " " << path;
       EXPECT_EQ(art.errors, png.errors) << option << " " << path;
@@ -297,7 +380,7 @@ TEST(SceneCapture, AnUnwritablePathGetsWhatPngGets) {
 
 TEST(SceneCapture, AMomentAfterTheEndWritesThePageTheProgramLeft) {
   // The run ends at about 6.8 s; 60 s is after it, as --text takes such a moment.
-  for (const char* option : {"--xbin", "--bin"}) {
+  for (const char* option : {"--ans", "--xbin", "--bin"}) {
     std::string late = TempPath(std::string("late") + (option + 1)), last = TempPath(std::string("last") + (option + 1));
     Outcome captured = Capture({"--time", "21:00:00.00", "--keys", "5s x", option, "60s=" + late, option, "exit=" + last});
     EXPECT_EQ(captured.status, 0) << option << ": " << captured.errors;
@@ -310,7 +393,7 @@ TEST(SceneCapture, AMomentAfterTheEndWritesThePageTheProgramLeft) {
 
 TEST(SceneCapture, BadMomentsGetOneLineAndStatusTwo) {
   for (const char* value : {"soon=a.xb", "4s=", "4s"})
-    for (const char* option : {"--xbin", "--bin"}) {
+    for (const char* option : {"--ans", "--xbin", "--bin"}) {
       Outcome outcome = Capture({option, value});
       EXPECT_EQ(outcome.status, 2) << option << " " << value;
       EXPECT_NE(outcome.errors.find(std::string(option) + " '" + value + "'"), std::string::npos) << outcome.errors;

@@ -3,11 +3,13 @@
 // the compressed or the plain cells are kept.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <numeric>
 #include <string>
 #include <vector>
 
+#include "host/scene/ans_file.h"
 #include "host/scene/bin_file.h"
 #include "host/scene/sauce_record.h"
 #include "host/scene/scene_page.h"
@@ -96,6 +98,18 @@ TEST(SauceRecord, BinCarriesTheWidthHalvedTheSpacingTheAspectAndTheModesFont) {
   fields.insert(fields.end(), binary.begin(), binary.end());
   ExpectSauce(file, fields, "BIN");
   EXPECT_EQ(Slice(file, 0, 160), Slice(vga.page, 0, 160)) << "the cells come first, as the card holds them";
+}
+
+TEST(SauceRecord, AnsiCarriesWidthRowsSpacingAspectAndTheModesFont) {
+  DisplayFixture ega(350, 8, 8, false, 43);
+  Bytes file = AnsFile(ScenePageOf(ega.display), Date);
+  std::vector<Field> fields = CommonFields(uint32_t(file.size() - 129));
+  std::vector<Field> ansi = {{"DataType", 94, {1}},     {"FileType", 95, {1}},          {"TInfo1", 96, Le(80, 2)},
+                             {"TInfo2", 98, Le(43, 2)}, {"TInfo3-4", 100, Bytes(4, 0)}, {"TFlags", 105, {0x0A}},
+                             {"TInfoS", 106, Text("IBM EGA43", 22, 0)}};
+  fields.insert(fields.end(), ansi.begin(), ansi.end());
+  ExpectSauce(file, fields, "ANSi");
+  EXPECT_EQ(std::count(file.begin(), file.end(), 0x1A), 1) << "the end-of-file byte only";
 }
 
 TEST(SauceRecord, XbinCarriesWidthAndRowsAndLeavesFlagsAndFontNameZero) {
@@ -328,6 +342,45 @@ TEST(XbinFile, KeepsWhicheverOfCompressedAndPlainCellsIsSmaller) {
     }
     EXPECT_EQ(cells, vga.page) << c.name;
   }
+}
+
+// A page of 4 columns: each row its characters, all in one attribute unless a row says otherwise.
+ScenePage SmallPage(const std::vector<std::string>& rows, const std::vector<Bytes>& attributes = {}) {
+  ScenePage page;
+  page.columns = 4;
+  page.rows = int(rows.size());
+  for (size_t row = 0; row < rows.size(); ++row)
+    for (size_t column = 0; column < 4; ++column) {
+      uint8_t attribute = row < attributes.size() ? attributes[row][column] : 0x07;
+      page.cells.insert(page.cells.end(), {uint8_t(rows[row][column]), attribute});
+    }
+  return page;
+}
+
+TEST(AnsText, RowsEndSoThatViewersAndTerminalsShowThemAlike) {
+  // Viewers move to the next row on writing the last column; terminals wrap at the next character.
+  // Either way each row lands where it belongs.
+  struct Case {
+    const char* name;
+    ScenePage page;
+    std::string text;
+  } cases[] = {
+      {"blanks at a row's end are left out; a blank row is a line end", SmallPage({"ab  ", "    ", "c   "}),
+       "\x1b[0mab\r\n\r\nc\r\n"},
+      {"a full row has no line end; a blank row after it starts with a space", SmallPage({"abcd", "    ", "e   "}),
+       "\x1b[0mabcd \r\ne\r\n"},
+      {"a full row, then one with something on it", SmallPage({"abcd", "ef  "}), "\x1b[0mabcdef\r\n"},
+      {"a blank last row gets a space, so that the page keeps its rows", SmallPage({"a   ", "    "}),
+       "\x1b[0ma\r\n \r\n"},
+      {"colours go back before a line end and at the end",
+       SmallPage({"a   ", "bcde"}, {{0x1E, 7, 7, 7}, {0x07, 0x07, 0x07, 0x4F}}),
+       "\x1b[0m\x1b[1;33;44ma\x1b[0m\r\nbcd\x1b[1;41me\x1b[0m"},
+      {"a space keeps the pen's foreground; a coloured blank is written", SmallPage({"a b ", "    "}, {{0x0C, 0x0A, 0x0C, 0x10}}),
+       "\x1b[0m\x1b[1;31ma b\x1b[44m \x1b[40m \x1b[0m\r\n"},
+      {"1Ah, ESC and CR are drawn by their shapes; NUL is a blank", SmallPage({"\x1a\x1b\r\0", "A   "}),
+       "\x1b[0m><d\r\nA\r\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(AnsText(c.page), c.text) << c.name;
 }
 
 TEST(ScenePage, MonochromeAttributesBecomeTheColoursTheyShowIn) {
