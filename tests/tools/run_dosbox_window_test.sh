@@ -20,9 +20,18 @@ finish() {
 }
 trap finish EXIT
 
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.log" &
-xvfb=$!
-for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.1; done
+# Xvfb on a free display. Two servers starting at once can both go for the same number, and the
+# loser ends ("server already running"): then another try.
+for _ in 1 2 3 4 5; do
+  : >"$scratch/display"
+  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.log" &
+  xvfb=$!
+  for _ in $(seq 100); do [ -s "$scratch/display" ] || ! kill -0 "$xvfb" 2>/dev/null && break; sleep 0.1; done
+  [ -s "$scratch/display" ] && break
+  kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; xvfb=""
+  sleep 0.5
+done
+[ -s "$scratch/display" ] || { echo "FAILED: Xvfb did not start:"; sed 's/^/  /' "$scratch/xvfb.log"; exit 1; }
 export DISPLAY=:$(cat "$scratch/display")
 
 bash "$source_dir/tools/run-dosbox.sh" --build "$build_dir" >"$scratch/terminal" 2>&1 &

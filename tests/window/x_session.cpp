@@ -60,11 +60,8 @@ XSession::~XSession() {
   End(server_);
 }
 
-bool XSession::Start(std::string& why, Manager manager) {
-  if (!Installed("Xvfb")) {
-    why = "Xvfb is not installed (Debian's package xvfb)";
-    return false;
-  }
+// Xvfb on a free display number, its number once it takes connections.
+bool XSession::StartServer(std::string& why) {
   int ready[2];
   if (pipe(ready) != 0) {
     why = "no pipe for Xvfb";
@@ -99,6 +96,22 @@ bool XSession::Start(std::string& why, Manager manager) {
     return false;
   }
   name_ = ":" + number;
+  return true;
+}
+
+bool XSession::Start(std::string& why, Manager manager) {
+  if (!Installed("Xvfb")) {
+    why = "Xvfb is not installed (Debian's package xvfb)";
+    return false;
+  }
+  // Two servers starting at once can both go for the same number, and the loser ends ("server
+  // already running"): then another try.
+  bool started = false;
+  for (int attempt = 0; attempt < 5 && !started; ++attempt) {
+    if (attempt > 0) usleep(500000);
+    started = StartServer(why);
+  }
+  if (!started) return false;
   XSetErrorHandler(IgnoreErrors);
   connection_ = XOpenDisplay(name_.c_str());
   if (!connection_) {

@@ -50,6 +50,7 @@ class XSession {
   bool SetLayout(const std::string& layout);
 
  private:
+  bool StartServer(std::string& why);
   bool Run(const std::string& program, const std::vector<std::string>& arguments);
 
   pid_t server_ = -1, windowManager_ = -1;
