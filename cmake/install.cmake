@@ -8,7 +8,7 @@ set(QUORVALE_DATADIR ${CMAKE_INSTALL_DATADIR}/quorvale)
 set(QUORVALE_DOCDIR ${CMAKE_INSTALL_DATADIR}/doc/quorvale)
 
 add_subdirectory(doc)   # the manual pages, made into roff here
-add_subdirectory(dist)  # the DOS release, the package's changelog
+add_subdirectory(dist)  # the DOS release, the package's changelog, the systemd units
 
 install(TARGETS quorvale quorvale-capture RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${QUORVALE_MANUAL_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
@@ -35,6 +35,9 @@ foreach(program quorvale quorvale-capture)
   install(FILES dist/bash-completion/quorvale DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
           RENAME ${program})
 endforeach()
+
+# The telnet service's systemd units, where systemd looks for a package's (enabled by the sysop).
+install(FILES ${QUORVALE_SYSTEMD_UNITS} DESTINATION lib/systemd/system)
 
 install(FILES dist/debian/copyright ${QUORVALE_CHANGELOG} DESTINATION ${QUORVALE_DOCDIR})
 

@@ -120,16 +120,11 @@ TEST(CallerPages, CtermCallersGetTheProgramsFontAndTheirOwnBack) {
     EXPECT_EQ(sent.compare(at + 2, 8, "\x1b[0m\x1b[2J"), 0) << "after the selection at byte " << at;
 }
 
-// The end of a door: the last page, colours reset, cursor shown below the last row written, automatic
-// wrapping back on, the program's exit status.
-TEST(CallerPages, TheDoorLeavesTheLineAsABoardExpectsIt) {
-  QuorvaleProcess door({QUORVALE, "--door"}, {TimeOfDay, "QUORVALE_KEYS=5s x"});
-  door.ReadUntil("", 40000);
-  int status = door.Wait(10000);
-  ASSERT_TRUE(WIFEXITED(status)) << door.Errors();
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  const std::string& sent = door.Output();
+// The end of a call as a board expects the line back: colours reset, cursor shown below the last row
+// written, automatic wrapping back on.
+void ExpectLineLeftAsABoardExpectsIt(const std::string& sent) {
   ASSERT_GE(sent.size(), 20u);
+  ASSERT_NE(sent.rfind("\x1b[0m"), std::string::npos);
   std::string ending = sent.substr(sent.rfind("\x1b[0m"));
   EXPECT_NE(ending.find("\x1b[?25h"), std::string::npos);
   EXPECT_NE(ending.find("\x1b[?7h"), std::string::npos);
@@ -140,9 +135,76 @@ TEST(CallerPages, TheDoorLeavesTheLineAsABoardExpectsIt) {
   int lastWritten = 0;
   for (int row = 1; row <= 25; ++row)
     if (terminal.Terminal().RowText(row).find_first_not_of(' ') != std::string::npos) lastWritten = row;
-  EXPECT_EQ(terminal.Terminal().CursorRow(), std::min(lastWritten + 1, 25));
-  VirtualTerminal::Cell written = terminal.Terminal().CellAt(1, terminal.Terminal().CursorRow());
+  int row = terminal.Terminal().CursorRow();
+  EXPECT_EQ(row, std::min(lastWritten + 1, 25));
+  terminal.Write("x");  // what the board writes next, in the terminal's own colours
+  VirtualTerminal::Cell written = terminal.Terminal().CellAt(1, row);
   EXPECT_TRUE(written.foreground.isDefault && !written.bold);
+}
+
+// The end of a door: the last page, the line left as a board expects it, the program's exit status.
+TEST(CallerPages, TheDoorLeavesTheLineAsABoardExpectsIt) {
+  QuorvaleProcess door({QUORVALE, "--door"}, {TimeOfDay, "QUORVALE_KEYS=5s x"});
+  door.ReadUntil("", 40000);
+  int status = door.Wait(10000);
+  ASSERT_TRUE(WIFEXITED(status)) << door.Errors();
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  ExpectLineLeftAsABoardExpectsIt(door.Output());
+}
+
+// Ctrl-C is the program's break, which it acts on once the status row's reveal is over (about 4 s in):
+// one Ctrl-C ends the program so, with 255; a second before that ends the call at once, cleanly, with
+// 130 and, at the service, a log line that says so. The first comes a second after the first page
+// (the program takes a break in its first 300 ms for a key), the second 300 ms later.
+TEST(CallerPages, ASecondCtrlCEndsTheCallAtOnce) {
+  struct BreakCase {
+    const char* name;
+    bool telnet;      // a telnet caller of the service, else a door on a pipe
+    int breaks;       // Ctrl-Cs
+    int status;
+    const char* log;  // what the service's log says of the call
+  };
+  const BreakCase cases[] = {
+      {"one Ctrl-C at a door", false, 1, 255, nullptr},
+      {"two Ctrl-Cs at a door", false, 2, 130, nullptr},
+      {"one Ctrl-C at a telnet caller", true, 1, 255, ": exit status 255,"},
+      {"two Ctrl-Cs at a telnet caller", true, 2, 130, ": broken off by a second Ctrl-C (exit status 130),"},
+  };
+  const char FirstPage[] = "\x1b[?7l";  // automatic wrapping off, before the first page
+  for (const BreakCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto pressBreaks = [&c](auto&& type) {
+      for (int i = 0; i < c.breaks; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(i == 0 ? 1000 : 300));
+        type("\x03");
+      }
+    };
+    std::string sent;
+    if (!c.telnet) {
+      QuorvaleProcess door({QUORVALE, "--door"}, {TimeOfDay});
+      ASSERT_TRUE(door.ReadUntil(FirstPage, 15000)) << door.Errors();
+      pressBreaks([&door](const char* bytes) { door.Type(bytes); });
+      door.ReadUntil("", 15000);
+      int status = door.Wait(5000);
+      ASSERT_TRUE(WIFEXITED(status)) << door.Errors();
+      EXPECT_EQ(WEXITSTATUS(status), c.status);
+      sent = door.Output();
+    } else {
+      Service service({TimeOfDay}, {"--lines", "1"});
+      TelnetTestClient caller = TelnetTestClient::Connect(service.port);
+      ASSERT_TRUE(caller.AnswerUntil("ansi", 80, 25, FirstPage, 15000)) << service.process->Errors();
+      pressBreaks([&caller](const char* bytes) { caller.Send(bytes); });
+      EXPECT_TRUE(caller.ReadToEnd(15000));
+      sent = caller.Decoded().data;
+      bool logged = false;
+      for (int tries = 0; tries < 500 && !logged; ++tries) {
+        logged = service.process->Errors().find(c.log) != std::string::npos;
+        if (!logged) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      EXPECT_TRUE(logged) << service.process->Errors();
+    }
+    ExpectLineLeftAsABoardExpectsIt(sent);
+  }
 }
 
 // SIGTERM from the board: the call ends at once, cleanly, with the page and the cursor back.

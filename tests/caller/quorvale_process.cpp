@@ -14,7 +14,8 @@
 #include <sstream>
 #include <thread>
 
-QuorvaleProcess::QuorvaleProcess(const std::vector<std::string>& arguments, const std::vector<std::string>& environment) {
+QuorvaleProcess::QuorvaleProcess(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
+                                 int handedFd) {
   char errorsPath[] = "/tmp/quorvale_errors_XXXXXX";
   int errorsFd = mkostemp(errorsPath, O_CLOEXEC);
   errorsPath_ = errorsPath;
@@ -25,6 +26,8 @@ QuorvaleProcess::QuorvaleProcess(const std::vector<std::string>& arguments, cons
     dup2(in[0], STDIN_FILENO);
     dup2(out[1], STDOUT_FILENO);
     dup2(errorsFd, STDERR_FILENO);
+    if (handedFd == 3) fcntl(3, F_SETFD, 0);
+    else if (handedFd >= 0) dup2(handedFd, 3);
     for (const std::string& variable : environment) putenv(const_cast<char*>(variable.c_str()));
     std::vector<char*> argv;
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));

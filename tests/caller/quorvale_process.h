@@ -9,7 +9,9 @@
 
 class QuorvaleProcess {
  public:
-  QuorvaleProcess(const std::vector<std::string>& arguments, const std::vector<std::string>& environment);
+  // handedFd, where given, is the process's descriptor 3 (as a service manager hands a socket over).
+  QuorvaleProcess(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
+                  int handedFd = -1);
   QuorvaleProcess(const QuorvaleProcess&) = delete;
   ~QuorvaleProcess();
 
