@@ -6,6 +6,8 @@
 include(GNUInstallDirs)
 set(QUORVALE_DATADIR ${CMAKE_INSTALL_DATADIR}/quorvale)
 set(QUORVALE_DOCDIR ${CMAKE_INSTALL_DATADIR}/doc/quorvale)
+# Where systemd looks for a package's units: /usr/lib/systemd/system, /usr/local/lib/systemd/system.
+set(QUORVALE_SYSTEMD_UNITDIR lib/systemd/system)
 
 add_subdirectory(doc)   # the manual pages, made into roff here
 add_subdirectory(dist)  # the DOS release, the package's changelog, the systemd units
@@ -36,8 +38,8 @@ foreach(program quorvale quorvale-capture)
           RENAME ${program})
 endforeach()
 
-# The telnet service's systemd units, where systemd looks for a package's (enabled by the sysop).
-install(FILES ${QUORVALE_SYSTEMD_UNITS} DESTINATION lib/systemd/system)
+# The telnet service's systemd units (enabled by the sysop, not by the install).
+install(FILES ${QUORVALE_SYSTEMD_UNITS} DESTINATION ${QUORVALE_SYSTEMD_UNITDIR})
 
 install(FILES dist/debian/copyright ${QUORVALE_CHANGELOG} DESTINATION ${QUORVALE_DOCDIR})
 
