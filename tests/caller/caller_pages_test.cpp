@@ -1,10 +1,15 @@
 // The caller's screen read back by a caller's terminal (libvterm, code page 437 made Unicode first):
-// a door on a pipe and telnet callers of the service show the capture tool's pages at the same
-// moments, the page taller than the caller's window scrolls, a CTerm caller gets the program's own
+// a door on a pipe, a DOOR32.SYS door on its caller's telnet socket and telnet callers of the service
+// show the capture tool's pages at the same moments, the page taller than the caller's window scrolls, a CTerm caller gets the program's own
 // character set, and the line is left as a board expects it when the advertisement ends.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -12,6 +17,7 @@
 #include <thread>
 
 #include "caller_terminal_model.h"
+#include "host/caller/call_service.h"
 #include "quorvale_process.h"
 #include "telnet_test_client.h"
 
@@ -45,12 +51,47 @@ struct Service {
 
 // A telnet caller of that type and size, answering the device attributes query with answer (none
 // when empty), until the call ends; what it was sent as data.
-std::string Call(int port, const std::string& type, int columns, int rows, const std::string& answer) {
-  TelnetTestClient caller = TelnetTestClient::Connect(port);
+std::string Answer(TelnetTestClient caller, const std::string& type, int columns, int rows, const std::string& answer) {
   caller.AnswerUntil(type, columns, rows, "\x1b[c", 10000);
   if (!answer.empty()) caller.Send(answer);
   caller.ReadToEnd(30000);
   return caller.Decoded().data;
+}
+
+std::string Call(int port, const std::string& type, int columns, int rows, const std::string& answer) {
+  return Answer(TelnetTestClient::Connect(port), type, columns, rows, answer);
+}
+
+std::string WriteDropFile(const std::string& text) {
+  char path[] = "/tmp/door32_XXXXXX";
+  int fd = mkstemp(path);
+  if (write(fd, text.data(), text.size()) != ssize_t(text.size())) return "";
+  close(fd);
+  return path;
+}
+
+// quorvale --door32 as a board runs it for a telnet caller: the caller connected to the board, the
+// board's end of the connection inherited by the door and named in DOOR32.SYS (comm type 2). What the
+// caller was sent.
+std::string CallThroughDoor32(const std::vector<std::string>& environment, const std::string& type, int columns,
+                              int rows, const std::string& answer) {
+  std::string error;
+  int listening = OpenServiceSocket({"127.0.0.1", 0}, error);
+  sockaddr_in bound{};
+  socklen_t length = sizeof bound;
+  getsockname(listening, reinterpret_cast<sockaddr*>(&bound), &length);
+  TelnetTestClient caller = TelnetTestClient::Connect(ntohs(bound.sin_port));
+  pollfd waiting{listening, POLLIN, 0};
+  poll(&waiting, 1, 10000);
+  int board = accept(listening, nullptr, nullptr);  // not close-on-exec: the door inherits it
+  close(listening);
+  std::string dropFile = WriteDropFile("2\r\n" + std::to_string(board) + "\r\n115200\r\nThe Board\r\n7\r\n");
+  QuorvaleProcess door({QUORVALE, "--door32", dropFile}, environment);
+  close(board);
+  std::string sent = Answer(std::move(caller), type, columns, rows, answer);
+  EXPECT_NE(door.Wait(10000), -1) << door.Errors();
+  unlink(dropFile.c_str());
+  return sent;
 }
 
 struct PageCase {
@@ -62,6 +103,7 @@ struct PageCase {
   const char* type;        // telnet's terminal type; nullptr: a door on a pipe
   bool cterm;
   CallerTerminalModel::Bytes bytes;
+  const char* door32 = nullptr;  // a DOOR32.SYS's comm type: "2" the caller's telnet socket, "0" a local login
 };
 
 TEST(CallerPages, EveryCallerSeesTheCaptureToolsPageOfTheSameMoment) {
@@ -74,17 +116,26 @@ TEST(CallerPages, EveryCallerSeesTheCaptureToolsPageOfTheSameMoment) {
       {"the title at SyncTERM", "", "4500ms", "4.5s", 25, "syncterm", true, Bytes::Cp437},
       {"the info screen whole at SyncTERM on 50 rows", "5s i", "6s", "6s", 50, "syncterm", true, Bytes::Cp437},
       {"the info screen's top rows at a 25-row caller", "5s i", "6s", "6s", 24, "syncterm", true, Bytes::Cp437},
+      {"the title at a DOOR32.SYS telnet caller", "", "4500ms", "4.5s", 25, "ansi", false, Bytes::Cp437, "2"},
+      {"the title at SyncTERM through a DOOR32.SYS", "", "4500ms", "4.5s", 25, "syncterm", true, Bytes::Cp437, "2"},
+      {"the final page at a DOOR32.SYS local login", "5s x", "30s", "exit", 25, nullptr, false, Bytes::Cp437, "0"},
   };
   for (const PageCase& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<std::string> environment{TimeOfDay, std::string("QUORVALE_KEYS=") + c.keys,
                                          std::string("QUORVALE_UNTIL=") + c.until};
     std::string sent;
-    if (!c.type) {
-      QuorvaleProcess door({QUORVALE, "--door"}, environment);
+    std::string dropFile = c.door32 && !c.type ? WriteDropFile("0\n0\n") : "";
+    if (c.door32 && c.type) {
+      sent = CallThroughDoor32(environment, c.type, 80, c.rows, c.cterm ? CtermAnswer : "");
+    } else if (!c.type) {
+      QuorvaleProcess door(c.door32 ? std::vector<std::string>{QUORVALE, "--door32", dropFile}
+                                    : std::vector<std::string>{QUORVALE, "--door"},
+                           environment);
       door.ReadUntil("", 30000);
       ASSERT_NE(door.Wait(10000), -1) << door.Errors();
       sent = door.Output();
+      if (!dropFile.empty()) unlink(dropFile.c_str());
     } else {
       Service service(environment);
       int windowRows = c.rows == 24 ? 25 : c.rows;
