@@ -5,8 +5,6 @@
 // left out). Prints each note's measured pitch beside its nominal one, and the note nearest 500 Hz
 // beside the one a caller's screen plays for it.
 //   bench_syncterm_pitch [FIRST LAST]   (CTerm note numbers, 33-37 by default: N33 is 440 Hz)
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -20,7 +18,6 @@
 #include <vector>
 
 #include "host/caller/ansi_music.h"
-#include "host/caller/call_service.h"
 #include "tests/support/speaker_clicks.h"
 #include "syncterm_session.h"
 
@@ -55,17 +52,6 @@ double RisingCrossingsPitch(const std::vector<int16_t>& samples, int rate, size_
   return crossings > 0 ? crossings * double(rate) / (lastAt - firstAt) : 0;
 }
 
-// A socket listening on a free port of 127.0.0.1, and that port.
-int Listen(int& port) {
-  std::string error;
-  int fd = OpenServiceSocket({"127.0.0.1", 0}, error);
-  sockaddr_in bound{};
-  socklen_t length = sizeof bound;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &length);
-  port = ntohs(bound.sin_port);
-  return fd;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -85,7 +71,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench_syncterm_pitch: %s\n", why.c_str());
     return 1;
   }
-  int port = 0, listening = Listen(port);
+  int port = 0, listening = LoopbackListener(port);
   SynctermSession syncterm(program, port, SynctermSession::Connection::Raw);
   if (syncterm.Start(x) == 0) {
     std::fprintf(stderr, "bench_syncterm_pitch: SyncTERM showed no window: %s\n", syncterm.Process().Errors().c_str());

@@ -2,9 +2,7 @@
 // a door on a pipe, a DOOR32.SYS door on its caller's telnet socket and telnet callers of the service
 // show the capture tool's pages at the same moments, the page taller than the caller's window scrolls, a CTerm caller gets the program's own
 // character set, and the line is left as a board expects it when the advertisement ends.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -17,7 +15,7 @@
 #include <thread>
 
 #include "caller_terminal_model.h"
-#include "host/caller/call_service.h"
+#include "drop_file.h"
 #include "quorvale_process.h"
 #include "telnet_test_client.h"
 
@@ -62,25 +60,14 @@ std::string Call(int port, const std::string& type, int columns, int rows, const
   return Answer(TelnetTestClient::Connect(port), type, columns, rows, answer);
 }
 
-std::string WriteDropFile(const std::string& text) {
-  char path[] = "/tmp/door32_XXXXXX";
-  int fd = mkstemp(path);
-  if (write(fd, text.data(), text.size()) != ssize_t(text.size())) return "";
-  close(fd);
-  return path;
-}
-
 // quorvale --door32 as a board runs it for a telnet caller: the caller connected to the board, the
 // board's end of the connection inherited by the door and named in DOOR32.SYS (comm type 2). What the
 // caller was sent.
 std::string CallThroughDoor32(const std::vector<std::string>& environment, const std::string& type, int columns,
                               int rows, const std::string& answer) {
-  std::string error;
-  int listening = OpenServiceSocket({"127.0.0.1", 0}, error);
-  sockaddr_in bound{};
-  socklen_t length = sizeof bound;
-  getsockname(listening, reinterpret_cast<sockaddr*>(&bound), &length);
-  TelnetTestClient caller = TelnetTestClient::Connect(ntohs(bound.sin_port));
+  int port = 0;
+  int listening = LoopbackListener(port);
+  TelnetTestClient caller = TelnetTestClient::Connect(port);
   pollfd waiting{listening, POLLIN, 0};
   poll(&waiting, 1, 10000);
   int board = accept(listening, nullptr, nullptr);  // not close-on-exec: the door inherits it

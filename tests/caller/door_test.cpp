@@ -9,17 +9,10 @@
 
 #include "host/caller/door32_drop_file.h"
 #include "host/caller/door_call.h"
+#include "drop_file.h"
 #include "telnet_test_client.h"
 
 namespace {
-
-std::string WriteDropFile(const std::string& text) {
-  char path[] = "/tmp/door32_XXXXXX";
-  int fd = mkstemp(path);
-  if (write(fd, text.data(), text.size()) != ssize_t(text.size())) return "";
-  close(fd);
-  return path;
-}
 
 struct Sockets {
   Sockets() { socketpair(AF_UNIX, SOCK_STREAM, 0, fds); }

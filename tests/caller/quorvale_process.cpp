@@ -106,7 +106,7 @@ std::string OutputOf(const std::string& command) {
   return text;
 }
 
-int FreePort() {
+int LoopbackListener(int& port) {
   int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
@@ -114,6 +114,17 @@ int FreePort() {
   bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
   socklen_t length = sizeof address;
   getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  close(fd);
-  return ntohs(address.sin_port);
+  port = ntohs(address.sin_port);
+  if (listen(fd, SOMAXCONN) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+int FreePort() {
+  int port = 0;
+  int fd = LoopbackListener(port);
+  if (fd >= 0) close(fd);
+  return port;
 }

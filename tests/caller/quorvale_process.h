@@ -37,3 +37,5 @@ std::string OutputOf(const std::string& command);
 
 // A port of 127.0.0.1 that was free a moment ago.
 int FreePort();
+// A socket (close-on-exec) listening on a free port of 127.0.0.1, and that port; -1 when none.
+int LoopbackListener(int& port);

@@ -30,17 +30,6 @@ const char TimeOfDay[] = "QUORVALE_TIME=21:00:00.00";
 // LISTEN_PID must be the process's own: a shell that execs quorvale keeps its process id.
 const char ShellKeepingItsPid[] = "LISTEN_PID=${LISTEN_PID:-$$} exec \"$0\" \"$@\"";
 
-// A socket listening on a free port of 127.0.0.1.
-int ListeningSocket(int& port) {
-  std::string error;
-  int fd = OpenServiceSocket({"127.0.0.1", 0}, error);
-  sockaddr_in bound{};
-  socklen_t length = sizeof bound;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &length);
-  port = ntohs(bound.sin_port);
-  return fd;
-}
-
 bool WaitForErrors(const QuorvaleProcess& process, const std::string& text, int timeoutMs) {
   for (int waited = 0; waited < timeoutMs; waited += 10) {
     if (process.Errors().find(text) != std::string::npos) return true;
@@ -71,7 +60,7 @@ void ExpectTheServiceOnIt(QuorvaleProcess& service, int port) {
 
 TEST(SocketActivation, ServesOnTheSocketHandedOverAtDescriptor3) {
   int port = 0;
-  int listening = ListeningSocket(port);
+  int listening = LoopbackListener(port);
   ASSERT_GE(listening, 0);
   QuorvaleProcess service({"/bin/sh", "-c", ShellKeepingItsPid, QUORVALE, "--serve", "systemd", "--lines", "1"},
                           {TimeOfDay, "LISTEN_FDS=1"}, listening);
@@ -153,7 +142,7 @@ TEST(SocketActivation, WhatItCannotTakeIsSaidInOneLine) {
 TEST(SocketActivation, TakesTheVariablesOutOfTheEnvironment) {
   int saved = fcntl(3, F_GETFD) >= 0 ? fcntl(3, F_DUPFD_CLOEXEC, 10) : -1;  // the test's own descriptor 3, if any
   int port = 0;
-  int listening = ListeningSocket(port);
+  int listening = LoopbackListener(port);
   ASSERT_GE(listening, 0);
   for (bool ours : {true, false}) {
     SCOPED_TRACE(ours ? "this process's" : "another process's");
