@@ -56,7 +56,7 @@ double RisingCrossingsPitch(const std::vector<int16_t>& samples, int rate, size_
 
 int main(int argc, char** argv) {
   int first = argc == 3 ? std::atoi(argv[1]) : 33, last = argc == 3 ? std::atoi(argv[2]) : 37;
-  if (first < 0 || last > 84 || first > last) {
+  if ((argc != 1 && argc != 3) || first < 0 || last > 84 || first > last) {
     std::fprintf(stderr, "usage: bench_syncterm_pitch [FIRST LAST] (CTerm note numbers 0-84)\n");
     return 2;
   }
