@@ -6,9 +6,11 @@
 include(GNUInstallDirs)
 set(QUORVALE_DATADIR ${CMAKE_INSTALL_DATADIR}/quorvale)
 set(QUORVALE_DOCDIR ${CMAKE_INSTALL_DATADIR}/doc/quorvale)
+# Where systemd looks for a package's units: /usr/lib/systemd/system, /usr/local/lib/systemd/system.
+set(QUORVALE_SYSTEMD_UNITDIR lib/systemd/system)
 
 add_subdirectory(doc)   # the manual pages, made into roff here
-add_subdirectory(dist)  # the DOS release, the package's changelog
+add_subdirectory(dist)  # the DOS release, the package's changelog, the systemd units
 
 install(TARGETS quorvale quorvale-capture RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${QUORVALE_MANUAL_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
@@ -35,6 +37,9 @@ foreach(program quorvale quorvale-capture)
   install(FILES dist/bash-completion/quorvale DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
           RENAME ${program})
 endforeach()
+
+# The telnet service's systemd units (enabled by the sysop, not by the install).
+install(FILES ${QUORVALE_SYSTEMD_UNITS} DESTINATION ${QUORVALE_SYSTEMD_UNITDIR})
 
 install(FILES dist/debian/copyright ${QUORVALE_CHANGELOG} DESTINATION ${QUORVALE_DOCDIR})
 

@@ -38,8 +38,9 @@ package=(file)
 # terminal's tests, SDL2's development package, ffmpeg for the MP4s, X servers and the terminals
 # and browsers the front ends are checked in, ansilove for the scene's files, clang 19's libFuzzer;
 # for what is installed: man and mandoc to read the manual pages, desktop-file-utils for the desktop
-# entry, lintian for the Debian package, unzip for the DOS release.
-test=(libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev libsdl2-dev ffmpeg xvfb openbox xdotool
+# entry, lintian for the Debian package, unzip for the DOS release, systemd for the service's units
+# (systemd-socket-activate, systemd-analyze).
+test=(libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev libsdl2-dev ffmpeg xvfb openbox xdotool systemd
       x11-xkb-utils ansilove kitty xterm chromium libclang-rt-19-dev
       man-db mandoc desktop-file-utils lintian unzip)
 case "$set_name" in

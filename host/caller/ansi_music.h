@@ -7,7 +7,8 @@
 //
 // At tempo 250 a whole note lasts 960 ms: L48 is 20 ms, P32 30 ms, so a click of 20 ms every 50 ms
 // is L48 and P32 exactly. Pitches are CTerm's note numbers, as SyncTERM plays them in a long note:
-// N33 440 Hz, twelve to the octave (N35 494 Hz, N47 988 Hz); syncterm_test hears the clicks' pitch.
+// N33 440 Hz, twelve to the octave (N35 494 Hz, N47 988 Hz): bench_syncterm_pitch measures them in
+// long notes, syncterm_test hears the clicks' pitch.
 #pragma once
 
 #include <cstdint>

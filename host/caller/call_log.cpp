@@ -19,6 +19,7 @@ std::string CallerName(const sockaddr_storage& address) {
 std::string CallEnding(int waitStatus) {
   if (WIFEXITED(waitStatus)) {
     if (WEXITSTATUS(waitStatus) == HungUpStatus) return "hung up";
+    if (WEXITSTATUS(waitStatus) == BrokenOffStatus) return "broken off by a second Ctrl-C (exit status 130)";
     return "exit status " + std::to_string(WEXITSTATUS(waitStatus));
   }
   if (WIFSIGNALED(waitStatus)) {

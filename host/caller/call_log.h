@@ -9,7 +9,8 @@
 // A caller's address and port as the log gives them: 127.0.0.1:40000, [::1]:40000.
 std::string CallerName(const sockaddr_storage& address);
 
-// How a call ended, from its process's wait status: "hung up", "exit status 0", "signal 11 (...)".
+// How a call ended, from its process's wait status: "hung up", "broken off by a second Ctrl-C (exit
+// status 130)", "exit status 0", "signal 11 (...)".
 std::string CallEnding(int waitStatus);
 
 // "quorvale: 2025-06-01 12:00:00 call from 127.0.0.1:40000: exit status 0, 12.3 s", the time being

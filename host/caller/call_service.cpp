@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "host/caller/call_log.h"
+#include "host/caller/socket_activation.h"
 #include "host/caller/stop_signal.h"
 #include "host/caller/telnet_line.h"
 
@@ -265,6 +266,14 @@ void Service::BeginStop() {
   for (const Call& call : calls_) kill(call.pid, SIGTERM);
 }
 
+// Where a listening socket listens: 127.0.0.1:2323, [::]:23.
+std::string ListeningName(int fd) {
+  sockaddr_storage bound{};
+  socklen_t length = sizeof bound;
+  if (getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &length) != 0) return "?";
+  return CallerName(bound);
+}
+
 bool ParsePort(std::string_view text, int& port) {
   if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string_view::npos) return false;
   port = std::stoi(std::string(text));
@@ -279,7 +288,12 @@ bool IsNumericAddress(const std::string& host, bool ipv6) {
 }  // namespace
 
 bool ParseServiceAddress(std::string_view text, ServiceAddress& address, std::string& error) {
-  const std::string usage = "give [ADDR:]PORT, such as 2323, 0.0.0.0:2323 or [::1]:2323";
+  const std::string usage = "give [ADDR:]PORT, such as 2323, 0.0.0.0:2323 or [::1]:2323, or systemd";
+  if (text == HandedOverAddressName) {
+    address = ServiceAddress{};
+    address.handedOver = true;
+    return true;
+  }
   size_t colon = text.rfind(':');
   std::string_view portText = colon == std::string_view::npos ? text : text.substr(colon + 1);
   if (!ParsePort(portText, address.port)) {
@@ -344,12 +358,12 @@ int ServeCalls(int listenFd, int maxLines, ServeCall serveCall) {
 
 int RunService(const ServiceAddress& address, int maxLines, ServeCall serveCall) {
   std::string error;
-  int listenFd = OpenServiceSocket(address, error);
+  int listenFd = address.handedOver ? HandedOverListeningSocket(error) : OpenServiceSocket(address, error);
   if (listenFd < 0) {
     WriteLog("quorvale: " + error + "\n");
     return 1;
   }
-  WriteLog("quorvale: taking calls on " + address.host + ":" + std::to_string(address.port) + ", " +
-           std::to_string(maxLines) + " lines\n");
+  WriteLog("quorvale: taking calls on " + ListeningName(listenFd) + (address.handedOver ? " (systemd's socket)" : "") +
+           ", " + std::to_string(maxLines) + " lines\n");
   return ServeCalls(listenFd, maxLines, serveCall);
 }

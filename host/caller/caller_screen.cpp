@@ -10,6 +10,7 @@
 #include "host/caller/caller_questions.h"
 #include "host/caller/cterm_font.h"
 #include "host/common/run_status.h"
+#include "host/live/second_break.h"
 #include "host/live/live_host.h"
 
 namespace {
@@ -49,13 +50,20 @@ class CallerScreen : public FrontEnd {
       input.stop = true;
       return;
     }
-    input.keys.insert(input.keys.end(), early_.begin(), early_.end());
-    early_.clear();
+    std::vector<KeyStroke> keys;
+    keys.swap(early_);
     std::vector<TerminalInput> inputs;
     decoder_.Feed(line_.TakeTyped(), nowUs, inputs);
     decoder_.Settle(nowUs, inputs);
     for (const TerminalInput& terminalInput : inputs)
-      if (terminalInput.kind == TerminalInput::Kind::Key) input.keys.push_back(terminalInput.key);
+      if (terminalInput.kind == TerminalInput::Kind::Key) keys.push_back(terminalInput.key);
+    for (const KeyStroke& key : keys) {
+      if (breaks_.EndsRun(key)) {
+        input.stop = true;
+        return;
+      }
+      input.keys.push_back(key);
+    }
     CallerLine::Terminal facts = line_.TerminalFacts();
     if (facts.columns > 0 && facts.rows > 0) terminal_.size = TerminalSize{facts.columns, facts.rows};
   }
@@ -75,6 +83,8 @@ class CallerScreen : public FrontEnd {
   bool WaitsOnTime() const override { return decoder_.Waiting() || !early_.empty(); }
 
   bool Cterm() const { return terminal_.cterm; }
+  // The caller pressed Ctrl-C a second time before the program acted on the first.
+  bool BrokenOff() const { return breaks_.Insisted(); }
 
  private:
   void Draw(const DisplayState& display, uint64_t nowNs) {
@@ -147,6 +157,7 @@ class CallerScreen : public FrontEnd {
   ScreenRenderer renderer_;
   KeyDecoder decoder_;
   std::vector<KeyStroke> early_;
+  SecondBreak breaks_;
   bool started_ = false;
   int selected_ = -1;  // the font slot selected, -1 before any
   std::vector<uint8_t> uploaded_;
@@ -186,6 +197,6 @@ int ServeCallerScreen(CallerLine& line, void (*programEntry)(), const CallerScre
   LiveHost host(screen, music, pacer);
   RunResult run = machine->Run(programEntry, &host, &pacer);
   if (!line.HungUp()) screen.ShowLastPage(machine->Display(), machine->NowNs());
-  if (host.StoppedByFrontEnd()) return line.StopAsked() ? StopAskedStatus : HungUpStatus;
+  if (host.StoppedByFrontEnd()) return screen.BrokenOff() ? BrokenOffStatus : line.StopAsked() ? StopAskedStatus : HungUpStatus;
   return run.ended ? run.exitCode : StoppedStatus;
 }

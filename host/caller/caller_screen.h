@@ -26,5 +26,7 @@ struct CallerScreenOptions {
 // The exit status of a call asked to stop (SIGTERM), as a shell reports that signal.
 const int StopAskedStatus = 143;
 
-// The program's exit status, StoppedStatus at the run's stop time, StopAskedStatus when asked to stop.
+// The program's exit status, StoppedStatus at the run's stop time, StopAskedStatus when asked to
+// stop, BrokenOffStatus when the caller pressed Ctrl-C twice (the second before the program acted on
+// the first): each with the last page and the line left as a board expects it.
 int ServeCallerScreen(CallerLine& line, void (*programEntry)(), const CallerScreenOptions& options);

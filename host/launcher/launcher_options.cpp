@@ -10,7 +10,7 @@
 const char LauncherUsage[] =
     "usage: quorvale [--window | --terminal] [--adapter vga|ega|cga|mda] [--graphics auto|kitty|sixel|text]\n"
     "                [--mute] [--help] [--version]\n"
-    "       quorvale --door | --door32 FILE | --serve [ADDR:]PORT [--lines N] [--charset cp437|utf8|ascii]\n"
+    "       quorvale --door | --door32 FILE | --serve [ADDR:]PORT|systemd [--lines N] [--charset cp437|utf8|ascii]\n"
     "Plays the quorvale advertisement in real time with the PC speaker through the audio device: in a\n"
     "window where a display is there (X11 or Wayland), else in this terminal. Any key but i ends it;\n"
     "i shows the info screen.\n"
@@ -30,7 +30,8 @@ const char LauncherUsage[] =
     "program's own character set and the clicks as ANSI music):\n"
     "  --door          a door: the caller's line on standard input and output\n"
     "  --door32 FILE   a door: the line the DOOR32.SYS file names\n"
-    "  --serve [ADDR:]PORT  a telnet service of its own, a process per caller (ADDR 127.0.0.1 by default)\n"
+    "  --serve [ADDR:]PORT  a telnet service of its own, a process per caller (ADDR 127.0.0.1 by default);\n"
+    "                  --serve systemd: on the listening socket a systemd socket unit hands over\n"
     "  --lines N       callers at once for --serve (default 32); one more hears the line is busy\n"
     "  --charset C     the caller's characters whatever the terminal says: cp437, utf8 or ascii\n";
 
@@ -80,7 +81,7 @@ std::optional<LauncherOptions> ParseLauncherOptions(const std::vector<std::strin
   static const std::vector<KnownOption> KnownOptions = {
       {"--help"}, {"-h"}, {"--version"}, {"--mute"}, {"--window"}, {"--terminal"},
       {"--adapter", true, AdapterNameList}, {"--graphics", true, GraphicsChoiceList}, {"--door"},
-      {"--door32", true, "a DOOR32.SYS file"}, {"--serve", true, "[ADDR:]PORT"}, {"--lines", true, "a number of lines"},
+      {"--door32", true, "a DOOR32.SYS file"}, {"--serve", true, "[ADDR:]PORT or systemd"}, {"--lines", true, "a number of lines"},
       {"--charset", true, CharsetNameList}};
   CommandLine commandLine;
   if (!ReadCommandLine(arguments, KnownOptions, commandLine, error)) return std::nullopt;

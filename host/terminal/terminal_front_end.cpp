@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "host/graphics/picture_encoder.h"
+#include "host/live/second_break.h"
 #include "host/terminal/key_decoder.h"
 #include "host/terminal/screen_renderer.h"
 #include "host/terminal/terminal_environment.h"
@@ -175,7 +176,7 @@ class TerminalFrontEnd : public FrontEnd {
     for (const TerminalInput& terminalInput : inputs) {
       switch (terminalInput.kind) {
         case TerminalInput::Kind::Key:
-          if (terminalInput.key.ctrlBreak && SecondBreak()) {
+          if (breaks_.EndsRun(terminalInput.key)) {
             endingSignal_ = SIGINT;
             input.stop = true;
             return;
@@ -195,15 +196,6 @@ class TerminalFrontEnd : public FrontEnd {
           break;
       }
     }
-  }
-
-  // The program ends at a break once it acts on it, which it does at its next key read or console
-  // write (after the reveal, in the first seconds). A second Ctrl-C while the run still goes on is
-  // the person's insistence: it ends quorvale as an interrupt would.
-  bool SecondBreak() {
-    if (breakPressed_) return true;
-    breakPressed_ = true;
-    return false;
   }
 
   // A page larger than the terminal: ask the terminal to grow (xterm's window operation; terminals
@@ -241,7 +233,7 @@ class TerminalFrontEnd : public FrontEnd {
   uint64_t lastFrameNs_ = 0;
   bool repaintedAfterQuestions_ = false;
   int endingSignal_ = 0;
-  bool breakPressed_ = false;
+  SecondBreak breaks_;  // a second Ctrl-C ends quorvale as an interrupt would
 };
 
 // Keys come from the terminal the page is drawn on: standard input when it is that terminal,

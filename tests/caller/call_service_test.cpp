@@ -4,6 +4,7 @@
 // descriptor it did not have before.
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -14,6 +15,7 @@
 
 #include <regex>
 
+#include "host/caller/call_log.h"
 #include "host/caller/call_service.h"
 #include "service_process.h"
 #include "telnet_test_client.h"
@@ -66,11 +68,26 @@ TEST(CallService, ParsesItsAddress) {
       EXPECT_EQ(error.find(test.error), 0u) << test.text << ": " << error;
     }
   }
-  int lines = 0;
+  ServiceAddress handedOver;
   std::string error;
+  EXPECT_TRUE(ParseServiceAddress("systemd", handedOver, error));
+  EXPECT_TRUE(handedOver.handedOver);
+  int lines = 0;
   EXPECT_TRUE(ParseLineCount("32", lines, error));
   EXPECT_EQ(lines, 32);
   for (const char* wrong : {"0", "-1", "1001", "many", ""}) EXPECT_FALSE(ParseLineCount(wrong, lines, error)) << wrong;
+}
+
+// How the log says a call ended, from its process's wait status.
+TEST(CallService, LogsHowACallEnded) {
+  const std::pair<int, const char*> cases[] = {
+      {0 << 8, "exit status 0"},
+      {255 << 8, "exit status 255"},
+      {HungUpStatus << 8, "hung up"},
+      {BrokenOffStatus << 8, "broken off by a second Ctrl-C (exit status 130)"},
+      {SIGSEGV, "signal 11 (Segmentation fault)"},
+  };
+  for (const auto& [status, ending] : cases) EXPECT_EQ(CallEnding(status), ending);
 }
 
 TEST(CallService, RefusesAnAddressItCannotListenOn) {

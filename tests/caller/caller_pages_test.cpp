@@ -1,10 +1,13 @@
 // The caller's screen read back by a caller's terminal (libvterm, code page 437 made Unicode first):
-// a door on a pipe and telnet callers of the service show the capture tool's pages at the same
-// moments, the page taller than the caller's window scrolls, a CTerm caller gets the program's own
+// a door on a pipe, a DOOR32.SYS door on its caller's telnet socket and telnet callers of the service
+// show the capture tool's pages at the same moments, the page taller than the caller's window scrolls, a CTerm caller gets the program's own
 // character set, and the line is left as a board expects it when the advertisement ends.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -12,6 +15,7 @@
 #include <thread>
 
 #include "caller_terminal_model.h"
+#include "drop_file.h"
 #include "quorvale_process.h"
 #include "telnet_test_client.h"
 
@@ -45,12 +49,36 @@ struct Service {
 
 // A telnet caller of that type and size, answering the device attributes query with answer (none
 // when empty), until the call ends; what it was sent as data.
-std::string Call(int port, const std::string& type, int columns, int rows, const std::string& answer) {
-  TelnetTestClient caller = TelnetTestClient::Connect(port);
+std::string Answer(TelnetTestClient caller, const std::string& type, int columns, int rows, const std::string& answer) {
   caller.AnswerUntil(type, columns, rows, "\x1b[c", 10000);
   if (!answer.empty()) caller.Send(answer);
   caller.ReadToEnd(30000);
   return caller.Decoded().data;
+}
+
+std::string Call(int port, const std::string& type, int columns, int rows, const std::string& answer) {
+  return Answer(TelnetTestClient::Connect(port), type, columns, rows, answer);
+}
+
+// quorvale --door32 as a board runs it for a telnet caller: the caller connected to the board, the
+// board's end of the connection inherited by the door and named in DOOR32.SYS (comm type 2). What the
+// caller was sent.
+std::string CallThroughDoor32(const std::vector<std::string>& environment, const std::string& type, int columns,
+                              int rows, const std::string& answer) {
+  int port = 0;
+  int listening = LoopbackListener(port);
+  TelnetTestClient caller = TelnetTestClient::Connect(port);
+  pollfd waiting{listening, POLLIN, 0};
+  poll(&waiting, 1, 10000);
+  int board = accept(listening, nullptr, nullptr);  // not close-on-exec: the door inherits it
+  close(listening);
+  std::string dropFile = WriteDropFile("2\r\n" + std::to_string(board) + "\r\n115200\r\nThe Board\r\n7\r\n");
+  QuorvaleProcess door({QUORVALE, "--door32", dropFile}, environment);
+  close(board);
+  std::string sent = Answer(std::move(caller), type, columns, rows, answer);
+  EXPECT_NE(door.Wait(10000), -1) << door.Errors();
+  unlink(dropFile.c_str());
+  return sent;
 }
 
 struct PageCase {
@@ -62,6 +90,7 @@ struct PageCase {
   const char* type;        // telnet's terminal type; nullptr: a door on a pipe
   bool cterm;
   CallerTerminalModel::Bytes bytes;
+  const char* door32 = nullptr;  // a DOOR32.SYS's comm type: "2" the caller's telnet socket, "0" a local login
 };
 
 TEST(CallerPages, EveryCallerSeesTheCaptureToolsPageOfTheSameMoment) {
@@ -74,17 +103,26 @@ TEST(CallerPages, EveryCallerSeesTheCaptureToolsPageOfTheSameMoment) {
       {"the title at SyncTERM", "", "4500ms", "4.5s", 25, "syncterm", true, Bytes::Cp437},
       {"the info screen whole at SyncTERM on 50 rows", "5s i", "6s", "6s", 50, "syncterm", true, Bytes::Cp437},
       {"the info screen's top rows at a 25-row caller", "5s i", "6s", "6s", 24, "syncterm", true, Bytes::Cp437},
+      {"the title at a DOOR32.SYS telnet caller", "", "4500ms", "4.5s", 25, "ansi", false, Bytes::Cp437, "2"},
+      {"the title at SyncTERM through a DOOR32.SYS", "", "4500ms", "4.5s", 25, "syncterm", true, Bytes::Cp437, "2"},
+      {"the final page at a DOOR32.SYS local login", "5s x", "30s", "exit", 25, nullptr, false, Bytes::Cp437, "0"},
   };
   for (const PageCase& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<std::string> environment{TimeOfDay, std::string("QUORVALE_KEYS=") + c.keys,
                                          std::string("QUORVALE_UNTIL=") + c.until};
     std::string sent;
-    if (!c.type) {
-      QuorvaleProcess door({QUORVALE, "--door"}, environment);
+    std::string dropFile = c.door32 && !c.type ? WriteDropFile("0\n0\n") : "";
+    if (c.door32 && c.type) {
+      sent = CallThroughDoor32(environment, c.type, 80, c.rows, c.cterm ? CtermAnswer : "");
+    } else if (!c.type) {
+      QuorvaleProcess door(c.door32 ? std::vector<std::string>{QUORVALE, "--door32", dropFile}
+                                    : std::vector<std::string>{QUORVALE, "--door"},
+                           environment);
       door.ReadUntil("", 30000);
       ASSERT_NE(door.Wait(10000), -1) << door.Errors();
       sent = door.Output();
+      if (!dropFile.empty()) unlink(dropFile.c_str());
     } else {
       Service service(environment);
       int windowRows = c.rows == 24 ? 25 : c.rows;
@@ -120,16 +158,11 @@ TEST(CallerPages, CtermCallersGetTheProgramsFontAndTheirOwnBack) {
     EXPECT_EQ(sent.compare(at + 2, 8, "\x1b[0m\x1b[2J"), 0) << "after the selection at byte " << at;
 }
 
-// The end of a door: the last page, colours reset, cursor shown below the last row written, automatic
-// wrapping back on, the program's exit status.
-TEST(CallerPages, TheDoorLeavesTheLineAsABoardExpectsIt) {
-  QuorvaleProcess door({QUORVALE, "--door"}, {TimeOfDay, "QUORVALE_KEYS=5s x"});
-  door.ReadUntil("", 40000);
-  int status = door.Wait(10000);
-  ASSERT_TRUE(WIFEXITED(status)) << door.Errors();
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  const std::string& sent = door.Output();
+// The end of a call as a board expects the line back: colours reset, cursor shown below the last row
+// written, automatic wrapping back on.
+void ExpectLineLeftAsABoardExpectsIt(const std::string& sent) {
   ASSERT_GE(sent.size(), 20u);
+  ASSERT_NE(sent.rfind("\x1b[0m"), std::string::npos);
   std::string ending = sent.substr(sent.rfind("\x1b[0m"));
   EXPECT_NE(ending.find("\x1b[?25h"), std::string::npos);
   EXPECT_NE(ending.find("\x1b[?7h"), std::string::npos);
@@ -140,9 +173,76 @@ TEST(CallerPages, TheDoorLeavesTheLineAsABoardExpectsIt) {
   int lastWritten = 0;
   for (int row = 1; row <= 25; ++row)
     if (terminal.Terminal().RowText(row).find_first_not_of(' ') != std::string::npos) lastWritten = row;
-  EXPECT_EQ(terminal.Terminal().CursorRow(), std::min(lastWritten + 1, 25));
-  VirtualTerminal::Cell written = terminal.Terminal().CellAt(1, terminal.Terminal().CursorRow());
+  int row = terminal.Terminal().CursorRow();
+  EXPECT_EQ(row, std::min(lastWritten + 1, 25));
+  terminal.Write("x");  // what the board writes next, in the terminal's own colours
+  VirtualTerminal::Cell written = terminal.Terminal().CellAt(1, row);
   EXPECT_TRUE(written.foreground.isDefault && !written.bold);
+}
+
+// The end of a door: the last page, the line left as a board expects it, the program's exit status.
+TEST(CallerPages, TheDoorLeavesTheLineAsABoardExpectsIt) {
+  QuorvaleProcess door({QUORVALE, "--door"}, {TimeOfDay, "QUORVALE_KEYS=5s x"});
+  door.ReadUntil("", 40000);
+  int status = door.Wait(10000);
+  ASSERT_TRUE(WIFEXITED(status)) << door.Errors();
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  ExpectLineLeftAsABoardExpectsIt(door.Output());
+}
+
+// Ctrl-C is the program's break, which it acts on once the status row's reveal is over (about 4 s in):
+// one Ctrl-C ends the program so, with 255; a second before that ends the call at once, cleanly, with
+// 130 and, at the service, a log line that says so. The first comes a second after the first page
+// (the program takes a break in its first 300 ms for a key), the second 300 ms later.
+TEST(CallerPages, ASecondCtrlCEndsTheCallAtOnce) {
+  struct BreakCase {
+    const char* name;
+    bool telnet;      // a telnet caller of the service, else a door on a pipe
+    int breaks;       // Ctrl-Cs
+    int status;
+    const char* log;  // what the service's log says of the call
+  };
+  const BreakCase cases[] = {
+      {"one Ctrl-C at a door", false, 1, 255, nullptr},
+      {"two Ctrl-Cs at a door", false, 2, 130, nullptr},
+      {"one Ctrl-C at a telnet caller", true, 1, 255, ": exit status 255,"},
+      {"two Ctrl-Cs at a telnet caller", true, 2, 130, ": broken off by a second Ctrl-C (exit status 130),"},
+  };
+  const char FirstPage[] = "\x1b[?7l";  // automatic wrapping off, before the first page
+  for (const BreakCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto pressBreaks = [&c](auto&& type) {
+      for (int i = 0; i < c.breaks; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(i == 0 ? 1000 : 300));
+        type("\x03");
+      }
+    };
+    std::string sent;
+    if (!c.telnet) {
+      QuorvaleProcess door({QUORVALE, "--door"}, {TimeOfDay});
+      ASSERT_TRUE(door.ReadUntil(FirstPage, 15000)) << door.Errors();
+      pressBreaks([&door](const char* bytes) { door.Type(bytes); });
+      door.ReadUntil("", 15000);
+      int status = door.Wait(5000);
+      ASSERT_TRUE(WIFEXITED(status)) << door.Errors();
+      EXPECT_EQ(WEXITSTATUS(status), c.status);
+      sent = door.Output();
+    } else {
+      Service service({TimeOfDay}, {"--lines", "1"});
+      TelnetTestClient caller = TelnetTestClient::Connect(service.port);
+      ASSERT_TRUE(caller.AnswerUntil("ansi", 80, 25, FirstPage, 15000)) << service.process->Errors();
+      pressBreaks([&caller](const char* bytes) { caller.Send(bytes); });
+      EXPECT_TRUE(caller.ReadToEnd(15000));
+      sent = caller.Decoded().data;
+      bool logged = false;
+      for (int tries = 0; tries < 500 && !logged; ++tries) {
+        logged = service.process->Errors().find(c.log) != std::string::npos;
+        if (!logged) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      EXPECT_TRUE(logged) << service.process->Errors();
+    }
+    ExpectLineLeftAsABoardExpectsIt(sent);
+  }
 }
 
 // SIGTERM from the board: the call ends at once, cleanly, with the page and the cursor back.

@@ -9,17 +9,10 @@
 
 #include "host/caller/door32_drop_file.h"
 #include "host/caller/door_call.h"
+#include "drop_file.h"
 #include "telnet_test_client.h"
 
 namespace {
-
-std::string WriteDropFile(const std::string& text) {
-  char path[] = "/tmp/door32_XXXXXX";
-  int fd = mkstemp(path);
-  if (write(fd, text.data(), text.size()) != ssize_t(text.size())) return "";
-  close(fd);
-  return path;
-}
 
 struct Sockets {
   Sockets() { socketpair(AF_UNIX, SOCK_STREAM, 0, fds); }
@@ -93,19 +86,19 @@ TEST(Door32DropFile, AMissingFile) {
   EXPECT_EQ(error, "cannot read the drop file /nonexistent/DOOR32.SYS: No such file or directory");
 }
 
-// The stand-in door run as a board runs it: its exit status and what it wrote on standard error.
+// A door run as a board runs it: its exit status and what it wrote on standard error.
 struct DoorRun {
   int status = -1;
   std::string errors;
 };
 
-DoorRun RunDoorProgram(const std::string& dropFile) {
+DoorRun RunDoorProgram(const char* program, const std::string& dropFile) {
   char errorPath[] = "/tmp/door_errors_XXXXXX";
   int errorFd = mkstemp(errorPath);
   pid_t pid = fork();
   if (pid == 0) {
     dup2(errorFd, STDERR_FILENO);
-    execl(STAND_IN_DOOR, STAND_IN_DOOR, "--door32", dropFile.c_str(), nullptr);
+    execl(program, program, "--door32", dropFile.c_str(), nullptr);
     _exit(127);
   }
   DoorRun run;
@@ -117,18 +110,25 @@ DoorRun RunDoorProgram(const std::string& dropFile) {
   return run;
 }
 
+// quorvale itself, before any call: one line saying why, exit status 2. The descriptor that is no
+// socket is the door's standard error, a file.
 TEST(Door32Run, AFileThatCannotBeUsedEndsWithStatus2AndSaysWhy) {
-  std::string serial = WriteDropFile("1\n3\n");
+  std::string serial = WriteDropFile("1\n3\n"), shortFile = WriteDropFile("2\n"),
+              noSocket = WriteDropFile("2\n987\n"), notASocket = WriteDropFile("2\r\n2\r\n115200\r\n");
   const std::pair<std::string, std::string> cases[] = {
       {"/nonexistent/DOOR32.SYS", "quorvale: cannot read the drop file /nonexistent/DOOR32.SYS: No such file or directory\n"},
+      {shortFile, "quorvale: the drop file " + shortFile +
+                      " is short: DOOR32.SYS gives the comm type on line 1 and the comm handle on line 2\n"},
       {serial, "quorvale: the drop file " + serial + " names comm type 1 (serial): quorvale takes 0 (local) or 2 (telnet)\n"},
+      {noSocket, "quorvale: the drop file " + noSocket + " names comm handle 987, which is not an open socket here\n"},
+      {notASocket, "quorvale: the drop file " + notASocket + " names comm handle 2, which is not an open socket here\n"},
   };
   for (const auto& [file, message] : cases) {
-    DoorRun run = RunDoorProgram(file);
+    DoorRun run = RunDoorProgram(QUORVALE, file);
     EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == DropFileFailureStatus) << file;
     EXPECT_EQ(run.errors, message);
   }
-  unlink(serial.c_str());
+  for (const std::string& file : {serial, shortFile, noSocket, notASocket}) unlink(file.c_str());
 }
 
 // The board has negotiated: the door sends nothing of telnet's own, but takes IAC out of what comes

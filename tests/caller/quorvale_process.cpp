@@ -14,7 +14,8 @@
 #include <sstream>
 #include <thread>
 
-QuorvaleProcess::QuorvaleProcess(const std::vector<std::string>& arguments, const std::vector<std::string>& environment) {
+QuorvaleProcess::QuorvaleProcess(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
+                                 int handedFd) {
   char errorsPath[] = "/tmp/quorvale_errors_XXXXXX";
   int errorsFd = mkostemp(errorsPath, O_CLOEXEC);
   errorsPath_ = errorsPath;
@@ -25,6 +26,8 @@ QuorvaleProcess::QuorvaleProcess(const std::vector<std::string>& arguments, cons
     dup2(in[0], STDIN_FILENO);
     dup2(out[1], STDOUT_FILENO);
     dup2(errorsFd, STDERR_FILENO);
+    if (handedFd == 3) fcntl(3, F_SETFD, 0);
+    else if (handedFd >= 0) dup2(handedFd, 3);
     for (const std::string& variable : environment) putenv(const_cast<char*>(variable.c_str()));
     std::vector<char*> argv;
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
@@ -103,7 +106,7 @@ std::string OutputOf(const std::string& command) {
   return text;
 }
 
-int FreePort() {
+int LoopbackListener(int& port) {
   int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
@@ -111,6 +114,17 @@ int FreePort() {
   bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
   socklen_t length = sizeof address;
   getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  close(fd);
-  return ntohs(address.sin_port);
+  port = ntohs(address.sin_port);
+  if (listen(fd, SOMAXCONN) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+int FreePort() {
+  int port = 0;
+  int fd = LoopbackListener(port);
+  if (fd >= 0) close(fd);
+  return port;
 }

@@ -9,7 +9,9 @@
 
 class QuorvaleProcess {
  public:
-  QuorvaleProcess(const std::vector<std::string>& arguments, const std::vector<std::string>& environment);
+  // handedFd, where given, is the process's descriptor 3 (as a service manager hands a socket over).
+  QuorvaleProcess(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
+                  int handedFd = -1);
   QuorvaleProcess(const QuorvaleProcess&) = delete;
   ~QuorvaleProcess();
 
@@ -35,3 +37,5 @@ std::string OutputOf(const std::string& command);
 
 // A port of 127.0.0.1 that was free a moment ago.
 int FreePort();
+// A socket (close-on-exec) listening on a free port of 127.0.0.1, and that port; -1 when none.
+int LoopbackListener(int& port);

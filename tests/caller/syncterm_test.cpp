@@ -11,7 +11,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <sstream>
 #include <thread>
@@ -21,33 +20,15 @@
 #include "png_file.h"
 #include "quorvale_process.h"
 #include "speaker_clicks.h"
+#include "syncterm_session.h"
 #include "x_session.h"
 
 namespace {
 
 const char TimeOfDay[] = "21:00:00.00";
-// SyncTERM's pixel-exact look: 80x25 cells of 8x16 with square pixels, scaled twice, blocky.
-const char PixelExactSettings[] =
-    "[SyncTERM]\nCustomColumns=80\nCustomRows=25\nCustomFontHeight=16\nCustomAspectWidth=8\nCustomAspectHeight=5\n"
-    "ScalingFactor=1\n";
 // The text area starts 3 pixels into the 1280x800 window, at twice the scale: the window cuts off the
 // last two of its 640 pixel columns.
 const int Scale = 2, Inset = 3, ComparedColumns = 638;
-
-std::string SynctermProgram() {
-  std::string given = SYNCTERM_PROGRAM;
-  if (!given.empty() && access(given.c_str(), X_OK) == 0) return given;
-  return InstalledProgram("syncterm");
-}
-
-void WriteFile(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // A VGA DAC's or SyncTERM's channel as its level of four (0x00, 0x54 or 0x55, 0xA8 or 0xAA, 0xFF).
 int Level(int channel) { return (channel + 0x2A) / 0x55; }
@@ -55,30 +36,21 @@ int Level(int channel) { return (channel + 0x2A) / 0x55; }
 class SynctermCall : public ::testing::Test {
  protected:
   void SetUp() override {
-    syncterm_ = SynctermProgram();
-    if (syncterm_.empty())
+    std::string program = SynctermSession::Program(SYNCTERM_PROGRAM);
+    if (program.empty())
       SKIP_FOR_MISSING_TOOL() << "no SyncTERM (build it with build-syncterm.sh and put it on PATH, or configure "
                                  "with -DSYNCTERM_PROGRAM=...)";
     std::string why;
     if (!x_.Start(why, XSession::Manager::Absent)) SKIP_FOR_MISSING_TOOL() << why;
     if (!Installed("xdotool")) SKIP_FOR_MISSING_TOOL() << "no xdotool to type with (Debian's package xdotool)";
     if (!Installed("ffmpeg")) SKIP_FOR_MISSING_TOOL() << "no ffmpeg to grab the screen with (Debian's package ffmpeg)";
-    char folder[] = "/tmp/syncterm_home_XXXXXX";
-    home_ = mkdtemp(folder);
     port_ = FreePort();
-    WriteFile(home_ + "/pixel-exact.ini", PixelExactSettings);
-    WriteFile(home_ + "/dialing.lst", "[call]\n\tAddress=127.0.0.1\n\tPort=" + std::to_string(port_) +
-                                          "\n\tConnectionType=Telnet\n\tScreenMode=Custom\n\tNoStatus=true\n"
-                                          "\tHidePopups=true\n");
-    wav_ = home_ + "/music.wav";
-    WriteFile(home_ + "/.asoundrc", "pcm.!default {\n  type file\n  slave.pcm \"null\"\n  file \"" + wav_ +
-                                        "\"\n  format \"wav\"\n}\n");
+    syncterm_ = std::make_unique<SynctermSession>(program, port_, SynctermSession::Connection::Telnet);
   }
 
   void TearDown() override {
-    syncterm_process_.reset();
+    syncterm_.reset();
     service_.reset();
-    if (!home_.empty()) OutputOf("rm -rf '" + home_ + "'");
   }
 
   void StartService(const std::string& until = "") {
@@ -91,37 +63,19 @@ class SynctermCall : public ::testing::Test {
   }
 
   // SyncTERM calling the service; its window, or 0.
-  Window StartSyncterm() {
-    syncterm_process_ = std::make_unique<QuorvaleProcess>(
-        std::vector<std::string>{syncterm_, "-iX", "-q", "-s", "-n", home_ + "/pixel-exact.ini", "-b",
-                                 home_ + "/dialing.lst", "call"},
-        std::vector<std::string>{"HOME=" + home_, x_.DisplayVariable()});
-    for (int tries = 0; tries < 100; ++tries) {
-      std::string found = OutputOf(x_.DisplayVariable() + " xdotool search --onlyvisible --class syncterm 2>/dev/null");
-      if (!found.empty()) {
-        Window window = Window(std::stoul(found.substr(found.rfind('\n', found.size() - 2) + 1)));
-        // At the top left, whole on the screen (a picture is only read of what is on it), and the
-        // pointer out of it.
-        x_.Xdotool({"windowmove", std::to_string(window), "0", "0"});
-        x_.Xdotool({"mousemove", "1279", "1023"});
-        return window;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return 0;
-  }
+  Window StartSyncterm() { return syncterm_->Start(x_); }
 
   // Cells of rows 1..rows whose pixels differ from the capture tool's picture at moment (8-dot cells:
   // each cell's ninth column left out), compared by palette entry.
   int DifferingPixels(Window window, const std::string& keys, const std::string& moment, int rows) {
-    std::string png = home_ + "/capture.png";
+    std::string png = syncterm_->Home() + "/capture.png";
     OutputOf(std::string(CAPTURE_TOOL) + " --time " + TimeOfDay + " --keys '" + keys + "' --png " + moment + "=" + png);
     std::string error;
     Raster capture = ReadCapturePng(png, error);
     EXPECT_EQ(error, "");
     // The screen as ffmpeg grabs it (the window is larger than X lets a window's own picture be read
     // while its border runs off the screen).
-    std::string shot = home_ + "/shot.png";
+    std::string shot = syncterm_->Home() + "/shot.png";
     std::string display = x_.DisplayVariable().substr(std::string("DISPLAY=").size());
     OutputOf("ffmpeg -loglevel error -y -f x11grab -video_size " + std::to_string(XSession::ScreenWidth) + "x" +
                  std::to_string(XSession::ScreenHeight) + " -i " + display + " -frames:v 1 " + shot);
@@ -146,15 +100,15 @@ class SynctermCall : public ::testing::Test {
   }
 
   XSession x_;
-  std::string syncterm_, home_, wav_;
   int port_ = 0;
-  std::unique_ptr<QuorvaleProcess> service_, syncterm_process_;
+  std::unique_ptr<SynctermSession> syncterm_;
+  std::unique_ptr<QuorvaleProcess> service_;
 };
 
 TEST_F(SynctermCall, TheTitleShowsInTheProgramsOwnCharacterSet) {
   StartService();
   Window window = StartSyncterm();
-  ASSERT_NE(window, 0u) << syncterm_process_->Errors();
+  ASSERT_NE(window, 0u) << syncterm_->Process().Errors();
   std::this_thread::sleep_for(std::chrono::seconds(9));  // the reveal over, whenever the first picture came
   // Rows 1-24: the status row below them changes with the time.
   EXPECT_EQ(DifferingPixels(window, "", "8s", 24), 0);
@@ -163,7 +117,7 @@ TEST_F(SynctermCall, TheTitleShowsInTheProgramsOwnCharacterSet) {
 TEST_F(SynctermCall, KeysTypedInItsWindowDoWhatTheyDoOnAPc) {
   StartService();
   Window window = StartSyncterm();
-  ASSERT_NE(window, 0u) << syncterm_process_->Errors();
+  ASSERT_NE(window, 0u) << syncterm_->Process().Errors();
   std::this_thread::sleep_for(std::chrono::seconds(7));
   x_.Focus(window);
   ASSERT_TRUE(x_.Xdotool({"key", "i"}));
@@ -201,37 +155,6 @@ std::vector<SpeakerClick> TimelineClicksBefore(uint64_t untilUs) {
   return ClicksOnTimeline(timeline);
 }
 
-// The file sink writes its header's sizes when ALSA closes it; read before, they are 0: the data
-// then runs to the end of the file.
-void FinishWavHeader(const std::string& path) {
-  std::string wav = ReadAll(path);
-  size_t data = wav.find("data");
-  if (data == std::string::npos || wav.size() < 44) return;
-  uint32_t size = uint32_t(wav.size() - data - 8), riff = uint32_t(wav.size() - 8);
-  std::memcpy(&wav[data + 4], &size, 4);
-  std::memcpy(&wav[4], &riff, 4);
-  std::ofstream(path, std::ios::binary) << wav;
-}
-
-// The first channel of a 16-bit WAV file.
-std::vector<int16_t> WavSamples(const std::string& path, int& rate) {
-  std::string wav = ReadAll(path);
-  size_t format = wav.find("fmt "), data = wav.find("data");
-  std::vector<int16_t> samples;
-  if (format == std::string::npos || data == std::string::npos) return samples;
-  uint16_t channels;
-  uint32_t samplesPerSecond;
-  std::memcpy(&channels, &wav[format + 10], 2);
-  std::memcpy(&samplesPerSecond, &wav[format + 12], 4);
-  rate = int(samplesPerSecond);
-  for (size_t at = data + 8; at + 2 * channels <= wav.size(); at += 2 * channels) {
-    int16_t sample;
-    std::memcpy(&sample, &wav[at], 2);
-    samples.push_back(sample);
-  }
-  return samples;
-}
-
 // The clicks' pitch by the zero crossings within them all (SyncTERM's wave is no even square wave:
 // the middle of its half periods says less than their count; and a click of 19 ms holds only nine
 // periods, so one alone reads 27 Hz either way).
@@ -249,12 +172,11 @@ double CrossingsPitch(const std::vector<int16_t>& samples, int rate, const std::
 TEST_F(SynctermCall, TheRevealsClicksSoundAsTheTimelineHasThem) {
   StartService("6s");  // the call ends then, and SyncTERM with it: its sound is written out whole
   Window window = StartSyncterm();
-  ASSERT_NE(window, 0u) << syncterm_process_->Errors();
-  ASSERT_NE(syncterm_process_->Wait(30000), -1) << "SyncTERM did not end with the call";
-  FinishWavHeader(wav_);
+  ASSERT_NE(window, 0u) << syncterm_->Process().Errors();
+  ASSERT_NE(syncterm_->Process().Wait(30000), -1) << "SyncTERM did not end with the call";
   int rate = 0;
-  std::vector<int16_t> samples = WavSamples(wav_, rate);
-  ASSERT_GT(rate, 0) << "no sound written to " << wav_;
+  std::vector<int16_t> samples = syncterm_->Sound(rate);
+  ASSERT_GT(rate, 0) << "no sound written in " << syncterm_->Home();
   std::vector<SpeakerClick> heard = ClicksInSamples(samples, rate);
   std::vector<SpeakerClick> expected = TimelineClicksBefore(5000000);
   ASSERT_EQ(heard.size(), expected.size()) << "heard " << DescribeClicks(heard) << "\nexpected " << DescribeClicks(expected);

@@ -2,7 +2,8 @@
 # cmake --install of the package's build into a DESTDIR: exactly the files it should hold, in
 # GNUInstallDirs' places under the prefix; none of them naming the build or the source folder; the
 # programs running from there (nothing they need is looked up at run time), both of the one version;
-# the icons at their sizes; the desktop entry valid and naming what is installed.
+# the icons at their sizes; the desktop entry valid and naming what is installed; the systemd units
+# valid and naming what is installed.
 #   install_tree_test.sh BUILD_FOLDER SOURCE_DIR VERSION WEB_BUILT DOS_BUILT
 set -euo pipefail
 build=${1:?usage: install_tree_test.sh BUILD_FOLDER SOURCE_DIR VERSION WEB_BUILT DOS_BUILT} source_dir=$2 version=$3
@@ -21,7 +22,8 @@ expected=(bin/quorvale bin/quorvale-capture
           share/man/man1/quorvale.1.gz share/man/man1/quorvale-capture.1.gz
           share/applications/quorvale.desktop
           share/bash-completion/completions/quorvale share/bash-completion/completions/quorvale-capture
-          share/doc/quorvale/copyright share/doc/quorvale/changelog.gz)
+          share/doc/quorvale/copyright share/doc/quorvale/changelog.gz
+          lib/systemd/system/quorvale.socket lib/systemd/system/quorvale.service)
 for size in 16 32 48 64 128 256; do expected+=("share/icons/hicolor/${size}x$size/apps/quorvale.png"); done
 if [ "$web_built" = ON ] || [ "$web_built" = TRUE ]; then
   for file in index.html favicon.png quorvale.js quorvale.wasm quorvale.html; do expected+=("share/quorvale/web/$file"); done
@@ -71,6 +73,21 @@ exec_program=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")
 grep -q '^Exec=quorvale --window$' "$desktop" || problems+=("the desktop entry does not run quorvale --window")
 icon_name=$(sed -n 's/^Icon=//p' "$desktop")
 [ -f "$root/share/icons/hicolor/48x48/apps/$icon_name.png" ] || problems+=("the desktop entry's icon $icon_name is not installed")
+
+# The systemd units: valid to systemd-analyze (with the program where this tree has it), the service
+# running the installed program on the socket the socket unit hands over.
+units=$root/lib/systemd/system
+exec_start=$(sed -n 's/^ExecStart=//p' "$units/quorvale.service")
+[ "${exec_start%% *}" = "$prefix/bin/quorvale" ] || problems+=("quorvale.service runs ${exec_start%% *}, not $prefix/bin/quorvale")
+grep -q -- '--serve systemd' <<<"$exec_start" || problems+=("quorvale.service does not run quorvale --serve systemd")
+if command -v systemd-analyze >/dev/null; then
+  verified=$(mktemp -d)
+  cp "$units/quorvale.socket" "$verified/"
+  sed "s|^ExecStart=$prefix/bin/|ExecStart=$root/bin/|" "$units/quorvale.service" >"$verified/quorvale.service"
+  said=$(systemd-analyze verify --man=no "$verified/quorvale.socket" "$verified/quorvale.service" 2>&1) ||
+    problems+=("systemd-analyze verify: $said")
+  rm -rf "$verified"
+fi
 
 if [ ${#problems[@]} -gt 0 ]; then
   printf 'install tree: %s\n' "${problems[@]}"

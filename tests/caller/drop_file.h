@@ -1,0 +1,7 @@
+// DOOR32.SYS files for the tests, as a board writes them for a door.
+#pragma once
+
+#include <string>
+
+// A new file in /tmp holding text; its path, empty when it could not be written.
+std::string WriteDropFile(const std::string& text);
