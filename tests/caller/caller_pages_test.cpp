@@ -134,8 +134,10 @@ TEST(CallerPages, EveryCallerSeesTheCaptureToolsPageOfTheSameMoment) {
     EXPECT_EQ(CellDifferences(expected, terminal.Shown(c.rows)), "");
     // The program's 8x16 set fits a CTerm terminal's cells on 25 rows only (8x8 on 50).
     EXPECT_EQ(terminal.fontUploads.size(), c.cterm && c.rows != 50 ? 1u : 0u);
-    if (c.rows == 24) EXPECT_NE(terminal.Terminal().RowText(25).find("rows 1-24 of 50"), std::string::npos)
-        << terminal.Terminal().RowText(25);
+    if (c.rows == 24) {
+      EXPECT_NE(terminal.Terminal().RowText(25).find("rows 1-24 of 50"), std::string::npos)
+          << terminal.Terminal().RowText(25);
+    }
   }
 }
 

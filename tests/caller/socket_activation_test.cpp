@@ -122,9 +122,13 @@ TEST(SocketActivation, WhatItCannotTakeIsSaidInOneLine) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     int fds[2] = {-1, -1};
-    if (c.handed == 1) ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+    if (c.handed == 1) {
+      ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+    }
     if (c.handed == 2) fds[0] = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (c.handed == 3) ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
+    if (c.handed == 3) {
+      ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
+    }
     std::vector<std::string> environment = c.environment;
     environment.push_back(TimeOfDay);
     std::string shell = std::string(c.handed == 4 ? "exec 3<&-; " : "") + ShellKeepingItsPid;
