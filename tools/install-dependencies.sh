@@ -9,7 +9,9 @@
 #   package  build the Debian package with the web page and quorvale.com in it (cpack --preset
 #         package): web's and dos's, with file, which CPack runs on the programs to find the
 #         libraries they link
-#   test  everything every test and benchmark needs (tools/test.sh, CI): the default
+#   test  everything every test and benchmark needs (tools/test.sh, CI): the default; with npm where
+#         Node.js came without it, and the npm packages of the xterm.js test at its lock file's
+#         versions in .deps/xtermjs/ (fetched once, and again only when the lock file changes)
 #   bash tools/install-dependencies.sh [play|web|dos|package|test] [--list]
 # --list prints the set's packages and installs nothing.
 set -euo pipefail
@@ -39,10 +41,10 @@ package=(file)
 # and browsers the front ends are checked in, ansilove for the scene's files, clang 19's libFuzzer;
 # for what is installed: man and mandoc to read the manual pages, desktop-file-utils for the desktop
 # entry, lintian for the Debian package, unzip for the DOS release, systemd for the service's units
-# (systemd-socket-activate, systemd-analyze).
+# (systemd-socket-activate, systemd-analyze); tmux, in which quorvale must keep to text.
 test=(libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev libsdl2-dev ffmpeg xvfb openbox xdotool systemd
       x11-xkb-utils ansilove kitty xterm chromium libclang-rt-19-dev
-      man-db mandoc desktop-file-utils lintian unzip)
+      man-db mandoc desktop-file-utils lintian unzip tmux)
 case "$set_name" in
   play) packages=("${play[@]}") ;;
   web) packages=("${play[@]}" "${web[@]}") ;;
@@ -69,12 +71,31 @@ fetch_sdl2_headers() {
   rm -rf "$work"
 }
 
+# xterm.js and its image add-on, which the xterm.js test loads into its page, through npm at the
+# versions (and checksums) of the test's lock file, into .deps/xtermjs/.
+install_xtermjs_packages() {
+  [ "$set_name" = test ] || return 0
+  local here=tests/graphics/xtermjs target=.deps/xtermjs
+  if cmp -s "$here/package-lock.json" "$target/installed-from.json" && [ -f "$target/node_modules/.package-lock.json" ]; then
+    return 0
+  fi
+  rm -rf "$target"
+  mkdir -p "$target"
+  cp "$here/package.json" "$here/package-lock.json" "$target/"
+  (cd "$target" && npm ci --no-audit --no-fund --loglevel=error) ||
+    { echo "install-dependencies: npm could not install xterm.js's packages into $target" >&2; return 1; }
+  cp "$here/package-lock.json" "$target/installed-from.json"
+}
+
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
 done
+# Debian's Node.js comes without npm; another one (NodeSource's) brings its own and conflicts with Debian's.
+[ "$set_name" = test ] && ! command -v npm >/dev/null && missing+=(npm)
 if [ ${#missing[@]} -eq 0 ]; then
   fetch_sdl2_headers
+  install_xtermjs_packages
   exit 0
 fi
 sudo=""
@@ -111,3 +132,4 @@ apt_get() {
 apt_get update -qq
 apt_get install -y -qq --no-install-recommends "${missing[@]}"
 fetch_sdl2_headers
+install_xtermjs_packages

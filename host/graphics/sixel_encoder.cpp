@@ -3,7 +3,9 @@
 #include <sixel.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <functional>
 
 #include "host/common/page_raster.h"
 
@@ -15,6 +17,26 @@ const char SixelModes[] = "\x1b[?80l";
 int AppendToString(char* bytes, int size, void* text) {
   static_cast<std::string*>(text)->append(bytes, size_t(size));
   return size;
+}
+
+// Whether an image that begins at cell first (of cells over pixels) has each of its cells drawn where
+// the image holds it: the cells' places from there on, rounded down, less the first's, are the
+// image's own cells' places rounded down.
+bool DrawnInPlace(int first, int cells, const std::function<int(int)>& place) {
+  int offset = place(first);
+  for (int cell = 1; first + cell < cells; ++cell)
+    if (place(first + cell) - place(cell) != offset) return false;
+  return true;
+}
+
+int ImageStart(int cell, int cells, const std::function<int(int)>& place) {
+  while (cell > 0 && !DrawnInPlace(cell, cells, place)) --cell;
+  return cell;
+}
+
+// The cells a terminal gives an image of pixels: as many as its fractional cell fills, rounded up.
+int CellsCovered(int pixels, int areaPixels, int cells) {
+  return int(std::ceil(double(pixels) / (double(areaPixels) / double(cells))));
 }
 
 }  // namespace
@@ -45,13 +67,23 @@ std::string SixelEncoder::Encode(const std::vector<uint8_t>& indices, int width,
   return SIXEL_FAILED(status) ? std::string() : text;
 }
 
-PixelRect SixelEncoder::ToCells(PixelRect rect, const TextArea& area) {
-  int firstColumn = std::max(rect.x / area.cellWidth, 0);
-  int endColumn = std::min((rect.x + rect.width + area.cellWidth - 1) / area.cellWidth, area.columns);
-  int firstRow = std::max(rect.y / area.cellHeight, 0);
-  int endRow = std::min((rect.y + rect.height + area.cellHeight - 1) / area.cellHeight, area.rows);
-  return {firstColumn * area.cellWidth, firstRow * area.cellHeight, (endColumn - firstColumn) * area.cellWidth,
-          (endRow - firstRow) * area.cellHeight};
+SixelEncoder::CellImage SixelEncoder::ImageOf(PixelRect rect, const TextArea& area) {
+  CellImage image;
+  if (rect.Empty() || !area.Usable()) return image;
+  auto columnX = [&](int column) { return area.ColumnX(column); };
+  auto rowY = [&](int row) { return area.RowY(row); };
+  image.column = ImageStart(area.ColumnAt(std::max(rect.x, 0)), area.columns, columnX);
+  image.row = ImageStart(area.RowAt(std::max(rect.y, 0)), area.rows, rowY);
+  int endColumn = area.ColumnAt(rect.x + rect.width - 1) + 1, endRow = area.RowAt(rect.y + rect.height - 1) + 1;
+  int x = area.ColumnX(image.column), y = area.RowY(image.row);
+  image.pixels = {x, y, area.ColumnX(endColumn) - x, area.RowY(endRow) - y};
+  // An image a rounding error longer than its cells would take the next cell's picture away, or
+  // reach the last row and scroll: a pixel shorter, it stays in its cells. (The last column has no
+  // next cell: the terminal cuts an image there.)
+  if (endColumn < area.columns && CellsCovered(image.pixels.width, area.Width(), area.columns) > endColumn - image.column)
+    --image.pixels.width;
+  if (CellsCovered(image.pixels.height, area.Height(), area.rows) > endRow - image.row) --image.pixels.height;
+  return image;
 }
 
 void SixelEncoder::SendWhole(const TerminalPicture& picture, std::string& out) {
@@ -60,14 +92,13 @@ void SixelEncoder::SendWhole(const TerminalPicture& picture, std::string& out) {
 }
 
 void SixelEncoder::SendPart(const TerminalPicture& picture, PixelRect part, std::string& out) {
-  const TextArea& area = picture.Area();
-  PixelRect cells = ToCells(part, area);
-  if (cells.Empty()) return;
-  picture.Indices(cells, indices_);
+  CellImage image = ImageOf(part, picture.Area());
+  if (image.pixels.Empty()) return;
+  picture.Indices(image.pixels, indices_);
   char position[32];
-  std::snprintf(position, sizeof position, "\x1b[%d;%dH", cells.y / area.cellHeight + 1, cells.x / area.cellWidth + 1);
+  std::snprintf(position, sizeof position, "\x1b[%d;%dH", image.row + 1, image.column + 1);
   out += position;
-  out += Encode(indices_, cells.width, cells.height);
+  out += Encode(indices_, image.pixels.width, image.pixels.height);
 }
 
 // Nothing to take back: the mode set is the one terminals start in, and leaving the alternate screen

@@ -8,6 +8,13 @@
 // left instead of the cursor's cell and cuts off its last 10 pixels. So the picture stays in
 // scrolling mode, set explicitly, and its images end at most on the row before the last.
 //
+// A terminal with fractional cells (xterm.js with its image add-on) keeps an image as tiles of its
+// cells and draws each run of them from the run's first cell's place rounded down, the tiles' own
+// places in the image rounded down too: an image lands where its pixels belong, in every run, only
+// when it begins at a cell from which every later cell's place is the same number of pixels on as in
+// the image (with whole cells, any cell; with cells of 9.6375 pixels, the first column alone). So an
+// image begins at such a cell at or before the rectangle's, and the cells between are drawn too.
+//
 // Colours: the 16 of the palette and nothing else. Where the sharp scaler mixes two colours at a
 // boundary, a pixel takes the colour that covers most of it; at a whole multiple every pixel is its
 // own colour as in the window. So the picture never needs more than the 16 colour registers every
@@ -27,8 +34,13 @@ class SixelEncoder : public PictureEncoder {
 
   // The sixel image of 16-colour indices (DCS ... ST), through libsixel; empty if it fails.
   static std::string Encode(const std::vector<uint8_t>& indices, int width, int height);
-  // The rectangle grown outward to whole cells of the area, and kept inside it.
-  static PixelRect ToCells(PixelRect rect, const TextArea& area);
+  // The image that draws a rectangle: from the cell (from 0) it begins at, its pixels in the area:
+  // the rectangle grown outward to whole cells, kept inside the area.
+  struct CellImage {
+    int column = 0, row = 0;
+    PixelRect pixels;
+  };
+  static CellImage ImageOf(PixelRect rect, const TextArea& area);
 
  protected:
   void SendWhole(const TerminalPicture& picture, std::string& out) override;

@@ -47,7 +47,7 @@ void TerminalPicture::SetArea(const TextArea& area, int freeRows) {
 }
 
 void TerminalPicture::Rescale() {
-  int height = (area_.rows - freeRows_) * area_.cellHeight;
+  int height = area_.RowY(area_.rows - freeRows_);
   placement_ = area_.Usable() && height > 0 ? FitFourByThree(area_.Width(), height) : PictureArea();
   scaler_ = SharpScaler(raster_.width, raster_.height, placement_.width, placement_.height);
   sourceColumn_ = Nearest(raster_.width, placement_.width);

@@ -1,5 +1,32 @@
 #include "host/graphics/text_area.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+// The cells' pixels given by the reported text area, or 0 where it is not the grid's rounded.
+int FractionalPixels(int reported, int cells, int cell) {
+  int difference = std::abs(reported - cells * cell);
+  return reported > 0 && difference != 0 && 2 * difference <= cells ? reported : 0;
+}
+
+int CellStart(int index, int pixels, int cells) {
+  if (index >= cells) return pixels;
+  return int(std::floor(double(index) * (double(pixels) / double(cells))));
+}
+
+int CellAt(int pixel, int pixels, int cells) {
+  int cell = std::clamp(int(int64_t(pixel) * cells / std::max(pixels, 1)), 0, cells - 1);
+  while (cell > 0 && CellStart(cell, pixels, cells) > pixel) --cell;
+  while (cell + 1 < cells && CellStart(cell + 1, pixels, cells) <= pixel) ++cell;
+  return cell;
+}
+
+}  // namespace
+
 TextArea TextAreaOf(int columns, int rows, int cellWidth, int cellHeight, int pixelWidth, int pixelHeight) {
   TextArea area;
   if (columns <= 0 || rows <= 0) return area;
@@ -9,3 +36,15 @@ TextArea TextAreaOf(int columns, int rows, int cellWidth, int cellHeight, int pi
   area.cellHeight = cellHeight > 0 ? cellHeight : (pixelHeight > 0 ? pixelHeight / rows : 0);
   return area;
 }
+
+TextArea WithReportedPixels(TextArea area, int reportedWidth, int reportedHeight) {
+  if (!area.Usable()) return area;
+  area.width = FractionalPixels(reportedWidth, area.columns, area.cellWidth);
+  area.height = FractionalPixels(reportedHeight, area.rows, area.cellHeight);
+  return area;
+}
+
+int TextArea::ColumnX(int column) const { return CellStart(column, Width(), columns); }
+int TextArea::RowY(int row) const { return CellStart(row, Height(), rows); }
+int TextArea::ColumnAt(int x) const { return CellAt(x, Width(), columns); }
+int TextArea::RowAt(int y) const { return CellAt(y, Height(), rows); }

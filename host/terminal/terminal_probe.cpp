@@ -107,5 +107,7 @@ TextArea TerminalProbe::Area(int columns, int rows, int ptyPixelWidth, int ptyPi
   bool pty = ptyPixelWidth > 0 && ptyPixelHeight > 0;
   int width = pty ? ptyPixelWidth : areaWidth_;
   int height = pty ? ptyPixelHeight : areaHeight_;
-  return TextAreaOf(columns, rows, cellWidth_, cellHeight_, width, height);
+  TextArea area = TextAreaOf(columns, rows, cellWidth_, cellHeight_, width, height);
+  // Fractional cells show in the two reports alone: the pty's pixels may hold a border (xterm's do).
+  return cellWidth_ > 0 && cellHeight_ > 0 ? WithReportedPixels(area, areaWidth_, areaHeight_) : area;
 }

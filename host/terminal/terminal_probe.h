@@ -46,7 +46,8 @@ class TerminalProbe {
   // The protocol once it is known (None: text).
   PictureProtocol Protocol() const { return protocol_; }
   // The text area of a grid of cells, from the cell size the terminal reported, else its text
-  // area's pixels as the pty holds them or as it reported them (0: not known).
+  // area's pixels as the pty holds them or as it reported them (0: not known); with fractional
+  // cells where the reported text area is the grid of reported cells rounded (WithReportedPixels).
   TextArea Area(int columns, int rows, int ptyPixelWidth, int ptyPixelHeight) const;
   // Answers to the device attributes still to come, which must not reach the shell as typed text.
   int Outstanding() const { return outstanding_; }

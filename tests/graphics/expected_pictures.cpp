@@ -36,7 +36,7 @@ bool Allowed(uint32_t shown, const Raster& raster, const PictureArea& place, int
 
 std::string SixelDifference(const std::vector<uint32_t>& shown, const Raster& raster, const TextArea& area) {
   if (shown.size() != size_t(area.Width()) * size_t(area.Height())) return "sizes differ";
-  PictureArea place = FitFourByThree(area.Width(), area.Height() - area.cellHeight);
+  PictureArea place = FitFourByThree(area.Width(), area.RowY(area.rows - 1));
   size_t wrong = 0;
   std::string where;
   for (int y = 0; y < area.Height(); ++y)

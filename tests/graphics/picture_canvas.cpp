@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 
@@ -95,6 +96,7 @@ bool PictureCanvas::TakeCsi(const std::string& bytes, size_t& at) {
   if (final == 'J' && parameters == "2") {
     std::fill(pixels_.begin(), pixels_.end(), 0);
     placed_ = false;
+    std::fill(tiles_.begin(), tiles_.end(), CellTile{});
     return true;
   }
   if (final == 'm' || ((final == 'h' || final == 'l') && (parameters == "?80" || parameters == "?25"))) return true;
@@ -200,19 +202,84 @@ bool PictureCanvas::TakeSixel(const std::string& bytes, size_t& at) {
     sixel_allocator_unref(allocator);
     return Fail("a sixel image libsixel cannot read");
   }
-  int left = cursorColumn_ * area_.cellWidth, top = cursorRow_ * area_.cellHeight;
-  for (int y = 0; y < height && top + y < area_.Height(); ++y)
-    for (int x = 0; x < width && left + x < area_.Width(); ++x) {
-      const unsigned char* rgb = palette + size_t(indices[size_t(y) * size_t(width) + size_t(x)]) * 3;
-      pixels_[size_t(top + y) * size_t(area_.Width()) + size_t(left + x)] = uint32_t(rgb[0]) << 16 | uint32_t(rgb[1]) << 8 | rgb[2];
-    }
+  std::vector<uint32_t> pixels(size_t(width) * size_t(height));
+  for (size_t i = 0; i < pixels.size(); ++i) {
+    const unsigned char* rgb = palette + size_t(indices[i]) * 3;
+    pixels[i] = uint32_t(rgb[0]) << 16 | uint32_t(rgb[1]) << 8 | rgb[2];
+  }
   sixels_.push_back({cursorColumn_, cursorRow_, width, height, image.size()});
-  // In sixel scrolling the cursor goes to the row below the image: from the last row, the screen scrolls.
-  int lastRow = (top + height - 1) / area_.cellHeight;
-  if (lastRow >= area_.rows - 1) ++scrolled_;
-  cursorRow_ = std::min(lastRow + 1, area_.rows - 1);
+  bool whole = area_.Width() == area_.columns * area_.cellWidth && area_.Height() == area_.rows * area_.cellHeight;
+  if (whole) DrawSixel(pixels, width, height);
+  else TileSixel(pixels, width, height);
   sixel_allocator_free(allocator, indices);
   sixel_allocator_free(allocator, palette);
   sixel_allocator_unref(allocator);
   return true;
+}
+
+void PictureCanvas::DrawSixel(const std::vector<uint32_t>& image, int width, int height) {
+  int left = cursorColumn_ * area_.cellWidth, top = cursorRow_ * area_.cellHeight;
+  for (int y = 0; y < height && top + y < area_.Height(); ++y)
+    for (int x = 0; x < width && left + x < area_.Width(); ++x)
+      pixels_[size_t(top + y) * size_t(area_.Width()) + size_t(left + x)] = image[size_t(y) * size_t(width) + size_t(x)];
+  // In sixel scrolling the cursor goes to the row below the image: from the last row, the screen scrolls.
+  int lastRow = (top + height - 1) / area_.cellHeight;
+  if (lastRow >= area_.rows - 1) ++scrolled_;
+  cursorRow_ = std::min(lastRow + 1, area_.rows - 1);
+}
+
+namespace {
+
+double CellWidth(const TextArea& area) { return double(area.Width()) / double(area.columns); }
+double CellHeight(const TextArea& area) { return double(area.Height()) / double(area.rows); }
+
+}  // namespace
+
+void PictureCanvas::TileSixel(const std::vector<uint32_t>& image, int width, int height) {
+  if (tiles_.empty()) tiles_.resize(size_t(area_.columns) * size_t(area_.rows));
+  int id = int(tiledImages_.size());
+  tiledImages_.push_back({width, height, image});
+  int columns = int(std::ceil(width / CellWidth(area_))), rows = int(std::ceil(height / CellHeight(area_)));
+  for (int row = 0; row < rows && cursorRow_ + row < area_.rows; ++row)
+    for (int column = 0; column < columns && cursorColumn_ + column < area_.columns; ++column)
+      tiles_[size_t(cursorRow_ + row) * size_t(area_.columns) + size_t(cursorColumn_ + column)] = {id, row * columns + column};
+  int lastRow = cursorRow_ + rows - 1;
+  DrawTileRows(cursorRow_, std::min(lastRow, area_.rows - 1));
+  if (lastRow >= area_.rows - 1) ++scrolled_;
+  cursorRow_ = std::min(lastRow + 1, area_.rows - 1);
+}
+
+void PictureCanvas::DrawTileRows(int firstRow, int lastRow) {
+  int top = int(std::floor(firstRow * CellHeight(area_)));
+  int end = std::min(int(std::ceil((lastRow + 1) * CellHeight(area_))), area_.Height());
+  std::fill(pixels_.begin() + ptrdiff_t(top) * area_.Width(), pixels_.begin() + ptrdiff_t(end) * area_.Width(), 0);
+  for (int row = firstRow; row <= lastRow; ++row)
+    for (int column = 0; column < area_.columns; ++column) {
+      const CellTile& first = tiles_[size_t(row) * size_t(area_.columns) + size_t(column)];
+      if (first.image < 0) continue;
+      int count = 1;
+      while (column + count < area_.columns) {
+        const CellTile& next = tiles_[size_t(row) * size_t(area_.columns) + size_t(column + count)];
+        if (next.image != first.image || next.tile != first.tile + count) break;
+        ++count;
+      }
+      DrawTiles(first.image, first.tile, column, row, count);
+      column += count - 1;
+    }
+}
+
+void PictureCanvas::DrawTiles(int id, int firstTile, int column, int row, int count) {
+  const TiledImage& image = tiledImages_[size_t(id)];
+  double width = CellWidth(area_), height = CellHeight(area_);
+  int columns = int(std::ceil(image.width / width));
+  double sx = (firstTile % columns) * width, sy = (firstTile / columns) * height;
+  double dx = column * width, dy = row * height;
+  double drawnWidth = count * width + sx > image.width ? image.width - sx : count * width;
+  double drawnHeight = sy + height > image.height ? image.height - sy : height;
+  int fromX = int(std::floor(sx)), fromY = int(std::floor(sy)), toX = int(std::floor(dx)), toY = int(std::floor(dy));
+  int w = int(std::ceil(drawnWidth)), h = int(std::ceil(drawnHeight));
+  for (int y = 0; y < h && fromY + y < image.height && toY + y < area_.Height(); ++y)
+    for (int x = 0; x < w && fromX + x < image.width && toX + x < area_.Width(); ++x)
+      pixels_[size_t(toY + y) * size_t(area_.Width()) + size_t(toX + x)] =
+          image.pixels[size_t(fromY + y) * size_t(image.width) + size_t(fromX + x)];
 }

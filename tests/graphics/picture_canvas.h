@@ -3,6 +3,9 @@
 // kitty's graphics commands (an image transmitted as f=24,o=z, placed at the cursor's cell with its
 // offset, its root frame's rectangles replaced, deleted) and sixel images (drawn from the cursor's
 // cell). Anything it does not know is an error, named, so that a test sees bytes it did not expect.
+// With fractional cells it draws sixel as xterm.js's image add-on does: each cell keeps a tile of an
+// image, and the rows an image covers are drawn again, each run of one image's tiles from the run's
+// first cell's place rounded down, the tiles' places in the image rounded down too.
 #pragma once
 
 #include <cstdint>
@@ -43,6 +46,11 @@ class PictureCanvas {
   bool RunKitty(const KittyCommand& command);
   bool TakeSixel(const std::string& bytes, size_t& at);
   void Show();  // the kitty image drawn where it is placed
+  void DrawSixel(const std::vector<uint32_t>& image, int width, int height);
+  // Fractional cells: the image kept as tiles of the cells it covers, and its rows drawn again.
+  void TileSixel(const std::vector<uint32_t>& image, int width, int height);
+  void DrawTileRows(int firstRow, int lastRow);
+  void DrawTiles(int image, int firstTile, int column, int row, int count);
 
   TextArea area_;
   std::vector<uint32_t> pixels_;
@@ -57,4 +65,14 @@ class PictureCanvas {
   std::vector<uint32_t> image_;
   bool placed_ = false;
   int placeX_ = 0, placeY_ = 0;
+  // Fractional cells: the sixel images and each cell's tile of one (-1: none).
+  struct TiledImage {
+    int width, height;
+    std::vector<uint32_t> pixels;
+  };
+  std::vector<TiledImage> tiledImages_;
+  struct CellTile {
+    int image = -1, tile = -1;
+  };
+  std::vector<CellTile> tiles_;
 };

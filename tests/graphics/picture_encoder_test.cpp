@@ -4,6 +4,7 @@
 // shapes; kitty's payloads are cut as the protocol wants them; sixel never reaches the last row.
 #include <gtest/gtest.h>
 
+#include <functional>
 
 #include "host/common/page_raster.h"
 #include "host/graphics/kitty_commands.h"
@@ -33,6 +34,18 @@ const Shape Shapes[] = {
     {"100x70 of 8x16: taller than 4:3", {100, 70, 8, 16}},
     {"80x24 of 10x20", {80, 24, 10, 20}},
 };
+// Terminals whose cells are a fraction of a pixel (xterm.js), which report them rounded: sixel only.
+const Shape FractionalShapes[] = {
+    {"80x25 of 9.6375x19, reported as 10x19 (xterm.js, 16 px monospace)", {80, 25, 10, 19, 771, 0}},
+    {"80x24 of 9.5x16.5, reported as 10x17 (xterm.js at two device pixels a pixel)", {80, 24, 10, 17, 760, 396}},
+    {"120x40 of 8.4x17.5, reported as 8x18", {120, 40, 8, 18, 1008, 700}},
+};
+
+std::vector<Shape> SixelShapes() {
+  std::vector<Shape> shapes(std::begin(Shapes), std::end(Shapes));
+  shapes.insert(shapes.end(), std::begin(FractionalShapes), std::end(FractionalShapes));
+  return shapes;
+}
 
 enum class Protocol { Kitty, Sixel };
 std::unique_ptr<PictureEncoder> Encoder(Protocol protocol) {
@@ -99,7 +112,7 @@ TEST(PictureEncoders, KittyShowsTheWindowsPicture) {
 // Sixel in the 16 colours: a pixel inside one source pixel is that pixel's colour, one on a
 // boundary is the colour of one of the source pixels it covers; the last row stays free.
 TEST(PictureEncoders, SixelShowsThePictureInItsOwnColours) {
-  for (const Shape& shape : Shapes) {
+  for (const Shape& shape : SixelShapes()) {
     std::unique_ptr<PictureEncoder> encoder = MakeSixelEncoder();
     encoder->SetTextArea(shape.area, 0);
     PictureCanvas canvas(shape.area);
@@ -114,7 +127,7 @@ TEST(PictureEncoders, SixelShowsThePictureInItsOwnColours) {
 // the whole picture by far.
 TEST(PictureEncoders, ChangesLeaveWhatAWholePictureShows) {
   for (Protocol protocol : {Protocol::Kitty, Protocol::Sixel}) {
-    for (const Shape& shape : Shapes) {
+    for (const Shape& shape : protocol == Protocol::Sixel ? SixelShapes() : std::vector<Shape>(std::begin(Shapes), std::end(Shapes))) {
       std::unique_ptr<PictureEncoder> encoder = Encoder(protocol);
       encoder->SetTextArea(shape.area, 0);
       PictureCanvas canvas(shape.area);
@@ -139,20 +152,64 @@ TEST(PictureEncoders, ChangesLeaveWhatAWholePictureShows) {
   }
 }
 
-// Sixel draws at cells: every image starts at a cell's corner and covers whole cells.
+// The cell after the one that holds an image's last pixel, given the pixel after it.
+int EndCell(int end, int pixels, int cells, const std::function<int(int)>& cellAt, const std::function<int(int)>& start) {
+  if (end >= pixels) return cells;
+  int cell = cellAt(end);
+  return start(cell) < end ? cell + 1 : cell;
+}
+
+// Sixel draws at cells: every image starts at a cell's corner and covers whole cells (with fractional
+// cells, to their last pixel or one short of it, so that it takes no further cell); the last row stays
+// free.
 TEST(PictureEncoders, SixelImagesCoverWholeCells) {
-  for (const Shape& shape : Shapes) {
+  for (const Shape& shape : SixelShapes()) {
     std::unique_ptr<PictureEncoder> encoder = MakeSixelEncoder();
     encoder->SetTextArea(shape.area, 0);
     PictureCanvas canvas(shape.area);
     ASSERT_TRUE(canvas.Apply(encoder->Frame(Title().title.Display(), 0)));
     for (const HeldDisplay& change : Title().statusChanges) ASSERT_TRUE(canvas.Apply(encoder->Frame(change.Display(), 0)));
     ASSERT_GT(canvas.SixelImages().size(), 1u) << shape.name;
+    const TextArea& area = shape.area;
     for (const PictureCanvas::SixelImage& image : canvas.SixelImages()) {
-      EXPECT_EQ(image.width % shape.area.cellWidth, 0) << shape.name;
-      EXPECT_EQ(image.height % shape.area.cellHeight, 0) << shape.name;
-      EXPECT_LE(image.row + image.height / shape.area.cellHeight, shape.area.rows - 1) << shape.name;
+      int endColumn = EndCell(area.ColumnX(image.column) + image.width, area.Width(), area.columns,
+                              [&](int x) { return area.ColumnAt(x); }, [&](int c) { return area.ColumnX(c); });
+      int endRow = EndCell(area.RowY(image.row) + image.height, area.Height(), area.rows,
+                           [&](int y) { return area.RowAt(y); }, [&](int r) { return area.RowY(r); });
+      int shortX = area.ColumnX(endColumn) - area.ColumnX(image.column) - image.width;
+      int shortY = area.RowY(endRow) - area.RowY(image.row) - image.height;
+      EXPECT_TRUE(shortX == 0 || (shortX == 1 && !area.WholeColumns())) << shape.name << ": " << image.width;
+      EXPECT_TRUE(shortY == 0 || (shortY == 1 && area.Height() != area.rows * area.cellHeight)) << shape.name;
+      EXPECT_LE(endRow, area.rows - 1) << shape.name;
     }
+  }
+}
+
+// Where a changed rectangle's image begins and what it covers: at the rectangle's cell with whole
+// cells; with fractional cells at a cell from which every cell's place is a whole number of pixels
+// on as in the image (at 9.6375 the first column, at 9.5 or 16.5 every other one); and an image a
+// rounding error longer than its cells (as xterm.js divides, 138 / 9.2 is a little over 15) a pixel
+// shorter.
+TEST(PictureEncoders, SixelImagesBeginWhereTheirCellsLandInPlace) {
+  struct Case {
+    const char* name;
+    TextArea area;
+    PixelRect rect;
+    int column, row;
+    PixelRect pixels;
+  };
+  const Case cases[] = {
+      {"whole cells", {80, 25, 9, 16}, {95, 40, 10, 5}, 10, 2, {90, 32, 18, 16}},
+      {"cells of 9.6375", {80, 25, 10, 19, 771, 0}, {100, 40, 20, 19}, 0, 2, {0, 38, 125, 38}},
+      {"cells of 9.5 and rows of 16.5", {80, 24, 10, 17, 760, 396}, {95, 50, 10, 10}, 10, 2, {95, 33, 19, 33}},
+      {"an image of 138 pixels on cells of 9.2", {80, 25, 9, 19, 736, 0}, {130, 0, 5, 19}, 0, 0, {0, 0, 137, 19}},
+      {"an image of 276 pixels on rows of 18.4", {80, 40, 9, 18, 720, 736}, {0, 260, 9, 5}, 0, 0, {0, 0, 9, 275}},
+  };
+  for (const Case& c : cases) {
+    SixelEncoder::CellImage image = SixelEncoder::ImageOf(c.rect, c.area);
+    EXPECT_EQ(image.column, c.column) << c.name;
+    EXPECT_EQ(image.row, c.row) << c.name;
+    EXPECT_EQ(image.pixels, c.pixels) << c.name;
   }
 }
 

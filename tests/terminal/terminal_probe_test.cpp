@@ -127,6 +127,51 @@ TEST(TerminalProbe, TheTextAreaFromTheCellSizeTheLastReportOrThePty) {
   EXPECT_EQ(probe.Area(80, 25, 999, 756), (TextArea{80, 25, 10, 20})) << "a cell's size counts first";
 }
 
+// Both reports given: cells a fraction of a pixel, which xterm.js reports rounded either way, take
+// the reported text area; a text area a border larger (xterm's pty) or of another grid (a report from
+// before a resize) leaves the cells whole.
+TEST(TerminalProbe, FractionalCellsFromAReportedTextAreaTheRoundedCellsDoNotFill) {
+  struct Case {
+    const char* name;
+    const char* reports;
+    int columns, rows, ptyWidth, ptyHeight;
+    TextArea area;
+  };
+  const Case cases[] = {
+      {"xterm.js, cells of 9.6375 reported as 10", "\x1b[4;475;771t\x1b[6;19;10t", 80, 25, 0, 0, {80, 25, 10, 19, 771, 0}},
+      {"xterm.js, cells of 9.4 reported as 9", "\x1b[4;475;752t\x1b[6;19;9t", 80, 25, 0, 0, {80, 25, 9, 19, 752, 0}},
+      {"xterm.js at two device pixels a pixel", "\x1b[4;396;760t\x1b[6;17;10t", 80, 24, 0, 0, {80, 24, 10, 17, 760, 396}},
+      {"kitty: the grid exactly", "\x1b[4;756;999t\x1b[6;18;9t", 111, 42, 999, 756, {111, 42, 9, 18}},
+      {"xterm: its pty's pixels hold the border", "\x1b[4;325;480t\x1b[6;13;6t", 80, 25, 484, 329, {80, 25, 6, 13}},
+      {"a report of the grid before a resize", "\x1b[4;475;771t\x1b[6;19;10t", 100, 25, 0, 0, {100, 25, 10, 19, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    TerminalProbe probe(GraphicsChoice::Auto, true, false, 0);
+    for (const TerminalInput& input : Decoded(c.reports)) probe.Take(input, 0);
+    EXPECT_EQ(probe.Area(c.columns, c.rows, c.ptyWidth, c.ptyHeight), c.area) << c.name;
+  }
+}
+
+// Where a terminal with fractional cells begins a cell: its place rounded down, the last cell ending
+// at the area's edge; and back from a pixel to the cell that holds it.
+TEST(TextArea, FractionalCellsBeginAtTheirPlaceRoundedDown) {
+  const TextArea area{80, 25, 10, 19, 771, 0};
+  const std::pair<int, int> columns[] = {{0, 0}, {1, 9}, {2, 19}, {10, 96}, {79, 761}, {80, 771}};
+  for (auto [column, x] : columns) {
+    EXPECT_EQ(area.ColumnX(column), x) << column;
+    if (column < 80) {
+      EXPECT_EQ(area.ColumnAt(x), column) << column;
+    }
+    if (column > 0) {
+      EXPECT_EQ(area.ColumnAt(x - 1), column - 1) << column;
+    }
+  }
+  EXPECT_EQ(area.RowY(24), 456);
+  EXPECT_EQ(area.ColumnAt(5000), 79) << "kept inside the grid";
+  EXPECT_FALSE(area.WholeColumns());
+  EXPECT_TRUE((TextArea{80, 25, 9, 16}).WholeColumns());
+}
+
 TEST(TerminalProbe, TmuxAndScreenAreKnownByTheirEnvironment) {
   EXPECT_TRUE(InsideMultiplexer("/tmp/tmux-0/default,1,0", nullptr, "xterm-256color"));
   EXPECT_TRUE(InsideMultiplexer(nullptr, "1234.pts-0.host", "xterm"));

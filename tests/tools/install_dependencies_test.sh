@@ -2,7 +2,8 @@
 # tools/install-dependencies.sh while another package manager holds apt's lock, with stand-ins for
 # dpkg-query (one package missing) and apt-get (its lock held for the first tries of each command,
 # as apt-get says it): the script says once that it waits and goes on; any other failure of apt-get
-# ends it at once with apt's own message and status.
+# ends it at once with apt's own message and status. (The dos set, which holds dosbox: the test set
+# would go on to npm's packages.)
 #   bash install_dependencies_test.sh SOURCE_DIR
 set -euo pipefail
 source_dir=$1
@@ -47,7 +48,7 @@ check() {
   local rules=$1 expected_status=$2 expected_calls=$3 must=$4 must_not=$5 status=0
   : >"$scratch/log"
   FAKE_APT="$rules" FAKE_APT_LOG="$scratch/log" PATH="$scratch/bin:$PATH" \
-    bash "$source_dir/tools/install-dependencies.sh" >"$scratch/out" 2>"$scratch/err" || status=$?
+    bash "$source_dir/tools/install-dependencies.sh" dos >"$scratch/out" 2>"$scratch/err" || status=$?
   local calls
   calls=$(tr '\n' ' ' <"$scratch/log")
   local problem=""

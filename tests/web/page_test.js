@@ -12,8 +12,8 @@ const { execFileSync, spawnSync } = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const zlib = require('zlib');
 const { findChromium, launch } = require('./chromium_pipe');
+const { readPng } = require('./png_pixels');
 const { serve } = require('../../tools/web_server');
 
 const webDir = process.env.QUORVALE_WEB_DIR;
@@ -24,38 +24,6 @@ const startCentiseconds = 21 * 3600 * 100;
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'quorvale-page-'));
 
 // ---- the capture tool's pictures ---------------------------------------------------------------
-
-// Our PNGs: a palette of 16 at 4 bits a pixel, no filter, no interlace (host/common/png_writer.cpp).
-function readPng(file) {
-  const bytes = fs.readFileSync(file);
-  let offset = 8, width = 0, height = 0, depth = 0, palette = null;
-  const data = [];
-  while (offset < bytes.length) {
-    const length = bytes.readUInt32BE(offset), type = bytes.toString('ascii', offset + 4, offset + 8);
-    const body = bytes.subarray(offset + 8, offset + 8 + length);
-    if (type === 'IHDR') {
-      width = body.readUInt32BE(0);
-      height = body.readUInt32BE(4);
-      depth = body[8];
-      assert.ok(depth === 4 || depth === 8, 'bit depth ' + depth);
-      assert.strictEqual(body[9], 3, 'palette colour');
-    } else if (type === 'PLTE') palette = body;
-    else if (type === 'IDAT') data.push(body);
-    offset += 12 + length;
-  }
-  const rows = zlib.inflateSync(Buffer.concat(data));
-  const rgb = Buffer.alloc(width * height * 3);
-  const rowBytes = Math.ceil(width * depth / 8);
-  for (let y = 0; y < height; ++y) {
-    const row = y * (rowBytes + 1);
-    assert.strictEqual(rows[row], 0, 'filter type');
-    for (let x = 0; x < width; ++x) {
-      const index = depth === 8 ? rows[row + 1 + x] : (rows[row + 1 + (x >> 1)] >> (x & 1 ? 0 : 4)) & 15;
-      palette.copy(rgb, (y * width + x) * 3, index * 3, index * 3 + 3);
-    }
-  }
-  return { width, height, rgb };
-}
 
 // The capture tool's PNG at virtual time atMs (rounded down to a microsecond), with keys given as
 // [{atMs, name}], on the adapter.
@@ -81,17 +49,22 @@ function keyScript(keys) {
   return script.trim();
 }
 
+function capturedRgb(capture) {
+  const rgb = Buffer.alloc(capture.width * capture.height * 3);
+  capture.pixels.forEach((pixel, i) => rgb.writeUIntBE(pixel, i * 3, 3));
+  return rgb;
+}
+
 function assertSamePicture(page, capture, what) {
   assert.deepStrictEqual([page.width, page.height], [capture.width, capture.height], what + ': size');
   let differing = 0, first = -1;
   for (let i = 0; i < capture.width * capture.height; ++i) {
-    const same = page.data[i * 4] === capture.rgb[i * 3] && page.data[i * 4 + 1] === capture.rgb[i * 3 + 1] &&
-      page.data[i * 4 + 2] === capture.rgb[i * 3 + 2];
+    const same = ((page.data[i * 4] << 16) | (page.data[i * 4 + 1] << 8) | page.data[i * 4 + 2]) === capture.pixels[i];
     if (!same && differing++ === 0) first = i;
   }
   if (differing && process.env.QUORVALE_KEEP_PICTURES) {
     fs.writeFileSync(process.env.QUORVALE_KEEP_PICTURES + '/page.rgba', Buffer.from(page.data));
-    fs.writeFileSync(process.env.QUORVALE_KEEP_PICTURES + '/capture.rgb', capture.rgb);
+    fs.writeFileSync(process.env.QUORVALE_KEEP_PICTURES + '/capture.rgb', capturedRgb(capture));
   }
   assert.strictEqual(differing, 0, what + ': ' + differing + ' pixels differ, the first at x ' +
     (first % capture.width) + ', y ' + Math.floor(first / capture.width));

@@ -22,31 +22,61 @@ function sameInPercents(shown, colour) {
   return true;
 }
 
-function allowed(shown, picture, place, x, y) {
-  const tx = x - place.x, ty = y - place.y;
-  const firstDot = Math.floor(tx * picture.width / place.width);
-  const endDot = Math.floor(((tx + 1) * picture.width + place.width - 1) / place.width);
-  const firstLine = Math.floor(ty * picture.height / place.height);
-  const endLine = Math.floor(((ty + 1) * picture.height + place.height - 1) / place.height);
-  for (let line = firstLine; line < endLine; ++line)
-    for (let dot = firstDot; dot < endDot; ++dot)
+// The source pixels [first, end) on one axis that the target pixel t covers.
+function covered(t, source, target) {
+  return { first: Math.floor(t * source / target), end: Math.floor(((t + 1) * source + target - 1) / target) };
+}
+
+function allowed(shown, picture, dots, lines) {
+  for (let line = lines.first; line < lines.end; ++line)
+    for (let dot = dots.first; dot < dots.end; ++dot)
       if (sameInPercents(shown, picture.pixels[line * picture.width + dot])) return true;
   return false;
 }
 
-// '' when shown (width x height pixels of the text area, cellHeight a row's pixels) is the picture;
-// else how many pixels differ and the first where.
-function sixelDifference(shown, picture, cellHeight) {
-  const place = fitFourByThree(shown.width, shown.height - cellHeight);
-  let wrong = 0, where = '';
+// The source pixel under a target pixel's centre, which covers most of it: the colour quorvale's
+// sixel encoder gives that pixel.
+function underCentre(t, source, target) {
+  return Math.min(Math.floor((2 * t + 1) * source / (2 * target)), source - 1);
+}
+
+// How shown (the text area's pixels, a grid of rows) compares with the picture: pixels inside one
+// source pixel and on a boundary of two, how many differ by the rule and the first few where, and
+// how many are not the colour of the source pixel under their centre (what a terminal that draws
+// sixel's pixels one to one shows). The last row is kept free as the encoder keeps it: the picture
+// fits above the place where that row begins.
+function sixelComparison(shown, picture, rows) {
+  const lastRowY = Math.floor((rows - 1) * (shown.height / rows));
+  const place = fitFourByThree(shown.width, lastRowY);
+  const result = { inside: 0, boundary: 0, outside: 0, differ: 0, where: '', notUnderCentre: 0 };
   for (let y = 0; y < shown.height; ++y)
     for (let x = 0; x < shown.width; ++x) {
       const pixel = shown.pixels[y * shown.width + x];
-      const inside = x >= place.x && x < place.x + place.width && y >= place.y && y < place.y + place.height;
-      if (inside ? allowed(pixel, picture, place, x, y) : sameInPercents(pixel, 0)) continue;
-      if (++wrong <= 3) where += ' (' + x + ',' + y + ': ' + pixel.toString(16).padStart(6, '0') + ')';
+      const inPlace = x >= place.x && x < place.x + place.width && y >= place.y && y < place.y + place.height;
+      let right;
+      if (!inPlace) {
+        ++result.outside;
+        right = sameInPercents(pixel, 0);
+      } else {
+        const dots = covered(x - place.x, picture.width, place.width);
+        const lines = covered(y - place.y, picture.height, place.height);
+        if (dots.end - dots.first === 1 && lines.end - lines.first === 1) ++result.inside;
+        else ++result.boundary;
+        right = allowed(pixel, picture, dots, lines);
+        const centre = picture.pixels[underCentre(y - place.y, picture.height, place.height) * picture.width +
+                                      underCentre(x - place.x, picture.width, place.width)];
+        if (!sameInPercents(pixel, centre)) ++result.notUnderCentre;
+      }
+      if (right) continue;
+      if (++result.differ <= 3) result.where += ' (' + x + ',' + y + ': ' + pixel.toString(16).padStart(6, '0') + ')';
     }
-  return wrong === 0 ? '' : wrong + ' pixels differ, first at' + where;
+  return result;
 }
 
-module.exports = { sixelDifference, fitFourByThree };
+// '' when shown is the picture; else how many pixels differ and the first where.
+function sixelDifference(shown, picture, rows) {
+  const result = sixelComparison(shown, picture, rows);
+  return result.differ === 0 ? '' : result.differ + ' pixels differ, first at' + result.where;
+}
+
+module.exports = { sixelComparison, sixelDifference, fitFourByThree };

@@ -1,5 +1,5 @@
-// A PNG's pixels as 0xRRGGBB numbers: the capture tool's (a palette, 4 or 8 bits) and Chromium's
-// screenshots (8-bit RGB or RGBA, any of the five row filters); no interlace.
+// A PNG's pixels as 0xRRGGBB numbers, for the tests in the browser: the capture tool's (a palette, 4
+// or 8 bits) and Chromium's screenshots (8-bit RGB or RGBA, any of the five row filters); no interlace.
 'use strict';
 const fs = require('fs');
 const zlib = require('zlib');
