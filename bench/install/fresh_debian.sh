@@ -24,7 +24,8 @@ in_debian "apt-get update -qq"
 
 # apt's own summary of an install that is not carried out.
 sizes() { in_debian "apt-get install --no-install-recommends --assume-no $* 2>&1" | sed -n -e 's/^Need to get \(.*\) of archives\./\1 to download/p' -e 's/^After this operation, \(.*\) of additional disk space will be used\./\1 installed/p' | paste -sd, -; }
-sets() { bash "$source_dir/tools/install-dependencies.sh" "$1" --list | tr '\n' ' '; }
+# The test set adds npm where Node.js came without it, as Debian's does.
+sets() { bash "$source_dir/tools/install-dependencies.sh" "$1" --list | tr '\n' ' '; [ "$1" != test ] || echo npm; }
 echo "the compiler and CMake: $(sizes build-essential cmake)"
 in_debian "apt-get install -y -qq --no-install-recommends build-essential cmake >/dev/null"
 for set in play web dos package test; do
