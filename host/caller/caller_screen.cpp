@@ -1,5 +1,7 @@
 #include "host/caller/caller_screen.h"
 
+#include <poll.h>
+
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -38,6 +40,14 @@ int LastRowWritten(const DisplayState& display) {
   return 0;
 }
 
+// Whether the line has something for the screen now: the caller sent something, hung up, or the call
+// was asked to stop (the wake descriptor is readable). A quiet line is not read: an idle call's frame
+// then costs one look at its line, as a frame in the terminal does.
+bool LineStirred(const CallerLine& line) {
+  pollfd wake{line.WakeFd(), POLLIN, 0};
+  return poll(&wake, 1, 0) > 0 && (wake.revents & (POLLIN | POLLHUP | POLLERR));
+}
+
 class CallerScreen : public FrontEnd {
  public:
   CallerScreen(CallerLine& line, const CallerAnswers& answers)
@@ -46,14 +56,15 @@ class CallerScreen : public FrontEnd {
   }
 
   void TakeInput(uint64_t nowUs, FrontEndInput& input) override {
-    if (line_.StopAsked() || line_.HungUp()) {
+    bool stirred = LineStirred(line_);
+    if (line_.HungUp() || (stirred && line_.StopAsked())) {
       input.stop = true;
       return;
     }
     std::vector<KeyStroke> keys;
     keys.swap(early_);
     std::vector<TerminalInput> inputs;
-    decoder_.Feed(line_.TakeTyped(), nowUs, inputs);
+    if (stirred) decoder_.Feed(line_.TakeTyped(), nowUs, inputs);
     decoder_.Settle(nowUs, inputs);
     for (const TerminalInput& terminalInput : inputs)
       if (terminalInput.kind == TerminalInput::Kind::Key) keys.push_back(terminalInput.key);
@@ -117,21 +128,25 @@ class CallerScreen : public FrontEnd {
     return out;
   }
 
-  bool SameGlyphs(const DisplayState& display) const {
-    if (uploadedHeight_ != display.glyphHeight) return false;
-    for (int code = 0; code < 256; ++code)
-      if (std::memcmp(&uploaded_[size_t(code * display.glyphHeight)], display.glyphs + code * display.glyphStride,
-                      size_t(display.glyphHeight)) != 0)
-        return false;
+  // Whether the card's glyphs are those uploaded last. At every frame: one comparison of the set as
+  // the card holds it, and glyph by glyph (what lies between the glyphs is not uploaded) only when
+  // that finds a difference.
+  bool SameGlyphs(const DisplayState& display) {
+    if (uploadedHeight_ != display.glyphHeight || uploadedStride_ != display.glyphStride) return false;
+    size_t bytes = size_t(256 * display.glyphStride);
+    if (std::memcmp(uploaded_.data(), display.glyphs, bytes) == 0) return true;
+    for (int code = 0; code < 256; ++code) {
+      size_t at = size_t(code * display.glyphStride);
+      if (std::memcmp(&uploaded_[at], display.glyphs + at, size_t(display.glyphHeight)) != 0) return false;
+    }
+    std::memcpy(uploaded_.data(), display.glyphs, bytes);  // only what lies between them changed
     return true;
   }
 
   void KeepGlyphs(const DisplayState& display) {
     uploadedHeight_ = display.glyphHeight;
-    uploaded_.resize(size_t(256 * display.glyphHeight));
-    for (int code = 0; code < 256; ++code)
-      std::memcpy(&uploaded_[size_t(code * display.glyphHeight)], display.glyphs + code * display.glyphStride,
-                  size_t(display.glyphHeight));
+    uploadedStride_ = display.glyphStride;
+    uploaded_.assign(display.glyphs, display.glyphs + 256 * display.glyphStride);
   }
 
   std::string Farewell(const DisplayState& display) const {
@@ -160,8 +175,8 @@ class CallerScreen : public FrontEnd {
   SecondBreak breaks_;
   bool started_ = false;
   int selected_ = -1;  // the font slot selected, -1 before any
-  std::vector<uint8_t> uploaded_;
-  int uploadedHeight_ = 0;
+  std::vector<uint8_t> uploaded_;  // the glyphs uploaded last, as the card held them
+  int uploadedHeight_ = 0, uploadedStride_ = 0;
 };
 
 // The speaker as music at a CTerm caller's while the line keeps up; nothing for others.
