@@ -32,6 +32,7 @@
 #include "app/status_row.h"
 #include "bench/bench_target.h"
 #include "bench/process_figures.h"
+#include "bench/status_cycle_window.h"
 #include "pty_run.h"
 #include "sound_sink.h"
 
@@ -64,7 +65,7 @@ int main(int argc, char** argv) {
   const std::string statusLine(StatusLineText.characters, StatusLineText.length);
 
   PtyRunOptions options;
-  options.environment = {"QUORVALE_TIME=21:30:00.00", "QUORVALE_KEYS=15s x"};
+  options.environment = {std::string("QUORVALE_TIME=") + StatusCycleTimeOfDay, "QUORVALE_KEYS=15s x"};
   if (mute) options.arguments = {"--mute"};
   if (picture) options.arguments.insert(options.arguments.end(), {"--graphics", "kitty"});
   const std::string folder = QUORVALE_BENCH_FOLDER;
@@ -143,11 +144,11 @@ int main(int argc, char** argv) {
     Clock::time_point now = Clock::now();
     if (picture && revealDone == Clock::time_point{} && SecondsBetween(start, now) >= 5.0) revealDone = now;
     if (revealDone != Clock::time_point{} && !inWindow && windowEnd == Clock::time_point{} &&
-        SecondsBetween(revealDone, now) >= 1.0) {
+        SecondsBetween(revealDone, now) >= StatusCycleFromS) {
       inWindow = true;
       windowStart = now;
       cpuAtWindowStart = ProcessCpuSeconds(run.ProgramPid());
-    } else if (inWindow && SecondsBetween(revealDone, now) >= 9.0) {
+    } else if (inWindow && SecondsBetween(revealDone, now) >= StatusCycleToS) {
       inWindow = false;
       windowEnd = now;
       cpuAtWindowEnd = ProcessCpuSeconds(run.ProgramPid());
