@@ -41,10 +41,11 @@ package=(file)
 # and browsers the front ends are checked in, ansilove for the scene's files, clang 19's libFuzzer;
 # for what is installed: man and mandoc to read the manual pages, desktop-file-utils for the desktop
 # entry, lintian for the Debian package, unzip for the DOS release, systemd for the service's units
-# (systemd-socket-activate, systemd-analyze); tmux, in which quorvale must keep to text.
+# (systemd-socket-activate, systemd-analyze); tmux, in which quorvale must keep to text; valgrind and
+# strace for the benchmarks' counts of instructions and system calls.
 test=(libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev libsdl2-dev ffmpeg xvfb openbox xdotool systemd
       x11-xkb-utils ansilove kitty xterm chromium libclang-rt-19-dev
-      man-db mandoc desktop-file-utils lintian unzip tmux)
+      man-db mandoc desktop-file-utils lintian unzip tmux valgrind strace)
 case "$set_name" in
   play) packages=("${play[@]}") ;;
   web) packages=("${play[@]}" "${web[@]}") ;;

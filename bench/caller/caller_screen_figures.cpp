@@ -224,9 +224,10 @@ void MeasureIdleCallers(const Service& service) {
               doorPercent);
   char target[96];
   std::snprintf(target, sizeof target, "<= %.3f%%: the terminal's %.3f%% and 20%%", terminalPercent * 1.2, terminalPercent);
+  std::string judged = callsPerf ? std::string(" (not judged: perf's sampling weighs on the calls and the doors)")
+                                 : AgainstTarget(terminalRunsCounted > 0 && n > 0 && percent <= terminalPercent * 1.2, target);
   std::printf("  a call on loopback telnet: %.3f%% of one core (its process %.3f%%, its share of the service %.3f%%)%s\n",
-              percent, callPercent, servicePercent,
-              AgainstTarget(terminalRunsCounted > 0 && n > 0 && percent <= terminalPercent * 1.2, target).c_str());
+              percent, callPercent, servicePercent, judged.c_str());
   if (callsPerf) PrintPerfShares(*callsPerf, *doorsPerf);
   double perCallKb = n ? double(pssKb) / double(n) : 0;
   std::printf("a call's proportional set size: %.0f kB%s\n", perCallKb, AgainstTarget(perCallKb < 2048, "< 2 MB").c_str());
