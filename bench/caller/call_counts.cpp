@@ -126,13 +126,23 @@ Counts Call(Tool tool, double untilS, const std::string& report) {
   for (int tries = 0; tries < 3000 && service.Errors().find("taking calls") == std::string::npos; ++tries)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   pid_t servicePid = ServicePid(service, tool);
+  if (servicePid <= 0) {  // never kill(-1, …): that would be every process there is
+    std::fprintf(stderr, "call_counts: the service under %s did not start\n", ToolArguments(tool, report)[0].c_str());
+    return {};
+  }
   {
     TelnetTestClient caller = TelnetTestClient::Connect(port);
-    if (!CallAsSyncterm(caller) || !caller.ReadToEnd(300000)) return {};
+    if (!CallAsSyncterm(caller) || !caller.ReadToEnd(300000)) {
+      std::fprintf(stderr, "call_counts: the call under %s did not run to its end\n", ToolArguments(tool, report)[0].c_str());
+      return {};
+    }
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the call's process gone, its count written
   kill(servicePid, SIGTERM);
-  if (service.Wait(60000) < 0) return {};
+  if (service.Wait(60000) < 0) {
+    std::fprintf(stderr, "call_counts: the service under %s did not end\n", ToolArguments(tool, report)[0].c_str());
+    return {};
+  }
   return Read(tool, report, servicePid);
 }
 
