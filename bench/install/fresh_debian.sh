@@ -35,9 +35,11 @@ done
 rm -rf "$folder/root/quorvale"
 git clone -q "$source_dir" "$folder/root/quorvale"
 in_debian "cd /root/quorvale && bash tools/install-dependencies.sh play >/dev/null"
+# Live in a terminal (script's pseudo-terminal), as a person starts it: from the command to the end
+# of its first second of play (QUORVALE_UNTIL), less that second.
 start=$(date +%s.%N)
-in_debian "cd /root/quorvale && taskset -c 0,1 bash tools/run.sh >/dev/null 2>&1"
-echo "tools/run.sh after its install, on two cores: $(echo "$(date +%s.%N) - $start" | bc) s to the page it plays"
+in_debian "cd /root/quorvale && TERM=xterm-256color QUORVALE_UNTIL=1s script -qec 'taskset -c 0,1 bash tools/run.sh' /dev/null >/dev/null 2>&1"
+echo "tools/run.sh after its install, on two cores: $(echo "$(date +%s.%N) - $start - 1" | bc) s to the page it plays"
 if [ "$which" != play ]; then
   in_debian "cd /root/quorvale && bash tools/install-dependencies.sh web >/dev/null && rm -rf build"
   start=$(date +%s.%N)
