@@ -33,6 +33,7 @@ for _ in 1 2 3 4 5; do
 done
 [ -s "$scratch/display" ] || { echo "FAILED: Xvfb did not start:"; sed 's/^/  /' "$scratch/xvfb.log"; exit 1; }
 export DISPLAY=:$(cat "$scratch/display")
+for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
 
 bash "$source_dir/tools/run-dosbox.sh" --build "$build_dir" >"$scratch/terminal" 2>&1 &
 script=$!
