@@ -24,7 +24,10 @@ trap finish EXIT
 # loser ends ("server already running"): then another try.
 for _ in 1 2 3 4 5; do
   : >"$scratch/display"
-  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.log" &
+  # -noreset: without it the server resets whenever its last client leaves, and refuses connections
+  # meanwhile; SDL connects twice at DOSBox's start, and its second try can fall into that reset
+  # ("Couldn't open X11 display").
+  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$scratch/display" 2>"$scratch/xvfb.log" &
   xvfb=$!
   for _ in $(seq 100); do [ -s "$scratch/display" ] || ! kill -0 "$xvfb" 2>/dev/null && break; sleep 0.1; done
   [ -s "$scratch/display" ] && break
@@ -35,8 +38,12 @@ done
 export DISPLAY=:$(cat "$scratch/display")
 for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
 
-bash "$source_dir/tools/run-dosbox.sh" --build "$build_dir" >"$scratch/terminal" 2>&1 &
-script=$!
+start_script() {
+  bash "$source_dir/tools/run-dosbox.sh" --build "$build_dir" >"$scratch/terminal" 2>&1 &
+  script=$!
+}
+start_script
+tries=1
 # DOSBox's window (it makes a new one when it sets the size it shows at): its geometry as X, Y,
 # WIDTH and HEIGHT, false while there is none.
 find_window() {
@@ -45,9 +52,17 @@ find_window() {
     eval "$(xdotool getwindowgeometry --shell "$window" 2>/dev/null)" && [ -n "${WIDTH:-}" ]
 }
 # On a loaded two-core machine DOSBox can take long to open its window: wait while it runs, up to 90 s.
+# Seen in CI, rarely, under ctest: DOSBox ends at once with "Couldn't open X11 display" on a server
+# that takes other clients. That is the X connection, not what this test looks at: once more, saying so.
 for _ in $(seq 900); do
   find_window && break
-  kill -0 "$script" 2>/dev/null || break  # the script ended: DOSBox is gone
+  if ! kill -0 "$script" 2>/dev/null; then  # the script ended: DOSBox is gone
+    grep -q "Couldn't open X11 display" "$build_dir/dosbox.log" 2>/dev/null && [ "$tries" -lt 3 ] || break
+    echo "note: DOSBox could not open $DISPLAY; starting it again"
+    wait "$script" 2>/dev/null || true
+    tries=$((tries + 1))
+    start_script
+  fi
   sleep 0.1
 done
 if ! find_window; then
