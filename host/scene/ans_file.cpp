@@ -11,8 +11,6 @@ const std::string Reset = "\x1b[0m";
 // An erased cell at a bulletin board's terminal: light grey on black.
 const CellLook TerminalOwn{U' ', 7, 0};
 
-bool Blank(const CellLook& look) { return (look.glyph == U' ' || look.glyph == 0xA0) && look.background == 0; }
-
 // The looks of a row up to its last cell with something to see (none for a blank row). The page's
 // attributes are already the colours shown (scene_page.h), so they are read as a colour card's.
 std::vector<CellLook> VisibleLooks(const ScenePage& page, int row) {
@@ -22,7 +20,7 @@ std::vector<CellLook> VisibleLooks(const ScenePage& page, int row) {
     const uint8_t* cell = page.cells.data() + (size_t(row) * page.columns + column) * 2;
     looks.push_back(LookOf(cell[0], cell[1], colourCard, ColourDepth::AnsiBbs));
   }
-  while (!looks.empty() && Blank(looks.back())) looks.pop_back();
+  while (!looks.empty() && BlankLook(looks.back())) looks.pop_back();
   return looks;
 }
 

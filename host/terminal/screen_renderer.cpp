@@ -35,10 +35,6 @@ bool AppendCell(std::string& out, CellLook& pen, const CellLook& look, ColourDep
   return AppendGlyph(out, look.glyph, charset);
 }
 
-bool BlankLook(const CellLook& look) {
-  return (look.glyph == U' ' || look.glyph == 0xA0) && look.background <= 0 && !look.underline && !look.reverse;
-}
-
 // Whether a row (from 0) of the page has nothing to see on it, blinking or not.
 bool RowIsBlank(const DisplayState& display, int row, ColourDepth depth) {
   DisplayState unblinked = display;

@@ -37,6 +37,12 @@ struct CellLook {
   bool operator==(const CellLook&) const = default;
 };
 
+// Whether a cell shows nothing on the terminal's own or a black background: a blank glyph, no
+// underline, no reverse.
+inline bool BlankLook(const CellLook& look) {
+  return (look.glyph == U' ' || look.glyph == 0xA0) && look.background <= 0 && !look.underline && !look.reverse;
+}
+
 // In Monochrome, every attribute as a monochrome display shows it (as the MDA's own page is shown),
 // in the terminal's own colours: intensity as bold, underline, reverse, and dark cells blank. In
 // AnsiBbs, a blinking cell keeps its character in both phases: the terminal blinks it.
