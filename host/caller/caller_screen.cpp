@@ -212,6 +212,9 @@ int ServeCallerScreen(CallerLine& line, void (*programEntry)(), const CallerScre
   LiveHost host(screen, music, pacer);
   RunResult run = machine->Run(programEntry, &host, &pacer);
   if (!line.HungUp()) screen.ShowLastPage(machine->Display(), machine->NowNs());
-  if (host.StoppedByFrontEnd()) return screen.BrokenOff() ? BrokenOffStatus : line.StopAsked() ? StopAskedStatus : HungUpStatus;
+  if (host.StoppedByFrontEnd()) {
+    if (screen.BrokenOff()) return BrokenOffStatus;
+    return line.StopAsked() ? StopAskedStatus : HungUpStatus;
+  }
   return run.ended ? run.exitCode : StoppedStatus;
 }
