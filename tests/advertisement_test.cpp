@@ -12,7 +12,7 @@
 #include "app/title_screen.h"
 #include "images/screen_tables.h"
 #include "console/console.h"
-#include "host/common/page_text.h"
+#include "host/pictures/page_text.h"
 #include "tests/support/machine_run.h"
 #include "tests/support/machine_trace.h"
 #include "toolkit/toolkit.h"

@@ -14,7 +14,7 @@
 #include <sstream>
 
 #include "host/capture/capture_options.h"
-#include "host/common/key_names.h"
+#include "host/keys/key_names.h"
 #include "tests/support/read_file.h"
 
 namespace {

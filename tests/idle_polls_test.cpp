@@ -7,7 +7,7 @@
 
 #include "app/advertisement.h"
 #include "console/console.h"
-#include "host/common/page_text.h"
+#include "host/pictures/page_text.h"
 #include "tests/support/machine_run.h"
 #include "tests/support/machine_trace.h"
 

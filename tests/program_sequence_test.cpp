@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/advertisement.h"
-#include "host/common/page_text.h"
+#include "host/pictures/page_text.h"
 #include "tests/support/machine_run.h"
 
 namespace {

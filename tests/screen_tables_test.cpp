@@ -11,7 +11,7 @@
 
 #include "app/board_phone.h"
 #include "app/title_screen.h"
-#include "host/common/page_raster.h"
+#include "host/pictures/page_raster.h"
 #include "images/screen_tables.h"
 #include "images/unpack_screen_image.h"
 #include "tests/support/machine_run.h"

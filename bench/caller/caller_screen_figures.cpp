@@ -36,8 +36,8 @@
 #include "bench/process_figures.h"
 #include "bench/status_cycle_window.h"
 #include "host/caller/cterm_font.h"
-#include "host/common/run_setup.h"
-#include "host/terminal/screen_renderer.h"
+#include "host/run/run_setup.h"
+#include "host/terminal_protocol/screen_renderer.h"
 #include "quorvale_process.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "app/advertisement.h"
 #include "app/status_row.h"
-#include "host/common/run_setup.h"
+#include "host/run/run_setup.h"
 
 const char CtermAnswer[] = "\x1b[=67;84;101;114;109;1;332c";
 

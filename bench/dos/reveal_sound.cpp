@@ -12,7 +12,7 @@
 
 #include "bench/bench_target.h"
 #include "app/advertisement.h"
-#include "host/common/key_script.h"
+#include "host/keys/key_script.h"
 #include "pc/virtual/virtual_pc.h"
 #include "tests/dos/dosbox_machine.h"
 #include "tests/support/speaker_clicks.h"

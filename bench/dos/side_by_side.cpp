@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "bench/process_figures.h"
-#include "host/common/key_script.h"
+#include "host/keys/key_script.h"
 #include "pty_run.h"
 #include "tests/dos/dosbox_machine.h"
 

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "host/audio/audio_backend.h"
-#include "host/common/quiet_standard_error.h"
+#include "host/files/quiet_standard_error.h"
 #include "host/sdl/sdl_library.h"
 
 namespace {

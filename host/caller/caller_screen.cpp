@@ -11,7 +11,7 @@
 #include "host/caller/caller_pacer.h"
 #include "host/caller/caller_questions.h"
 #include "host/caller/cterm_font.h"
-#include "host/common/run_status.h"
+#include "host/run/run_status.h"
 #include "host/live/second_break.h"
 #include "host/live/live_host.h"
 

@@ -14,8 +14,8 @@
 #include <optional>
 
 #include "host/caller/caller_line.h"
-#include "host/common/run_setup.h"
-#include "host/terminal/terminal_charset.h"
+#include "host/run/run_setup.h"
+#include "host/terminal_protocol/terminal_charset.h"
 
 struct CallerScreenOptions {
   RunSetup run;                    // the time of day, scripted keys and stop time only for repeatable runs

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "host/terminal/key_decoder.h"
-#include "host/terminal/screen_renderer.h"
+#include "host/terminal_protocol/key_decoder.h"
+#include "host/terminal_protocol/screen_renderer.h"
 
 struct CallerTerminal {
   Charset charset = Charset::Cp437;

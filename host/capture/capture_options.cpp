@@ -1,9 +1,9 @@
 #include "host/capture/capture_options.h"
 
-#include "host/common/adapter_names.h"
-#include "host/common/command_line.h"
-#include "host/common/durations.h"
-#include "host/common/time_of_day.h"
+#include "host/run/adapter_names.h"
+#include "host/text/command_line.h"
+#include "host/text/durations.h"
+#include "host/run/time_of_day.h"
 
 const char CaptureUsage[] =
     "usage: quorvale-capture [--keys SCRIPT] [--text T=FILE]... [--png T=FILE]... [--events FILE]\n"

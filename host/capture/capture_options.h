@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "host/common/key_script.h"
-#include "host/common/run_setup.h"
+#include "host/keys/key_script.h"
+#include "host/run/run_setup.h"
 #include "host/recording/recording_request.h"
 #include "pc/virtual/machine_types.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "host/capture/capture_options.h"
-#include "host/common/output_file.h"
+#include "host/files/output_file.h"
 
 class CaptureOutputs {
  public:

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <functional>
 
-#include "host/common/page_raster.h"
+#include "host/pictures/page_raster.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/common/page_raster.h"
-#include "host/common/picture_changes.h"
-#include "host/common/sharp_scale.h"
+#include "host/pictures/page_raster.h"
+#include "host/pictures/picture_changes.h"
+#include "host/pictures/sharp_scale.h"
 #include "host/graphics/text_area.h"
 #include "pc/virtual/machine_types.h"
 

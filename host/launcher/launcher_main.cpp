@@ -7,7 +7,7 @@
 
 #include "host/caller/caller_screen.h"
 #include "host/caller/door_call.h"
-#include "host/common/message_text.h"
+#include "host/text/message_text.h"
 #include "host/launcher/launcher_options.h"
 #include "host/terminal/terminal_front_end.h"
 #include "host/window/window_front_end.h"

@@ -1,11 +1,11 @@
 #include "host/launcher/launcher_options.h"
 
 #include "host/caller/caller_terminal.h"
-#include "host/common/adapter_names.h"
-#include "host/common/command_line.h"
-#include "host/common/durations.h"
-#include "host/common/message_text.h"
-#include "host/common/time_of_day.h"
+#include "host/run/adapter_names.h"
+#include "host/text/command_line.h"
+#include "host/text/durations.h"
+#include "host/text/message_text.h"
+#include "host/run/time_of_day.h"
 
 const char LauncherUsage[] =
     "usage: quorvale [--window | --terminal] [--adapter vga|ega|cga|mda] [--graphics auto|kitty|sixel|text]\n"

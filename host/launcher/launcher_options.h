@@ -9,7 +9,7 @@
 #include "host/launcher/screen_choice.h"
 #include "host/live/live_run.h"
 #include "host/terminal/terminal_probe.h"
-#include "host/terminal/terminal_charset.h"
+#include "host/terminal_protocol/terminal_charset.h"
 
 // Where a caller of a board is served: a door on standard input and output, the line a DOOR32.SYS
 // file names, or a telnet service of quorvale's own.

@@ -1,7 +1,7 @@
 #include "host/live/live_run.h"
 
 #include "host/audio/speaker_audio.h"
-#include "host/common/run_status.h"
+#include "host/run/run_status.h"
 #include "host/live/live_host.h"
 #include "host/live/real_time_pacer.h"
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/common/run_setup.h"
+#include "host/run/run_setup.h"
 #include "pc/virtual/machine_types.h"
 
 struct LiveOptions {

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "host/common/left_behind_on_signal.h"
+#include "host/files/left_behind_on_signal.h"
 
 extern char** environ;
 

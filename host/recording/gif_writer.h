@@ -10,9 +10,9 @@
 #include <memory>
 #include <string>
 
-#include "host/common/output_file.h"
-#include "host/common/page_raster.h"
-#include "host/common/picture_changes.h"
+#include "host/files/output_file.h"
+#include "host/pictures/page_raster.h"
+#include "host/pictures/picture_changes.h"
 #include "host/recording/picture_sink.h"
 
 class GifWriter : public PictureSink {

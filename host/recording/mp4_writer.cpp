@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "host/common/left_behind_on_signal.h"
+#include "host/files/left_behind_on_signal.h"
 #include "host/recording/wav_writer.h"
 
 namespace {

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "host/common/output_file.h"
-#include "host/common/page_raster.h"
-#include "host/common/picture_changes.h"
-#include "host/common/sharp_scale.h"
+#include "host/files/output_file.h"
+#include "host/pictures/page_raster.h"
+#include "host/pictures/picture_changes.h"
+#include "host/pictures/sharp_scale.h"
 #include "host/recording/ffmpeg_process.h"
 #include "host/recording/picture_sink.h"
 

@@ -1,6 +1,6 @@
 #include "host/recording/recording_request.h"
 
-#include "host/common/durations.h"
+#include "host/text/durations.h"
 
 std::optional<RecordingRequest> ParseRecordingRequest(RecordingRequest::Kind kind, const std::string& text,
                                                       std::string& error) {

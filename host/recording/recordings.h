@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/common/output_file.h"
+#include "host/files/output_file.h"
 #include "host/recording/picture_sink.h"
 #include "host/recording/recording_request.h"
 #include "pc/virtual/virtual_pc.h"

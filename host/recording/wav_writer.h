@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/common/output_file.h"
+#include "host/files/output_file.h"
 #include "pc/virtual/machine_types.h"
 
 constexpr int WavSampleRate = 48000;

@@ -1,9 +1,9 @@
 #include "host/scene/ans_file.h"
 
-#include "host/common/cp437.h"
+#include "host/text/cp437.h"
 #include "host/scene/sauce_record.h"
-#include "host/terminal/terminal_charset.h"
-#include "host/terminal/terminal_colours.h"
+#include "host/terminal_protocol/terminal_charset.h"
+#include "host/terminal_protocol/terminal_colours.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "host/scene/xbin_file.h"
 
-#include "host/common/page_raster.h"
+#include "host/pictures/page_raster.h"
 #include "host/scene/sauce_record.h"
 #include "host/scene/xbin_compression.h"
 

@@ -7,7 +7,7 @@
 #include <cctype>
 #include <cstdlib>
 
-#include "host/common/message_text.h"
+#include "host/text/message_text.h"
 #include "host/terminal/terminfo_cursor.h"
 
 namespace {

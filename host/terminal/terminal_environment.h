@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "host/terminal/terminal_charset.h"
-#include "host/terminal/terminal_colours.h"
+#include "host/terminal_protocol/terminal_charset.h"
+#include "host/terminal_protocol/terminal_colours.h"
 
 // Why quorvale cannot draw on the terminal TERM names, as one line: TERM unset or empty, dumb, or
 // an entry without cursor addressing. Nothing when it can (a name terminfo does not know is taken

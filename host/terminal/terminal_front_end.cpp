@@ -12,8 +12,8 @@
 
 #include "host/graphics/picture_encoder.h"
 #include "host/live/second_break.h"
-#include "host/terminal/key_decoder.h"
-#include "host/terminal/screen_renderer.h"
+#include "host/terminal_protocol/key_decoder.h"
+#include "host/terminal_protocol/screen_renderer.h"
 #include "host/terminal/terminal_environment.h"
 #include "host/terminal/terminal_probe.h"
 #include "host/terminal/terminal_session.h"

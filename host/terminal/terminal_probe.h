@@ -17,7 +17,7 @@
 #include <string>
 
 #include "host/graphics/text_area.h"
-#include "host/terminal/key_decoder.h"
+#include "host/terminal_protocol/key_decoder.h"
 
 enum class GraphicsChoice { Auto, Kitty, Sixel, Text };
 enum class PictureProtocol { None, Kitty, Sixel };

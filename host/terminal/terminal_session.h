@@ -14,7 +14,7 @@
 #include <cstddef>
 #include <string>
 
-#include "host/terminal/screen_renderer.h"
+#include "host/terminal_protocol/screen_renderer.h"
 
 class TerminalSession {
  public:

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/common/pc_keyboard_map.h"
+#include "host/keys/pc_keyboard_map.h"
 #include "host/live/live_run.h"
 #include "host/web/web_picture.h"
 

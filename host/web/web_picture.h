@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/common/page_raster.h"
-#include "host/common/picture_changes.h"
+#include "host/pictures/page_raster.h"
+#include "host/pictures/picture_changes.h"
 
 class WebPicture {
  public:

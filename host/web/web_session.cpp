@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "app/advertisement.h"
-#include "host/common/run_setup.h"
+#include "host/run/run_setup.h"
 #include "host/live/live_host.h"
 #include "host/web/page_interface.h"
 #include "host/web/page_sound.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "host/common/quiet_standard_error.h"
+#include "host/files/quiet_standard_error.h"
 
 namespace {
 

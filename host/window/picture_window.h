@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "host/common/page_raster.h"
-#include "host/common/picture_changes.h"
-#include "host/common/sharp_scale.h"
+#include "host/pictures/page_raster.h"
+#include "host/pictures/picture_changes.h"
+#include "host/pictures/sharp_scale.h"
 #include "host/sdl/sdl_library.h"
 #include "pc/virtual/machine_types.h"
 

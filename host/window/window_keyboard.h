@@ -1,5 +1,5 @@
 // The window's keyboard: SDL's key events and the text they type, through the PC keyboard map that
-// the web page shares (host/common/pc_keyboard_map.h). SDL's scancodes are the keys' USB numbers.
+// the web page shares (host/keys/pc_keyboard_map.h). SDL's scancodes are the keys' USB numbers.
 #pragma once
 
 #include <SDL.h>
@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/common/pc_keyboard_map.h"
+#include "host/keys/pc_keyboard_map.h"
 #include "pc/virtual/machine_types.h"
 
 class WindowKeyboard {

@@ -7,7 +7,7 @@
 
 #include "app/advertisement.h"
 #include "host/caller/caller_screen.h"
-#include "host/common/run_status.h"
+#include "host/run/run_status.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "host/caller/ansi_music.h"
 #include "host/caller/caller_terminal.h"
 #include "host/caller/cterm_font.h"
-#include "host/terminal/screen_renderer.h"
+#include "host/terminal_protocol/screen_renderer.h"
 
 namespace {
 

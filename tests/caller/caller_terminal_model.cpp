@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "host/common/cp437.h"
-#include "host/common/page_raster.h"
-#include "host/terminal/terminal_colours.h"
+#include "host/text/cp437.h"
+#include "host/pictures/page_raster.h"
+#include "host/terminal_protocol/terminal_colours.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include <sstream>
 #include <thread>
 
-#include "host/common/page_text.h"
-#include "host/common/time_of_day.h"
+#include "host/pictures/page_text.h"
+#include "host/run/time_of_day.h"
 #include "pc/virtual/dos_clock.h"
 #include "tests/support/installed_program.h"
 #include "tests/support/read_file.h"

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "host/common/run_setup.h"
+#include "host/run/run_setup.h"
 #include "pc/virtual/machine_types.h"
 
 // Where the tick k of a run starts, in microseconds from the start (rounded up), and the first tick

@@ -11,8 +11,8 @@
 #include <sstream>
 
 #include "app/advertisement.h"
-#include "host/common/key_script.h"
-#include "host/common/page_raster.h"
+#include "host/keys/key_script.h"
+#include "host/pictures/page_raster.h"
 #include "pc/virtual/virtual_pc.h"
 #include "tests/dos/dosbox_machine.h"
 #include "tests/support/missing_tool.h"

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "host/common/durations.h"
-#include "host/common/key_script.h"
-#include "host/common/time_of_day.h"
-#include "host/common/adapter_names.h"
+#include "host/text/durations.h"
+#include "host/keys/key_script.h"
+#include "host/run/time_of_day.h"
+#include "host/run/adapter_names.h"
 #include "app/status_cycle.h"
 #include "console/console.h"
 #include "pc/virtual/dos_clock.h"

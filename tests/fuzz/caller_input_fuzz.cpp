@@ -16,7 +16,7 @@
 
 #include "drained_socket.h"
 #include "host/caller/telnet_line.h"
-#include "host/terminal/key_decoder.h"
+#include "host/terminal_protocol/key_decoder.h"
 
 namespace {
 

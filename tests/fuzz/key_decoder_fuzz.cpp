@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/terminal/key_decoder.h"
+#include "host/terminal_protocol/key_decoder.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <sstream>
 #include <string>
 
-#include "host/common/durations.h"
-#include "host/common/key_script.h"
-#include "host/common/time_of_day.h"
+#include "host/text/durations.h"
+#include "host/keys/key_script.h"
+#include "host/run/time_of_day.h"
 
 namespace {
 

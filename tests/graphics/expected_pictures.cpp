@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "host/common/sharp_scale.h"
+#include "host/pictures/sharp_scale.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/common/page_raster.h"
+#include "host/pictures/page_raster.h"
 #include "host/graphics/text_area.h"
 
 // Empty when the shown text area is the raster in sixel's 16 colours: black outside the largest 4:3

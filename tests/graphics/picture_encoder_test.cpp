@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "host/common/page_raster.h"
+#include "host/pictures/page_raster.h"
 #include "host/graphics/kitty_commands.h"
 #include "host/graphics/kitty_encoder.h"
 #include "host/graphics/picture_encoder.h"

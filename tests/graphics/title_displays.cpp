@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "app/advertisement.h"
-#include "host/common/run_setup.h"
-#include "host/common/time_of_day.h"
+#include "host/run/run_setup.h"
+#include "host/run/time_of_day.h"
 #include "pc/virtual/virtual_pc.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "host/common/cp437.h"
-#include "host/common/key_script.h"
+#include "host/text/cp437.h"
+#include "host/keys/key_script.h"
 #include "tests/dos/dosbox_machine.h"
 #include "tests/support/missing_tool.h"
 #include "tests/support/page_cells.h"

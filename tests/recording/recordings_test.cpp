@@ -21,8 +21,8 @@
 #include <sstream>
 
 #include "child_process.h"
-#include "host/common/output_file.h"
-#include "host/common/sharp_scale.h"
+#include "host/files/output_file.h"
+#include "host/pictures/sharp_scale.h"
 #include "host/recording/gif_writer.h"
 #include "host/recording/recording_request.h"
 #include "pc/virtual/private/rom_fonts.h"

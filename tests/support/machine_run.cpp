@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "host/common/page_text.h"
+#include "host/pictures/page_text.h"
 
 namespace {
 std::function<void()> currentBody;

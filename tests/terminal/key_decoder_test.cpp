@@ -1,6 +1,6 @@
 // Bytes from the terminal to BIOS key words: what each key of a PC keyboard sends in the common
 // terminals, the Esc timeout, sequences split across reads, answers to queries, and noise.
-#include "host/terminal/key_decoder.h"
+#include "host/terminal_protocol/key_decoder.h"
 
 #include <gtest/gtest.h>
 

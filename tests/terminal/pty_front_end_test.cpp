@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "host/common/cp437.h"
-#include "host/common/page_raster.h"
+#include "host/text/cp437.h"
+#include "host/pictures/page_raster.h"
 #include "pty_run.h"
 #include "tests/support/missing_tool.h"
 

@@ -1,7 +1,7 @@
 // The renderer's changes checked against its full redraws: for random pairs of pages, the bytes it
 // sends to turn the first into the second, fed to a terminal emulator that shows the first page's
 // full redraw, leave cell for cell the screen that a full redraw of the second gives.
-#include "host/terminal/screen_renderer.h"
+#include "host/terminal_protocol/screen_renderer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The page as a terminal shows it: the renderer's output fed to a terminal emulator and read back
 // cell by cell.
-#include "host/terminal/screen_renderer.h"
+#include "host/terminal_protocol/screen_renderer.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/common/cp437.h"
+#include "host/text/cp437.h"
 #include "virtual_terminal.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/terminal/key_decoder.h"
+#include "host/terminal_protocol/key_decoder.h"
 
 namespace {
 

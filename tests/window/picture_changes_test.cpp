@@ -1,14 +1,14 @@
 // What of the picture changed, step by step: the cells named are those whose look differs, nothing
 // when nothing visible changed, the whole picture when its shape or character set did; and the
 // rows redrawn give the picture drawn whole.
-#include "host/common/picture_changes.h"
+#include "host/pictures/picture_changes.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <vector>
 
-#include "host/common/page_raster.h"
+#include "host/pictures/page_raster.h"
 #include "pc/virtual/private/rom_fonts.h"
 
 namespace {

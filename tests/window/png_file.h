@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/common/page_raster.h"
+#include "host/pictures/page_raster.h"
 
 // The picture's palette indices; an empty raster, with error, for a file that is not one of ours.
 Raster ReadCapturePng(const std::string& path, std::string& error);

@@ -1,7 +1,7 @@
 // The picture at 4:3, sharp: where it sits in an output, whole multiples copied exactly, the mix
 // between them only on boundaries and by how much each source pixel covers, and a part scaled anew
 // after a change giving what the whole picture scaled gives.
-#include "host/common/sharp_scale.h"
+#include "host/pictures/sharp_scale.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "host/common/sharp_scale.h"
+#include "host/pictures/sharp_scale.h"
 
 std::vector<uint32_t> ExpectedWindow(const Raster& raster, int width, int height) {
   std::vector<uint32_t> pixels(size_t(width) * height, 0);

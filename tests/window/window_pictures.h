@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/common/page_raster.h"
+#include "host/pictures/page_raster.h"
 
 std::vector<uint32_t> ExpectedWindow(const Raster& raster, int width, int height);
 

@@ -14,7 +14,7 @@
 #include <sstream>
 
 #include "child_process.h"
-#include "host/common/sharp_scale.h"
+#include "host/pictures/sharp_scale.h"
 #include "png_file.h"
 #include "window_pictures.h"
 #include "x_session.h"

@@ -7,7 +7,7 @@
 #include <optional>
 #include <set>
 
-#include "host/common/cp437.h"
+#include "host/text/cp437.h"
 #include "picture_facts.h"
 #include "screen_art.h"
 

@@ -5,9 +5,9 @@
 #include <optional>
 #include <sstream>
 
-#include "host/common/cp437.h"
+#include "host/text/cp437.h"
 #include "images/screen_codes.h"
-#include "host/common/utf8.h"
+#include "host/text/utf8.h"
 
 namespace {
 

@@ -1,0 +1,174 @@
+#include "host/files/output_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "host/files/left_behind_on_signal.h"
+
+namespace {
+
+std::string FolderOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string RealPath(const std::string& path) {
+  char real[PATH_MAX];
+  return realpath(path.c_str(), real) ? std::string(real) : std::string();
+}
+
+// What a new file gets: readable by others, as a picture to share is, within the umask.
+mode_t NewFileMode() {
+  mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+bool WriteAll(int descriptor, const void* bytes, size_t size, int& failure) {
+  const char* at = static_cast<const char*>(bytes);
+  while (size > 0) {
+    ssize_t written = write(descriptor, at, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      failure = written < 0 ? errno : EIO;
+      return false;
+    }
+    at += written;
+    size -= size_t(written);
+  }
+  return true;
+}
+
+}  // namespace
+
+OutputFile::OutputFile(OutputFile&& other) noexcept { *this = std::move(other); }
+
+OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
+  if (this == &other) return *this;
+  Discard();
+  path_ = std::move(other.path_);
+  target_ = std::move(other.target_);
+  writing_ = std::move(other.writing_);
+  descriptor_ = other.descriptor_;
+  inPlace_ = other.inPlace_;
+  errno_ = other.errno_;
+  failure_ = std::move(other.failure_);
+  other.writing_.clear();
+  other.descriptor_ = -1;
+  return *this;
+}
+
+std::string OutputFile::PlaceOf(const std::string& path) {
+  std::string real = RealPath(path);
+  if (!real.empty()) return real;
+  std::string folder = RealPath(FolderOf(path));
+  if (folder.empty()) return path;
+  return (folder == "/" ? folder : folder + "/") + NameOf(path);
+}
+
+bool OutputFile::Begin(const std::string& path, std::string& error) {
+  Discard();
+  path_ = path;
+  errno_ = 0;
+  failure_.clear();
+  inPlace_ = false;
+  mode_t mode = NewFileMode();
+  struct stat existing;
+  if (path.empty() || path.back() == '/') {
+    errno_ = path.empty() ? ENOENT : EISDIR;
+  } else if (stat(path.c_str(), &existing) == 0) {
+    if (S_ISDIR(existing.st_mode)) errno_ = EISDIR;
+    else if (S_ISREG(existing.st_mode) && access(path.c_str(), W_OK) != 0) errno_ = errno;
+    else if (S_ISREG(existing.st_mode)) mode = existing.st_mode & 07777;  // as the file to replace had it
+    else inPlace_ = true;
+  } else if (errno != ENOENT) {
+    errno_ = errno;
+  }
+  if (errno_ == 0 && inPlace_) {
+    descriptor_ = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (descriptor_ < 0) errno_ = errno;
+    else writing_ = path;
+  } else if (errno_ == 0) {
+    target_ = PlaceOf(path);
+    // Hidden beside the file, and short enough for any name the folder takes.
+    std::string temporary = FolderOf(target_) + "/." + NameOf(target_).substr(0, 200) + ".XXXXXX";
+    SignalsHeld held;
+    descriptor_ = mkostemp(temporary.data(), O_CLOEXEC);
+    int failure = descriptor_ < 0 ? errno : 0;
+    if (failure == EACCES && access(path.c_str(), F_OK) == 0) {
+      // The file could be written over, but not replaced whole.
+      failure_ = std::string(std::strerror(EACCES)) + " (its folder takes no new file, which writing it whole needs)";
+    } else if (failure != 0) {
+      errno_ = failure;
+    } else {
+      writing_ = temporary;
+      RemoveOnSignal(writing_);
+      fchmod(descriptor_, mode);
+    }
+  }
+  if (errno_ == 0 && failure_.empty()) return true;
+  error = "cannot write " + path_ + ": " + Reason();
+  return false;
+}
+
+bool OutputFile::Write(const void* bytes, size_t size) {
+  if (errno_ != 0 || !failure_.empty()) return false;
+  if (descriptor_ < 0) {
+    errno_ = EBADF;
+    return false;
+  }
+  return WriteAll(descriptor_, bytes, size, errno_);
+}
+
+void OutputFile::Fail(const std::string& reason) {
+  if (errno_ == 0 && failure_.empty()) failure_ = reason;
+}
+
+bool OutputFile::Commit(std::string& error) {
+  if (descriptor_ < 0 && errno_ == 0 && failure_.empty()) errno_ = EBADF;  // never begun, or finished
+  if (descriptor_ >= 0) {
+    // A file system that stores late says so here (a full disk on NFS).
+    if (close(descriptor_) != 0 && errno_ == 0) errno_ = errno;
+    descriptor_ = -1;
+  }
+  if (errno_ == 0 && failure_.empty() && !inPlace_ && rename(writing_.c_str(), target_.c_str()) != 0) errno_ = errno;
+  if (errno_ != 0 || !failure_.empty()) {
+    error = "cannot write " + path_ + ": " + Reason();
+    Discard();
+    return false;
+  }
+  if (!inPlace_) KeepOnSignal(writing_);
+  writing_.clear();
+  return true;
+}
+
+void OutputFile::Discard() {
+  if (descriptor_ >= 0) close(descriptor_);
+  descriptor_ = -1;
+  if (!inPlace_ && !writing_.empty()) {
+    unlink(writing_.c_str());
+    KeepOnSignal(writing_);
+  }
+  writing_.clear();
+}
+
+std::string OutputFile::Reason() const { return failure_.empty() ? std::strerror(errno_) : failure_; }
+
+bool WriteStandardOutput(const std::string& text, std::string& error) {
+  int failure = 0;
+  if (WriteAll(STDOUT_FILENO, text.data(), text.size(), failure)) return true;
+  error = std::string("cannot write standard output: ") + std::strerror(failure);
+  return false;
+}
