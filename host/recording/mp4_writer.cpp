@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "host/files/left_behind_on_signal.h"
 #include "host/recording/timed_frames.h"
@@ -60,18 +61,19 @@ std::vector<std::string> Mp4Writer::EncoderArguments(uint64_t framePeriodNs, con
   std::string refresh = std::to_string(framePeriodNs) + ":1000000000";
   return {"-hide_banner", "-loglevel", "error", "-y", "-f", "matroska", "-i", "pipe:0", "-fps_mode", "passthrough",
           "-enc_time_base", refresh,
-          // The colours converted and labelled as HD video's (BT.709), which is what players assume
-          // of a picture this size: the palette comes out as the card shows it.
-          "-vf", "scale=out_color_matrix=bt709:out_range=tv,format=yuv420p", "-colorspace", "bt709",
-          "-color_primaries", "bt709", "-color_trc", "bt709", "-color_range", "tv",
-          // Flat colours that mostly stand still: x264's tuning for drawn pictures, a key frame every
-          // 10 s (each costs as much as seconds of the rest), frames in their own order (each is a
-          // change, held for as long as it lasts: nothing to gain from frames that look ahead), few
-          // frames looked ahead and two threads, which hold the encoder's memory to a fraction of
-          // what a frame on every core takes.
-          "-c:v", "libx264", "-preset", "veryfast", "-tune", "animation", "-crf", "19", "-force_key_frames",
-          "expr:gte(t,n_forced*10)", "-bf", "0", "-rc-lookahead", "5", "-threads", "2", "-x264-params",
-          "sync-lookahead=2", "-video_track_timescale", MicrosecondTimescale, "-f", "mp4", FileUrl(videoPath)};
+          // The colours as HD video's (BT.709), which is what players assume of a picture this size,
+          // and labelled so: the palette comes out as the card shows it.
+          "-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc", "bt709", "-color_range", "tv",
+          // Flat colours, a frame only where they change: x264's tuning for drawn pictures at CRF 21, a
+          // key frame every 10 s (each costs as much as seconds of the rest), the frames in their own
+          // order and none looked ahead (there is nothing between two changes to gain from), rate
+          // control as if every frame lasted one refresh (by their true lengths it spends a third
+          // more on the same pictures), two threads on slices of each frame, which keep the
+          // encoder's memory near one frame's (bench_recordings has the figures).
+          "-c:v", "libx264", "-preset", "veryfast", "-tune", "animation", "-crf", "21", "-force_key_frames",
+          "expr:gte(t,n_forced*10)", "-bf", "0", "-rc-lookahead", "0", "-threads", "2", "-x264-params",
+          "sliced-threads=1:mbtree=0:force-cfr=1:weightp=0", "-video_track_timescale", MicrosecondTimescale, "-f",
+          "mp4", FileUrl(videoPath)};
 }
 
 std::vector<std::string> Mp4Writer::MuxerArguments(const std::string& videoPath, const std::string& soundPath,
@@ -103,7 +105,7 @@ void Mp4Writer::Refresh(const DisplayState& display, uint64_t, int refreshes) {
   if (change.Any()) {
     // The page left at the end, which no refresh shows yet: the recording may end before one does,
     // and then the picture before it is the one that lasts to the end.
-    if (refreshes == 0) beforeEnd_ = frame_;
+    if (refreshes == 0) beforeEnd_ = yuv_;
     Take(display, change);
     pending_ = true;
   }
@@ -118,6 +120,7 @@ void Mp4Writer::Take(const DisplayState& display, const PictureChange& change) {
     if (raster_.width != scaler_.SourceWidth() || raster_.height != scaler_.SourceHeight())
       scaler_ = SharpScaler(raster_.width, raster_.height, Width, Height);
     scaler_.Scale(raster_, 0, Height, frame_.data(), Width);
+    yuv_.Convert(frame_.data(), Width, 0, 0, Width, Height);
     return;
   }
   RedrawRows(display, change.firstRow, change.lastRow, raster_);
@@ -126,12 +129,12 @@ void Mp4Writer::Take(const DisplayState& display, const PictureChange& change) {
   SharpScaler::Reach columns =
       scaler_.ColumnsReached(change.firstColumn * display.cellWidth, (change.lastColumn + 1) * display.cellWidth);
   scaler_.Scale(raster_, rows, columns, frame_.data() + size_t(rows.first) * Width, Width);
+  yuv_.Convert(frame_.data(), Width, columns.first, rows.first, columns.end, rows.end);
 }
 
 void Mp4Writer::WriteFrame(uint64_t refresh) {
-  const size_t bytes = frame_.size() * sizeof frame_[0];
-  std::string lead = TimedFrameLead(refresh * framePeriodNs_, bytes);
-  if (!failed_) failed_ = !encoder_.Write(lead.data(), lead.size()) || !encoder_.Write(frame_.data(), bytes);
+  std::string lead = TimedFrameLead(refresh * framePeriodNs_, yuv_.Size());
+  if (!failed_) failed_ = !encoder_.Write(lead.data(), lead.size()) || !encoder_.Write(yuv_.Bytes(), yuv_.Size());
   lastWritten_ = int64_t(refresh);
   pending_ = false;
 }
@@ -140,7 +143,7 @@ bool Mp4Writer::End(const RecordingEnd& end, std::string& error) {
   // The refreshes the end covers; the last frame lasts one refresh, so the picture lasts all of them.
   const uint64_t refreshes = std::max<uint64_t>((end.atNs + framePeriodNs_ - 1) / framePeriodNs_, 1);
   if (pending_ && nextRefresh_ < refreshes) WriteFrame(nextRefresh_);
-  if (pending_) frame_.swap(beforeEnd_);
+  if (pending_) std::swap(yuv_, beforeEnd_);
   if (lastWritten_ < int64_t(refreshes) - 1) WriteFrame(refreshes - 1);
   std::string why;
   bool encoded = encoder_.Finish(why) && !failed_;

@@ -17,6 +17,7 @@
 #include "host/pictures/sharp_scale.h"
 #include "host/recording/ffmpeg_process.h"
 #include "host/recording/picture_sink.h"
+#include "host/recording/yuv420_frame.h"
 
 class Mp4Writer : public PictureSink {
  public:
@@ -50,6 +51,7 @@ class Mp4Writer : public PictureSink {
   PictureTracker tracker_;
   Raster raster_;
   SharpScaler scaler_;
-  std::vector<uint32_t> frame_;
-  std::vector<uint32_t> beforeEnd_;  // the frame before the page left at the end
+  std::vector<uint32_t> frame_;  // the picture scaled, in RGB
+  Yuv420Frame yuv_{Width, Height};
+  Yuv420Frame beforeEnd_{0, 0};  // the frame before the page left at the end
 };

@@ -33,6 +33,7 @@ enum : uint32_t {
   Segment = 0x18538067, Info = 0x1549A966, TimestampScale = 0x2AD7B1, MuxingApp = 0x4D80, WritingApp = 0x5741,
   Tracks = 0x1654AE6B, TrackEntry = 0xAE, TrackNumber = 0xD7, TrackUid = 0x73C5, TrackType = 0x83, CodecId = 0x86,
   DefaultDuration = 0x23E383, Video = 0xE0, PixelWidth = 0xB0, PixelHeight = 0xBA, ColourSpace = 0x2EB524,
+  Colour = 0x55B0, MatrixCoefficients = 0x55B1, Range = 0x55B9, TransferCharacteristics = 0x55BA, Primaries = 0x55BB,
   Cluster = 0x1F43B675, Timestamp = 0xE7, SimpleBlock = 0xA3,
 };
 
@@ -47,7 +48,10 @@ std::string TimedFramesHeader(int width, int height, uint64_t framePeriodNs) {
   header += Id(Segment) + std::string(1, char(0x01)) + std::string(7, char(0xFF));
   header += Element(Info, Unsigned(TimestampScale, 1) + Element(MuxingApp, "quorvale") + Element(WritingApp, "quorvale"));
   std::string video = Unsigned(PixelWidth, uint64_t(width)) + Unsigned(PixelHeight, uint64_t(height)) +
-                      Element(ColourSpace, std::string("BGR\0", 4));
+                      Element(ColourSpace, "I420") +
+                      // BT.709 (1 in each of H.273's lists) in TV range (1: "broadcast").
+                      Element(Colour, Unsigned(MatrixCoefficients, 1) + Unsigned(Range, 1) +
+                                          Unsigned(TransferCharacteristics, 1) + Unsigned(Primaries, 1));
   header += Element(Tracks, Element(TrackEntry, Unsigned(TrackNumber, 1) + Unsigned(TrackUid, 1) +
                                                     Unsigned(TrackType, 1) + Element(CodecId, "V_UNCOMPRESSED") +
                                                     Unsigned(DefaultDuration, framePeriodNs) + Element(Video, video)));

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-// What comes before the first frame: a track of width x height pixels of four bytes each, blue,
-// green, red and one unused (ffmpeg's bgr0).
+// What comes before the first frame: a track of width x height pixels as Yuv420Frame holds them
+// (I420: BT.709 in TV range, 4:2:0), labelled so.
 std::string TimedFramesHeader(int width, int height, uint64_t framePeriodNs);
 
 // What comes before a frame's bytes (frameBytes of them), shown from atNs on.
