@@ -8,10 +8,8 @@
 #include "pc/virtual/machine_observer.h"
 #include "pc/virtual/mul_div.h"
 #include "pc/virtual/pacer.h"
-#include "pc/virtual/private/display_card.h"
 #include "pc/virtual/private/interrupt_service.h"
 #include "pc/virtual/private/program_image.h"
-#include "pc/virtual/private/speaker.h"
 #include "pc/virtual/virtual_pc.h"
 
 namespace {
@@ -42,7 +40,7 @@ uint64_t TickTimeNs(uint64_t tick) { return MulDivUp(tick, TickNumerator, TimerI
 MachineCore* ActiveMachine() { return activeMachine; }
 
 MachineCore::MachineCore(const MachineOptions& options, DisplayCard& card, SpeakerChannel& speaker, VirtualPc& outside)
-    : options_(options), card_(card), speaker_(speaker), outside_(outside) {
+    : options_(options), card_(card), framePeriodNs_(card.FramePeriodNs()), speaker_(speaker), outside_(outside) {
   // Every vector at the BIOS's iret until a service or the program sets its own.
   for (int vector = 0; vector < 256; ++vector) memory_.SetVector(uint8_t(vector), BiosIret);
   // DOS's clock shows the options' time of day.
@@ -55,11 +53,6 @@ MachineCore::MachineCore(const MachineOptions& options, DisplayCard& card, Speak
   if (options_.stopAtUs) RequestSync(*options_.stopAtUs);
   PlanNextDue();
 }
-
-uint64_t MachineCore::FramePeriodNs() const { return card_.FramePeriodNs(); }
-DisplayState MachineCore::DisplayAt(uint64_t atNs) const { return card_.ShownAt(memory_, atNs); }
-const std::vector<SpeakerChange>& MachineCore::SpeakerChanges() const { return speaker_.Changes(); }
-void MachineCore::ForgetSpeakerChanges() { speaker_.ForgetChanges(); }
 
 // ---- running -------------------------------------------------------------------------------------
 

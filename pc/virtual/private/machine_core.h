@@ -14,18 +14,18 @@
 #include "pc/machine.h"
 #include "pc/virtual/machine_types.h"
 #include "pc/virtual/program_exit.h"
+#include "pc/virtual/private/display_card.h"
 #include "pc/virtual/private/idle_polls.h"
 #include "pc/virtual/private/memory_image.h"
 #include "pc/virtual/private/service_bus.h"
+#include "pc/virtual/private/speaker.h"
 #include "pc/virtual/timeline.h"
 
-struct DisplayCard;
 class InterruptService;
 class KeyboardInterrupt;
 class MachineHost;
 class MachineObserver;
 class Pacer;
-class SpeakerChannel;
 class VirtualPc;
 
 class MachineCore final : public ServiceBus {
@@ -45,12 +45,12 @@ class MachineCore final : public ServiceBus {
   void PressKey(KeyStroke key);
   void RequestSync(uint64_t atUs);
   void Stop() { stopRequested_ = true; }
-  uint64_t FramePeriodNs() const;
+  uint64_t FramePeriodNs() const { return framePeriodNs_; }
   DisplayState Display() const { return DisplayAt(nowNs_); }
-  DisplayState DisplayAt(uint64_t atNs) const;
+  DisplayState DisplayAt(uint64_t atNs) const { return card_.ShownAt(memory_, atNs); }
   const std::vector<TimelineEvent>& Events() const { return timeline_.Events(); }
-  const std::vector<SpeakerChange>& SpeakerChanges() const;
-  void ForgetSpeakerChanges();
+  const std::vector<SpeakerChange>& SpeakerChanges() const { return speaker_.Changes(); }
+  void ForgetSpeakerChanges() { speaker_.ForgetChanges(); }
   const MachineOptions& Options() const { return options_; }
   void Observe(MachineObserver* observer) { observer_ = observer; }
 
@@ -117,6 +117,7 @@ class MachineCore final : public ServiceBus {
   MachineOptions options_;
   MemoryImage memory_;
   DisplayCard& card_;
+  const uint64_t framePeriodNs_;  // the card's, which its adapter fixes
   SpeakerChannel& speaker_;
   uint64_t nowNs_ = 0;
   uint64_t nextDueNs_ = 0;

@@ -105,11 +105,11 @@ void VideoBios::LoadMode(uint8_t mode, bool keepMemory) {
     area.SetByte(BiosDataOffset::LastRow, 24);
     area.SetWord(BiosDataOffset::GlyphHeight, uint16_t(card_.glyphHeight));
   }
-  if (!keepMemory) {
-    uint16_t segment = area.TextSegment();
-    for (uint16_t offset = 0; offset < 0x8000; offset += 2) {
-      memory_.SetByte(segment, offset, ' ');
-      memory_.SetByte(segment, uint16_t(offset + 1), 0x07);
+  if (!keepMemory) {  // the mode's 32 KiB of text memory, blank in grey on black
+    uint8_t* text = memory_.ByteAt(area.TextSegment(), 0);
+    for (int offset = 0; offset < 0x8000; offset += 2) {
+      text[offset] = ' ';
+      text[offset + 1] = 0x07;
     }
   }
 }
@@ -182,11 +182,13 @@ bool VideoBios::LoadCharacterSet(const Registers& r) {
     case 0x00: {  // user set: ES:BP table, CX glyphs from code DX, BH bytes each, block BL
       int height = HighByte(r.bx) ? HighByte(r.bx) : 16;
       if (height > 32) return true;  // more lines than the generator holds: nothing loaded
+      const MemoryImage& memory = memory_;
+      uint8_t* generator = card_.userGlyphs.data();
       for (uint32_t i = 0; i < r.cx; ++i) {
         uint32_t code = r.dx + i;
         if (code > 255) break;
         for (int line = 0; line < 32; ++line)
-          card_.userGlyphs[code * 32 + line] = line < height ? memory_.Byte(r.es, uint16_t(r.bp + i * height + line)) : 0;
+          generator[code * 32 + line] = line < height ? memory.Byte(r.es, uint16_t(r.bp + i * height + line)) : 0;
       }
       card_.UseSet(CharacterSet::User, height);
       break;
