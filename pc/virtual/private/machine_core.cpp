@@ -14,9 +14,7 @@
 
 namespace {
 
-// What each kind of access through the boundary costs in virtual time. A memory access of about a
-// microsecond makes the console's calibration count about 55,000 loops a tick, 1,000 a millisecond.
-const uint64_t MemoryAccessNs = 1000;
+// What each other kind of access through the boundary costs in virtual time.
 const uint64_t PortAccessNs = 1000;
 const uint64_t InterruptNs = 10000;  // a BIOS service: the interrupt and a hundred or so instructions
 const uint64_t BlockStartNs = 1000;
@@ -31,13 +29,9 @@ const FarPointer BiosIret = {0xF000, 0xFF53};
 const uint16_t HandlerSegment = 0x1000;  // the program's code
 const uint16_t TableSegment = 0x2000;    // tables handed to services
 
-MachineCore* activeMachine = nullptr;
-
 uint64_t TickTimeNs(uint64_t tick) { return MulDivUp(tick, TickNumerator, TimerInputHz); }
 
 }  // namespace
-
-MachineCore* ActiveMachine() { return activeMachine; }
 
 MachineCore::MachineCore(const MachineOptions& options, DisplayCard& card, SpeakerChannel& speaker, VirtualPc& outside)
     : options_(options), card_(card), framePeriodNs_(card.FramePeriodNs()), speaker_(speaker), outside_(outside) {
@@ -61,7 +55,7 @@ RunResult MachineCore::Run(void (*programEntry)(), MachineHost* host, Pacer* pac
   pacer_ = pacer;
   stopRequested_ = false;
   runningWhatIsDue_ = false;
-  activeMachine = this;
+  active_ = this;
   RestoreProgramImage();
   if (pacer_) pacer_->Start(nowNs_);
   struct Entry {
@@ -83,7 +77,7 @@ RunResult MachineCore::Run(void (*programEntry)(), MachineHost* host, Pacer* pac
 // stack is let go rather than unwound, and nothing after LeaveProgram runs there.
 void MachineCore::EndRun() {
   runningWhatIsDue_ = false;
-  if (activeMachine == this) activeMachine = nullptr;
+  if (active_ == this) active_ = nullptr;
   host_ = nullptr;
   pacer_ = nullptr;
 }
@@ -241,11 +235,6 @@ uint8_t MachineCore::PortValue(uint16_t port) const {
 }
 
 // ---- the boundary ---------------------------------------------------------------------------------
-
-uint8_t MachineCore::PeekByte(uint16_t segment, uint16_t offset) {
-  AdvanceClock(MemoryAccessNs);
-  return memory_.Byte(segment, offset);
-}
 
 uint16_t MachineCore::PeekWord(uint16_t segment, uint16_t offset) {
   AdvanceClock(MemoryAccessNs);

@@ -55,7 +55,10 @@ class MachineCore final : public ServiceBus {
   void Observe(MachineObserver* observer) { observer_ = observer; }
 
   // The boundary, as the program sees it (pc/machine.h forwards here).
-  uint8_t PeekByte(uint16_t segment, uint16_t offset);
+  uint8_t PeekByte(uint16_t segment, uint16_t offset) {  // inline: the program's busy waits are made of these
+    AdvanceClock(MemoryAccessNs);
+    return memory_.Byte(segment, offset);
+  }
   uint16_t PeekWord(uint16_t segment, uint16_t offset);
   void PokeByte(uint16_t segment, uint16_t offset, uint8_t value);
   void PokeWord(uint16_t segment, uint16_t offset, uint16_t value);
@@ -90,7 +93,16 @@ class MachineCore final : public ServiceBus {
   void HaltForKey() override;
   MachineObserver* Observer() const override { return observer_; }
 
+  // The machine whose run is under way, which the boundary functions of pc/machine.h act on.
+  static MachineCore* Active() { return active_; }
+
  private:
+  // What a memory access through the boundary costs in virtual time (machine_core.cpp has the rest).
+  // About a microsecond makes the console's calibration count about 55,000 loops a tick, 1,000 a
+  // millisecond.
+  static constexpr uint64_t MemoryAccessNs = 1000;
+  static inline MachineCore* active_ = nullptr;
+
   // Idle polling: a keyboard poll that found nothing may move the clock on (idle_polls.h).
   void NoteChange() { idle_.NoteChange(); }
   void NoteMemoryChange() { idle_.NoteMemoryChange(); }
@@ -147,6 +159,3 @@ class MachineCore final : public ServiceBus {
   IdlePolls idle_;
   static constexpr uint64_t FastForwardSyncNs = 250000000;  // unpaced, the host is synced at least this often
 };
-
-// The machine the boundary functions of pc/machine.h act on while a run is under way.
-MachineCore* ActiveMachine();
