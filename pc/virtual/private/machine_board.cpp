@@ -1,8 +1,8 @@
 #include "pc/virtual/private/machine_board.h"
 
-MachineBoard::MachineBoard(const MachineOptions& options, VirtualPc& outside)
+MachineBoard::MachineBoard(const MachineOptions& options, VirtualPc& face)
     : card(options.adapter),
-      core(options, card, speaker, outside),
+      core(options, card, speaker, face),
       videoBios(core, card, options.startAttribute),
       keyboardBios(core),
       dos(core),

@@ -17,7 +17,7 @@
 class VirtualPc;
 
 struct MachineBoard {
-  MachineBoard(const MachineOptions& options, VirtualPc& outside);
+  MachineBoard(const MachineOptions& options, VirtualPc& face);
   MachineBoard(const MachineBoard&) = delete;
   MachineBoard& operator=(const MachineBoard&) = delete;
 

@@ -1,7 +1,6 @@
 #include "pc/virtual/private/machine_core.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 #include "pc/virtual/dos_clock.h"
@@ -33,8 +32,8 @@ uint64_t TickTimeNs(uint64_t tick) { return MulDivUp(tick, TickNumerator, TimerI
 
 }  // namespace
 
-MachineCore::MachineCore(const MachineOptions& options, DisplayCard& card, SpeakerChannel& speaker, VirtualPc& outside)
-    : options_(options), card_(card), framePeriodNs_(card.FramePeriodNs()), speaker_(speaker), outside_(outside) {
+MachineCore::MachineCore(const MachineOptions& options, DisplayCard& card, SpeakerChannel& speaker, VirtualPc& face)
+    : options_(options), card_(card), framePeriodNs_(card.FramePeriodNs()), speaker_(speaker), face_(face) {
   // Every vector at the BIOS's iret until a service or the program sets its own.
   for (int vector = 0; vector < 256; ++vector) memory_.SetVector(uint8_t(vector), BiosIret);
   // DOS's clock shows the options' time of day.
@@ -161,7 +160,7 @@ void MachineCore::RunWhatIsDue() {
 // to the host's. The run ends here when the host stopped it or the stop time has come.
 void MachineCore::SyncHost() {
   idle_.HostSynced(nowNs_);
-  if (host_) host_->OnSync(outside_);
+  if (host_) host_->OnSync(face_);
   if (pacer_) pacer_->Pace(nowNs_);
   if (options_.stopAtUs && nowNs_ >= NsOfUs(*options_.stopAtUs)) stopRequested_ = true;
   if (stopRequested_) {

@@ -8,7 +8,6 @@
 #include "pc/virtual/private/inside_only.h"
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "pc/machine.h"
@@ -31,7 +30,7 @@ class VirtualPc;
 class MachineCore final : public ServiceBus {
  public:
   // Powered on: every vector at the BIOS's iret, the tick count at the options' time of day.
-  MachineCore(const MachineOptions& options, DisplayCard& card, SpeakerChannel& speaker, VirtualPc& outside);
+  MachineCore(const MachineOptions& options, DisplayCard& card, SpeakerChannel& speaker, VirtualPc& face);
   MachineCore(const MachineCore&) = delete;
   MachineCore& operator=(const MachineCore&) = delete;
 
@@ -76,7 +75,6 @@ class MachineCore final : public ServiceBus {
 
   // The rest of the services' bus (service_bus.h).
   MemoryImage& Memory() override { return memory_; }
-  const MemoryImage& Memory() const { return memory_; }
   uint64_t NowNs() const override { return nowNs_; }
   // The clock moves on by what an access or a service costs; whatever falls due by then is run.
   void AdvanceClock(uint64_t costNs) override {
@@ -147,7 +145,7 @@ class MachineCore final : public ServiceBus {
   bool interruptsEnabled_ = true;
   bool runningWhatIsDue_ = false;
   bool stopRequested_ = false;
-  VirtualPc& outside_;  // what the host is handed at each sync
+  VirtualPc& face_;  // the machine as its host sees it, handed to the host at each sync
   MachineHost* host_ = nullptr;
   Pacer* pacer_ = nullptr;
   MachineObserver* observer_ = nullptr;
