@@ -11,6 +11,7 @@
 #include "host/launcher/launcher_options.h"
 #include "host/terminal/terminal_front_end.h"
 #include "host/window/window_front_end.h"
+#include "quorvale_version.h"
 
 namespace {
 
