@@ -14,7 +14,7 @@
 #include "host/pictures/page_raster.h"
 #include "host/pictures/page_text.h"
 #include "host/pictures/png_writer.h"
-#include "host/run/run_status.h"
+#include "host/run/exit_statuses.h"
 #include "host/run/run_setup.h"
 #include "host/recording/recordings.h"
 #include "host/scene/sauce_record.h"
