@@ -17,13 +17,7 @@ namespace {
 
 // Where no display is named, that is why; else the display named and what SDL said of it.
 std::string NoWindowReason(const std::string& sdlError) {
-  std::string named;
-  for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-    const char* value = std::getenv(variable);
-    if (!value || !*value) continue;
-    if (!named.empty()) named += ' ';
-    named.append(variable).append("=").append(value);
-  }
+  std::string named = NamedDisplays();
   if (named.empty()) return "no display is named (DISPLAY and WAYLAND_DISPLAY are not set)";
   return named + ": " + sdlError;
 }
