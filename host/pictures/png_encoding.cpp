@@ -34,7 +34,10 @@ bool EncodePng(const PngPicture& picture, const PngBytesSink& write) {
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   if (picture.palette) {
     png_color palette[16];
-    for (int i = 0; i < 16; ++i) palette[i] = {picture.palette[i].red, picture.palette[i].green, picture.palette[i].blue};
+    for (int i = 0; i < 16; ++i) {
+      const Rgb& colour = picture.palette[i];
+      palette[i] = {colour.red, colour.green, colour.blue};
+    }
     png_set_PLTE(png, info, palette, 16);
   }
   if (picture.unfiltered) png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
