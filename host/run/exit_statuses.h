@@ -9,6 +9,9 @@ const int FailureStatus = 1;
 // type, no socket); with one line on standard error saying why.
 const int UsageStatus = 2;
 const int DropFileFailureStatus = UsageStatus;
+// The capture tool: a wrong option, an output it could not write, a recording that failed; each
+// said on standard error.
+const int CaptureFailedStatus = 2;
 
 // The machine stopped (--until, or QUORVALE_UNTIL) while the program was still running, as
 // timeout(1) reports a command it stopped.
