@@ -41,10 +41,7 @@ Outcome Capture(const std::string& arguments) {
   while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) outcome.output.append(buffer, got);
   int status = pclose(pipe);
   outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::ifstream errors(errorsPath);
-  std::stringstream text;
-  text << errors.rdbuf();
-  outcome.errors = text.str();
+  outcome.errors = ReadFile(errorsPath);
   return outcome;
 }
 

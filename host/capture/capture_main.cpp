@@ -20,6 +20,7 @@
 #include "host/scene/sauce_record.h"
 #include "host/scene/scene_output.h"
 #include "pc/virtual/virtual_pc.h"
+#include "quorvale_version.h"
 
 namespace {
 

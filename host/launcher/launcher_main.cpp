@@ -12,6 +12,7 @@
 #include "host/run/exit_statuses.h"
 #include "host/terminal/terminal_front_end.h"
 #include "host/window/window_front_end.h"
+#include "quorvale_version.h"
 
 namespace {
 

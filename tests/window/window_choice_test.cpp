@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-#include "child_process.h"
+#include "tests/support/child_process.h"
 #include "host/launcher/launcher_options.h"
 #include "host/launcher/screen_choice.h"
 #include "host/window/picture_window.h"
@@ -73,13 +73,13 @@ TEST(WindowChoice, WithNoWindowToBeHadItSaysSoInOneLineAndEndsWithOne) {
     int status;
   };
   const Case cases[] = {
-      {"a window asked for with no display named", {"--window"}, {"DISPLAY=", "WAYLAND_DISPLAY="},
+      {"a window asked for with no display named", {"--window"}, {"-DISPLAY", "-WAYLAND_DISPLAY"},
        "quorvale: no window can open: no display is named", 1},
       {"a window asked for on a display that is not there", {"--window"},
-       {"DISPLAY=:9873", "WAYLAND_DISPLAY="}, "quorvale: no window can open: ", 1},
-      {"no display and no terminal", {}, {"DISPLAY=", "WAYLAND_DISPLAY="}, "quorvale: needs a terminal", 1},
+       {"DISPLAY=:9873", "-WAYLAND_DISPLAY"}, "quorvale: no window can open: ", 1},
+      {"no display and no terminal", {}, {"-DISPLAY", "-WAYLAND_DISPLAY"}, "quorvale: needs a terminal", 1},
       {"the terminal chosen, with a display named", {"--terminal"}, {"DISPLAY=:9873"}, "quorvale: needs a terminal", 1},
-      {"no display to be had: the terminal, which is not there either", {}, {"DISPLAY=:9873", "WAYLAND_DISPLAY="},
+      {"no display to be had: the terminal, which is not there either", {}, {"DISPLAY=:9873", "-WAYLAND_DISPLAY"},
        "quorvale: needs a terminal", 1},
   };
   for (const Case& c : cases) {

@@ -13,7 +13,7 @@
 #include <set>
 #include <sstream>
 
-#include "child_process.h"
+#include "tests/support/child_process.h"
 #include "host/pictures/sharp_scale.h"
 #include "png_file.h"
 #include "window_pictures.h"
@@ -71,7 +71,7 @@ class WindowRun : public testing::Test {
   std::unique_ptr<ChildProcess> Start(const std::string& program, std::vector<std::string> arguments,
                                       std::vector<std::string> environment) {
     environment.push_back(x_.DisplayVariable());
-    environment.push_back("WAYLAND_DISPLAY=");
+    environment.push_back("-WAYLAND_DISPLAY");
     environment.push_back(Suppressions);
     arguments.insert(arguments.begin(), "--window");
     return std::make_unique<ChildProcess>(program, arguments, environment);
