@@ -319,6 +319,24 @@ TEST_F(WindowRunWithoutWindowManager, FullScreenAskedForShowsTheWholePictureInTh
   EXPECT_EQ(ExitStatusOf(run->WaitStatus()), 0) << run->Errors();
 }
 
+// A window manager that takes the windows' map requests and never maps them, as one that hangs
+// would: SDL waits for its window to be mapped, and gives up within its time limit.
+TEST_F(WindowRunWithoutWindowManager, AWindowNeverMappedIsGivenUpOnInOneLineWithOne) {
+  ::Display* manager = XOpenDisplay(x_.DisplayVariable().substr(8).c_str());
+  ASSERT_TRUE(manager);
+  XSelectInput(manager, DefaultRootWindow(manager), SubstructureRedirectMask);
+  XSync(manager, False);
+  auto run = Start(QUORVALE_PROGRAM, {"--mute"}, {});
+  bool ended = run->WaitForExit(30000);
+  XCloseDisplay(manager);
+  ASSERT_TRUE(ended) << "still waiting for the window after 30 s";
+  std::string errors = run->Errors();
+  EXPECT_EQ(ExitStatusOf(run->WaitStatus()), 1) << errors;
+  EXPECT_EQ(errors.rfind("quorvale: no window came up within ", 0), 0u) << errors;
+  EXPECT_NE(errors.find("SDL was still waiting for the display to show the new window"), std::string::npos) << errors;
+  EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+}
+
 TEST_F(WindowRun, ClosingTheWindowEndsTheRunAtOnce) {
   // Without a key the advertisement would wait two minutes for QUORVALE_UNTIL.
   auto run = Start(QUORVALE_PROGRAM, {"--mute"}, {"QUORVALE_TIME=21:00:00.00", "QUORVALE_KEYS=", "QUORVALE_UNTIL=120s"});
