@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "child_process.h"
 #include "host/text/message_text.h"
 #include "host/text/option_table.h"
+#include "tests/support/child_process.h"
 
 namespace {
 
@@ -164,7 +164,7 @@ TEST(ProgramMessages, BothProgramsQuoteTheArgumentsTheyEcho) {
       std::vector<std::string> arguments = c.arguments;
       arguments.back() = with(arguments.back(), value.given);
       std::string name = std::string(c.program) + " " + c.arguments.front() + ", " + value.name;
-      ChildProcess run(c.program, arguments, {"DISPLAY=", "WAYLAND_DISPLAY="});
+      ChildProcess run(c.program, arguments, {"-DISPLAY", "-WAYLAND_DISPLAY"});
       ASSERT_TRUE(run.WaitForExit(10000)) << name;
       EXPECT_EQ(run.Errors(), with(c.said, value.quoted)) << name;
     }
