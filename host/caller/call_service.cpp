@@ -26,6 +26,9 @@
 #include "host/caller/socket_activation.h"
 #include "host/caller/stop_signal.h"
 #include "host/caller/telnet_line.h"
+#include "host/files/write_all.h"
+#include "host/run/exit_statuses.h"
+#include "host/text/message_text.h"
 
 namespace {
 
@@ -39,22 +42,13 @@ const size_t MaxLingering = 64;
 const auto StopGrace = std::chrono::seconds(10);
 // When no descriptor is left for a new call, accepting waits this long.
 const auto AcceptPause = std::chrono::milliseconds(100);
-// How long a call's end waits for its last page to go out to a slow caller.
-const int LastWordsMs = 5000;
-// And then for the caller to close, so that the close does not reset the connection.
+// After the last page went out (or LastWordsMs passed), how long a call's end waits for the caller
+// to close, so that the close does not reset the connection.
 const int HangUpMs = 500;
 
 const int ServiceSignals[] = {SIGCHLD, SIGTERM, SIGINT, SIGHUP};
 
-void WriteLog(const std::string& line) {
-  size_t done = 0;
-  while (done < line.size()) {
-    ssize_t n = write(STDERR_FILENO, line.data() + done, line.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    done += size_t(n);
-  }
-}
+void WriteLog(const std::string& line) { WriteAll(STDERR_FILENO, line.data(), line.size()); }
 
 int MillisecondsUntil(Clock::time_point when) {
   auto left = std::chrono::duration_cast<std::chrono::milliseconds>(when - Clock::now()).count();
@@ -297,7 +291,7 @@ bool ParseServiceAddress(std::string_view text, ServiceAddress& address, std::st
   size_t colon = text.rfind(':');
   std::string_view portText = colon == std::string_view::npos ? text : text.substr(colon + 1);
   if (!ParsePort(portText, address.port)) {
-    error = "'" + std::string(portText) + "' is no port (1 to 65535): " + usage;
+    error = "'" + QuotedForMessage(portText) + "' is no port (1 to 65535): " + usage;
     return false;
   }
   if (colon == std::string_view::npos) {
@@ -308,11 +302,11 @@ bool ParseServiceAddress(std::string_view text, ServiceAddress& address, std::st
   bool bracketed = host.size() >= 2 && host.front() == '[' && host.back() == ']';
   if (bracketed) host = host.substr(1, host.size() - 2);
   if (!bracketed && host.find(':') != std::string::npos) {
-    error = "an IPv6 address goes in brackets: [" + host + "]:" + std::string(portText);
+    error = "an IPv6 address goes in brackets: [" + QuotedForMessage(host) + "]:" + std::string(portText);
     return false;
   }
   if (!IsNumericAddress(host, bracketed)) {
-    error = "'" + host + "' is no numeric " + (bracketed ? "IPv6" : "IPv4") + " address: " + usage;
+    error = "'" + QuotedForMessage(host) + "' is no numeric " + (bracketed ? "IPv6" : "IPv4") + " address: " + usage;
     return false;
   }
   address.host = host;
@@ -322,7 +316,7 @@ bool ParseServiceAddress(std::string_view text, ServiceAddress& address, std::st
 bool ParseLineCount(std::string_view text, int& lines, std::string& error) {
   if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string_view::npos ||
       (lines = std::stoi(std::string(text))) < 1 || lines > MaxLines) {
-    error = "'" + std::string(text) + "' is no number of lines: give 1 to " + std::to_string(MaxLines);
+    error = "'" + QuotedForMessage(text) + "' is no number of lines: give 1 to " + std::to_string(MaxLines);
     return false;
   }
   return true;
@@ -361,7 +355,7 @@ int RunService(const ServiceAddress& address, int maxLines, ServeCall serveCall)
   int listenFd = address.handedOver ? HandedOverListeningSocket(error) : OpenServiceSocket(address, error);
   if (listenFd < 0) {
     WriteLog("quorvale: " + error + "\n");
-    return 1;
+    return FailureStatus;
   }
   WriteLog("quorvale: taking calls on " + ListeningName(listenFd) + (address.handedOver ? " (systemd's socket)" : "") +
            ", " + std::to_string(maxLines) + " lines\n");

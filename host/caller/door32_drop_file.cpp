@@ -7,6 +7,8 @@
 #include <cstring>
 #include <fstream>
 
+#include "host/text/message_text.h"
+
 namespace {
 
 // A line without the CR of a file written on DOS and without spaces around.
@@ -33,34 +35,37 @@ bool IsStreamSocket(int fd) {
 }  // namespace
 
 bool ReadDoor32Drop(const std::string& path, Door32Drop& drop, std::string& error) {
+  const std::string named = QuotedForMessage(path);  // as the messages name it
   std::ifstream file(path);
   if (!file) {
-    error = "cannot read the drop file " + path + ": " + std::strerror(errno);
+    error = "cannot read the drop file " + named + ": " + std::strerror(errno);
     return false;
   }
   std::string commType, handle;
   if (!std::getline(file, commType) || !std::getline(file, handle)) {
-    error = "the drop file " + path + " is short: DOOR32.SYS gives the comm type on line 1 and the comm handle on line 2";
+    error = "the drop file " + named + " is short: DOOR32.SYS gives the comm type on line 1 and the comm handle on line 2";
     return false;
   }
   commType = Trimmed(commType);
   handle = Trimmed(handle);
   if (!ParseNumber(commType, drop.commType)) {
-    error = "the drop file " + path + " has '" + commType + "' for the comm type on line 1, where a number goes";
+    error = "the drop file " + named + " has '" + QuotedForMessage(commType) +
+            "' for the comm type on line 1, where a number goes";
     return false;
   }
   if (drop.commType != Door32Drop::Local && drop.commType != Door32Drop::Telnet) {
-    error = "the drop file " + path + " names comm type " + commType +
+    error = "the drop file " + named + " names comm type " + commType +
             (drop.commType == Door32Drop::Serial ? " (serial)" : "") +
             ": quorvale takes 0 (local) or 2 (telnet)";
     return false;
   }
   if (!ParseNumber(handle, drop.handle)) {
-    error = "the drop file " + path + " has '" + handle + "' for the comm handle on line 2, where a number goes";
+    error = "the drop file " + named + " has '" + QuotedForMessage(handle) +
+            "' for the comm handle on line 2, where a number goes";
     return false;
   }
   if (drop.commType == Door32Drop::Telnet && !IsStreamSocket(drop.handle)) {
-    error = "the drop file " + path + " names comm handle " + handle + ", which is not an open socket here";
+    error = "the drop file " + named + " names comm handle " + handle + ", which is not an open socket here";
     return false;
   }
   return true;

@@ -6,9 +6,7 @@
 #include <string>
 
 #include "host/caller/caller_line.h"
-
-// The exit status of a drop file that cannot be used (missing, short, another comm type, no socket).
-const int DropFileFailureStatus = 2;
+#include "host/run/exit_statuses.h"
 
 // The call's exit status.
 int RunStdioDoor(ServeCall serveCall);
