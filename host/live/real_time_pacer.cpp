@@ -16,6 +16,7 @@ uint64_t HostMonotonicNs() {
 void RealTimePacer::Start(uint64_t virtualNs) { startHostNs_ = HostMonotonicNs() - virtualNs; }
 
 void RealTimePacer::Pace(uint64_t virtualNs) {
+  wakeDescriptorQuiet_ = false;
   uint64_t hostNow = HostMonotonicNs();
   PacingStep step = NextPacingStep(startHostNs_, virtualNs, hostNow, CatchUpLimitNs, ShortestWaitNs);
   if (step.kind == PacingStep::Kind::CarryOnFromNow) startHostNs_ = hostNow - virtualNs;
@@ -38,5 +39,7 @@ bool RealTimePacer::WaitUntil(uint64_t deadlineNs) {
   wait.tv_sec = time_t(waitNs / 1000000000ull);
   wait.tv_nsec = long(waitNs % 1000000000ull);
   pollfd input{wakeFd_, POLLIN, 0};
-  return ppoll(&input, 1, &wait, nullptr) != 0;
+  int ready = ppoll(&input, 1, &wait, nullptr);
+  wakeDescriptorQuiet_ = ready == 0;
+  return ready != 0;
 }
