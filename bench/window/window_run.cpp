@@ -1,7 +1,7 @@
 // One run of build/quorvale in a window on an X server of its own (Xvfb), with the window's figures:
 //   - time from start to the window on the screen, and to the program's first picture in it;
-//   - host CPU per wall second during the status cycle (target under 0.1% of one core once the
-//     machine's own polling costs next to nothing, never over 1%), and the X server's beside it;
+//   - host CPU per wall second during the status cycle, and the X server's beside it; the CPU per
+//     wake against a bare wake's measured beside it (bench/wake_figures.h; target at most 1.5 times);
 //   - peak memory, and the memory of the process's own (not shared with others) at the end of the
 //     cycle; the peak against 1.2 times that of a bare SDL2 window of the same size showing one
 //     texture (bench_bare_sdl_window), measured beside it on the same X server: SDL2 and the
@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -23,6 +24,7 @@
 
 #include "bench/bench_target.h"
 #include "bench/process_figures.h"
+#include "bench/wake_figures.h"
 #include "tests/support/child_process.h"
 #include "x_session.h"
 
@@ -109,6 +111,12 @@ int main(int argc, char** argv) {
   // The status cycle: from 6 s to 14 s after the start (the reveal is over by 4.5 s, x comes at 15 s).
   double cpuStart = 0, cpuEnd = 0, serverStart = 0, serverEnd = 0;
   Clock::time_point cycleStart{}, cycleEnd{};
+  // The wakes: their rate over the cycle's first second, then the floor beside them for the rest.
+  WakeFloor floor;
+  WakeSpan wakes;
+  long wakesAtCycleStart = 0, wakesAtSpanStart = -1;
+  double cpuAtSpanStart = 0;
+  Clock::time_point spanStart{};
   long peakKb = -1, privateKb = -1;
   XSession::Size windowSize;
   while (!run.WaitForExit(100)) {
@@ -119,11 +127,23 @@ int main(int argc, char** argv) {
       cycleStart = Clock::now();
       cpuStart = ProcessCpuSeconds(run.Pid());
       serverStart = ProcessCpuSeconds(x.ServerPid());
+      wakesAtCycleStart = ProcessWakes(run.Pid());
+    } else if (cycleStart != Clock::time_point{} && wakesAtSpanStart < 0 && elapsed >= 7) {
+      spanStart = Clock::now();
+      cpuAtSpanStart = ProcessCpuSeconds(run.Pid());
+      wakesAtSpanStart = ProcessWakes(run.Pid());
+      double rate = double(wakesAtSpanStart - wakesAtCycleStart) / SecondsBetween(cycleStart, spanStart);
+      floor.Start(std::min(std::max(rate, 1.0), 70.0));
     } else if (cycleStart != Clock::time_point{} && cycleEnd == Clock::time_point{} && elapsed >= 14) {
       cycleEnd = Clock::now();
       cpuEnd = ProcessCpuSeconds(run.Pid());
       serverEnd = ProcessCpuSeconds(x.ServerPid());
       privateKb = PrivateKb(run.Pid());
+      wakes.wakes = ProcessWakes(run.Pid()) - wakesAtSpanStart;
+      wakes.cpuSeconds = cpuEnd - cpuAtSpanStart;
+      wakes.wallSeconds = SecondsBetween(spanStart, cycleEnd);
+      floor.Stop();
+      wakes.floorMicroseconds = floor.MicrosecondsAWake();
     }
     if (x.Title(window).find("ended") != std::string::npos) {
       if (windowSize.width == 0) windowSize = x.SizeOf(window);
@@ -145,8 +165,9 @@ int main(int argc, char** argv) {
   if (cycleEnd != Clock::time_point{}) {
     double wall = SecondsBetween(cycleStart, cycleEnd);
     double percent = 100 * (cpuEnd - cpuStart) / wall;
-    std::printf("  CPU during the status cycle: %.4f s in %.2f s wall = %.3f%% of one core%s\n", cpuEnd - cpuStart,
-                wall, percent, AgainstTarget(percent < 0.1, "< 0.1%").c_str());
+    std::printf("  CPU during the status cycle: %.4f s in %.2f s wall = %.3f%% of one core\n", cpuEnd - cpuStart,
+                wall, percent);
+    wakes.Print();
     std::printf("  the X server meanwhile:      %.3f%% of one core\n", 100 * (serverEnd - serverStart) / wall);
     std::printf("  memory of its own:           %.2f MiB (private pages at the end of the cycle)\n",
                 double(privateKb) / 1024.0);
