@@ -1,8 +1,8 @@
 // What a live run's wakes cost against what the host charges for a bare wake, measured side by
 // side: the run's threads' CPU and the times they went to sleep (voluntary context switches, each
 // ended by a wake), and beside them a thread of the benchmark's own that does nothing but sleep to
-// absolute deadlines at the run's rate over the same span (bench_wake_floor's loop), on the same
-// machine under the same load. The target: the run's CPU at most 1.5 times its wakes at the
+// absolute deadlines at the run's rate over the same span (bench_wake_floor, run beside it), on the
+// same machine under the same load. The target: the run's CPU at most 1.5 times its wakes at the
 // floor's cost per wake.
 #pragma once
 
@@ -10,14 +10,16 @@
 #include <sys/types.h>
 #include <time.h>
 
-#include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
-#include <thread>
+#include <vector>
 
 #include "bench/bench_target.h"
 #include "bench/process_figures.h"
+#include "tests/support/child_process.h"
 
 // The times every thread of a process went to sleep; -1 when the process is gone.
 inline long ProcessWakes(pid_t pid) {
@@ -36,45 +38,33 @@ inline long ProcessWakes(pid_t pid) {
   return total;
 }
 
-// The bare wake, in a thread of its own: Start at a rate, Stop, then its cost per wake.
+// The bare wake, bench_wake_floor run beside the live run as a process of its own (as the run is),
+// at the run's rate for the span's length: Start, then Finish for its cost per wake.
 class WakeFloor {
  public:
-  ~WakeFloor() { Stop(); }
-  void Start(double ratePerSecond) {
-    stop_ = false;
-    thread_ = std::thread([this, ratePerSecond] { Loop(ratePerSecond); });
+  explicit WakeFloor(std::string program) : program_(std::move(program)) {}
+  ~WakeFloor() { Finish(); }
+  void Start(double ratePerSecond, double seconds) {
+    floor_ = std::make_unique<ChildProcess>(
+        program_, std::vector<std::string>{std::to_string(seconds), std::to_string(ratePerSecond)},
+        std::vector<std::string>{});
   }
-  void Stop() {
-    stop_ = true;
-    if (thread_.joinable()) thread_.join();
+  // 0 when it did not run.
+  double Finish() {
+    if (!floor_) return microseconds_;
+    if (floor_->WaitForExit(120000)) {
+      std::string said = floor_->Output();
+      size_t at = said.find(": ");
+      if (at != std::string::npos) microseconds_ = std::atof(said.c_str() + at + 2);
+    }
+    floor_.reset();
+    return microseconds_;
   }
-  double MicrosecondsAWake() const { return wakes_ > 0 ? cpuSeconds_ * 1e6 / double(wakes_) : 0; }
-  long Wakes() const { return wakes_; }
 
  private:
-  void Loop(double ratePerSecond) {
-    const long periodNs = long(1e9 / ratePerSecond);
-    timespec at;
-    clock_gettime(CLOCK_MONOTONIC, &at);
-    double before = ThisThreadCpuSeconds();
-    long wakes = 0;
-    while (!stop_) {
-      at.tv_nsec += periodNs;
-      while (at.tv_nsec >= 1000000000) {
-        at.tv_nsec -= 1000000000;
-        ++at.tv_sec;
-      }
-      clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr);
-      ++wakes;
-    }
-    cpuSeconds_ = ThisThreadCpuSeconds() - before;
-    wakes_ = wakes;
-  }
-
-  std::thread thread_;
-  std::atomic<bool> stop_{false};
-  double cpuSeconds_ = 0;
-  long wakes_ = 0;
+  std::string program_;
+  std::unique_ptr<ChildProcess> floor_;
+  double microseconds_ = 0;
 };
 
 // A run's CPU and wakes over a span, against the floor measured over the same span.
@@ -92,7 +82,7 @@ struct WakeSpan {
     std::snprintf(target, sizeof target, "<= 1.5 x the floor: %.1f us", 1.5 * floorMicroseconds);
     std::printf("  CPU per wake:                %.1f us, %.2f x the floor%s\n", MicrosecondsAWake(),
                 floorMicroseconds > 0 ? MicrosecondsAWake() / floorMicroseconds : 0.0, AgainstTarget(Met(), target).c_str());
-    std::printf("  the floor:                   %.1f us a bare wake (a thread of the bench sleeping to deadlines at"
-                " the same rate, beside it)\n", floorMicroseconds);
+    std::printf("  the floor:                   %.1f us a bare wake (bench_wake_floor at the same rate, beside it)\n",
+                floorMicroseconds);
   }
 };

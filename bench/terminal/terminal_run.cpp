@@ -149,7 +149,7 @@ int main(int argc, char** argv) {
   double cpuAtWindowStart = 0, cpuAtWindowEnd = 0;
   Clock::time_point windowStart{}, windowEnd{};
   // The wakes: their rate over the window's first second, then the floor beside them for the rest.
-  WakeFloor floor;
+  WakeFloor floor(WAKE_FLOOR);
   WakeSpan wakes;
   long wakesAtWindowStart = 0, wakesAtSpanStart = -1;
   double cpuAtSpanStart = 0;
@@ -173,7 +173,7 @@ int main(int argc, char** argv) {
       cpuAtSpanStart = ProcessCpuSeconds(run.ProgramPid());
       wakesAtSpanStart = ProcessWakes(run.ProgramPid());
       double rate = double(wakesAtSpanStart - wakesAtWindowStart) / SecondsBetween(windowStart, now);
-      floor.Start(std::min(std::max(rate, 1.0), 70.0));
+      floor.Start(std::min(std::max(rate, 1.0), 70.0), cycleEndS - StatusCycleFromS - 1.0);
     } else if (inWindow && SecondsBetween(revealDone, now) >= cycleEndS) {
       inWindow = false;
       windowEnd = now;
@@ -181,8 +181,7 @@ int main(int argc, char** argv) {
       wakes.wakes = ProcessWakes(run.ProgramPid()) - wakesAtSpanStart;
       wakes.cpuSeconds = cpuAtWindowEnd - cpuAtSpanStart;
       wakes.wallSeconds = SecondsBetween(spanStart, now);
-      floor.Stop();
-      wakes.floorMicroseconds = floor.MicrosecondsAWake();
+      wakes.floorMicroseconds = floor.Finish();
     }
     if (SecondsBetween(start, now) > 120 + keyAtS) {
       std::fprintf(stderr, "bench_terminal_run: the run did not end within %d s\n", 120 + keyAtS);

@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
   double cpuStart = 0, cpuEnd = 0, serverStart = 0, serverEnd = 0;
   Clock::time_point cycleStart{}, cycleEnd{};
   // The wakes: their rate over the cycle's first second, then the floor beside them for the rest.
-  WakeFloor floor;
+  WakeFloor floor(WAKE_FLOOR);
   WakeSpan wakes;
   long wakesAtCycleStart = 0, wakesAtSpanStart = -1;
   double cpuAtSpanStart = 0;
@@ -133,7 +133,7 @@ int main(int argc, char** argv) {
       cpuAtSpanStart = ProcessCpuSeconds(run.Pid());
       wakesAtSpanStart = ProcessWakes(run.Pid());
       double rate = double(wakesAtSpanStart - wakesAtCycleStart) / SecondsBetween(cycleStart, spanStart);
-      floor.Start(std::min(std::max(rate, 1.0), 70.0));
+      floor.Start(std::min(std::max(rate, 1.0), 70.0), 7.0);
     } else if (cycleStart != Clock::time_point{} && cycleEnd == Clock::time_point{} && elapsed >= 14) {
       cycleEnd = Clock::now();
       cpuEnd = ProcessCpuSeconds(run.Pid());
@@ -142,8 +142,7 @@ int main(int argc, char** argv) {
       wakes.wakes = ProcessWakes(run.Pid()) - wakesAtSpanStart;
       wakes.cpuSeconds = cpuEnd - cpuAtSpanStart;
       wakes.wallSeconds = SecondsBetween(spanStart, cycleEnd);
-      floor.Stop();
-      wakes.floorMicroseconds = floor.MicrosecondsAWake();
+      wakes.floorMicroseconds = floor.Finish();
     }
     if (x.Title(window).find("ended") != std::string::npos) {
       if (windowSize.width == 0) windowSize = x.SizeOf(window);
