@@ -17,14 +17,17 @@ const char LauncherUsage[] =
     "  --window      in a window; where none can open, one line saying why and exit status 1\n"
     "  --terminal    in this terminal, even where a display is there\n"
     "  --adapter A   the display adapter of the virtual PC (default vga)\n"
-    "  --graphics G  in a terminal: the picture through kitty's graphics protocol or sixel, or the page\n"
-    "                as text; auto (the default) asks the terminal what it shows, text where it says nothing\n"
+    "  --graphics G  plays in this terminal, even where a display is there: the picture through kitty's\n"
+    "                graphics protocol or sixel, or the page as text; auto (the default) asks the\n"
+    "                terminal what it shows, text where it says nothing\n"
     "  --mute        no sound\n"
     "  --help        this text\n"
     "  --version     the version\n"
-    "In a window: the picture at 4:3; Alt+Enter or F11 for full screen and back; Ctrl+Break is the\n"
-    "break, Ctrl+C the key 2E03h; closing the window ends the run (exit status 0); when the program\n"
-    "ends, its last page stays until a key or the close.\n"
+    "In a window: the picture at 4:3; Alt+Enter or F11 for full screen and back; F12 saves the\n"
+    "picture as a PNG (the capture tool's), named with the time, in the pictures folder of\n"
+    "user-dirs.dirs (XDG_PICTURES_DIR) or else the current folder, and the title says where;\n"
+    "Ctrl+Break is the break, Ctrl+C the key 2E03h; closing the window ends the run (exit status 0);\n"
+    "when the program ends, its last page stays until a key or the close.\n"
     "In a terminal: at least 80x25 characters, 80x50 for the whole info screen; Ctrl-C is Ctrl-Break.\n"
     "For a board's callers (ANSI-BBS in code page 437, or UTF-8 for xterm's kind; SyncTERM gets the\n"
     "program's own character set and the clicks as ANSI music):\n"
@@ -87,6 +90,7 @@ std::optional<LauncherOptions> ParseLauncherOptions(const std::vector<std::strin
   if (!ReadCommandLine(arguments, KnownOptions, commandLine, error)) return std::nullopt;
   // Any other argument is the advertisement's, and it takes none.
   LauncherOptions options;
+  bool graphicsGiven = false;
   for (const std::string& other : commandLine.others)
     if (other.size() > 1 && other[0] == '-') options.unknownOptions.push_back(other);
   for (const GivenOption& given : commandLine.options) {
@@ -114,9 +118,18 @@ std::optional<LauncherOptions> ParseLauncherOptions(const std::vector<std::strin
         return std::nullopt;
       }
       options.graphics = *graphics;
+      graphicsGiven = true;
     } else if (!ReadCallerOption(given, options.caller, error)) {
       return std::nullopt;
     }
+  }
+  // Each of the --graphics forms draws in a terminal: asked for, it is the terminal's, display or not.
+  if (graphicsGiven) {
+    if (options.screen == Screen::Window) {
+      error = "--graphics draws in a terminal, and --window shows the picture in a window: give one of them";
+      return std::nullopt;
+    }
+    options.screen = Screen::Terminal;
   }
   return options;
 }

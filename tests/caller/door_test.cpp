@@ -11,6 +11,7 @@
 #include "host/caller/door_call.h"
 #include "drop_file.h"
 #include "telnet_test_client.h"
+#include "tests/support/temporary_path.h"
 
 namespace {
 
@@ -93,8 +94,8 @@ struct DoorRun {
 };
 
 DoorRun RunDoorProgram(const char* program, const std::string& dropFile) {
-  char errorPath[] = "/tmp/door_errors_XXXXXX";
-  int errorFd = mkstemp(errorPath);
+  std::string errorPath = TemporaryPath("door_errors_XXXXXX");
+  int errorFd = mkstemp(errorPath.data());
   pid_t pid = fork();
   if (pid == 0) {
     dup2(errorFd, STDERR_FILENO);
@@ -106,7 +107,7 @@ DoorRun RunDoorProgram(const char* program, const std::string& dropFile) {
   std::ifstream errors(errorPath);
   std::getline(errors, run.errors, '\0');
   close(errorFd);
-  unlink(errorPath);
+  unlink(errorPath.c_str());
   return run;
 }
 
