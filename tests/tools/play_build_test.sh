@@ -24,7 +24,9 @@ done
 
 build=$(mktemp -d)
 trap 'rm -rf "$build"' EXIT
-if ! cmake --preset play -B "$build" >"$build/configure.log" 2>&1; then
+# A warning is an error here, as in the test build: this release build is where g++ 12's -O3
+# warnings show.
+if ! cmake --preset play -B "$build" -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >"$build/configure.log" 2>&1; then
   problem+=" the play configuration failed (see below);"
   cat "$build/configure.log"
 elif ! cmake --build "$build" -j"$(nproc)" --target quorvale quorvale-capture >"$build/build.log" 2>&1; then
