@@ -13,6 +13,7 @@
 
 #include <optional>
 
+#include "host/caller/call_service.h"
 #include "host/caller/caller_line.h"
 #include "host/run/run_setup.h"
 #include "host/terminal_protocol/terminal_charset.h"
@@ -21,6 +22,7 @@ struct CallerScreenOptions {
   RunSetup run;                    // the time of day, scripted keys and stop time only for repeatable runs
   bool mute = false;               // no music
   std::optional<Charset> charset;  // --charset: the characters whatever the terminal
+  uint64_t stalledLineUs = StalledLineUs;  // how long a caller may take nothing of what waits
 };
 
 // The exit status of a call asked to stop (SIGTERM), as a shell reports that signal.
@@ -28,5 +30,7 @@ const int StopAskedStatus = 143;
 
 // The program's exit status, StoppedStatus at the run's stop time, StopAskedStatus when asked to
 // stop, BrokenOffStatus when the caller pressed Ctrl-C twice (the second before the program acted on
-// the first): each with the last page and the line left as a board expects it.
+// the first): each with the last page and the line left as a board expects it. StalledStatus, with
+// nothing more sent, for a caller who took nothing for stalledLineUs. The run leaves by itself at
+// the setup's leaveAtUs.
 int ServeCallerScreen(CallerLine& line, void (*programEntry)(), const CallerScreenOptions& options);

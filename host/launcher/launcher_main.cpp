@@ -32,13 +32,15 @@ std::string NoWindowReason(const std::string& sdlError) {
 int ServeCallers(const LauncherOptions& options, void (*programEntry)(), const StandardDescriptors& standard) {
   CallerScreenOptions screen;
   screen.run = options.live.run;
+  // A call to the service ends by itself: a caller who sits there holds a line no longer than that.
+  if (options.caller.kind == CallerService::Kind::Telnet && !screen.run.leaveAtUs) screen.run.leaveAtUs = DefaultCallUs;
   screen.mute = options.live.mute;
   screen.charset = options.caller.charset;
   ServeCall serveCall = [programEntry, screen](CallerLine& line) { return ServeCallerScreen(line, programEntry, screen); };
   switch (options.caller.kind) {
     case CallerService::Kind::StdioDoor: return RunStdioDoor(serveCall, standard);
     case CallerService::Kind::Door32: return RunDoor32(options.caller.dropFile, serveCall, standard);
-    case CallerService::Kind::Telnet: return RunService(options.caller.address, options.caller.lines, serveCall);
+    case CallerService::Kind::Telnet: return RunService(options.caller.address, options.caller.limits, serveCall);
     case CallerService::Kind::None: break;
   }
   return 2;

@@ -9,8 +9,9 @@
 
 const char LauncherUsage[] =
     "usage: quorvale [--window | --terminal] [--adapter vga|ega|cga|mda] [--graphics auto|kitty|sixel|text]\n"
-    "                [--mute] [--help] [--version]\n"
-    "       quorvale --door | --door32 FILE | --serve [ADDR:]PORT|systemd [--lines N] [--charset cp437|utf8|ascii]\n"
+    "                [--for DURATION] [--mute] [--help] [--version]\n"
+    "       quorvale --door | --door32 FILE | --serve [ADDR:]PORT|systemd [--lines N] [--lines-per-address N]\n"
+    "                [--charset cp437|utf8|ascii] [--for DURATION]\n"
     "Plays the quorvale advertisement in real time with the PC speaker through the audio device: in a\n"
     "window where a display is there (X11 or Wayland), else in this terminal. Any key but i ends it;\n"
     "i shows the info screen.\n"
@@ -19,6 +20,8 @@ const char LauncherUsage[] =
     "  --adapter A   the display adapter of the virtual PC (default vga)\n"
     "  --graphics G  in a terminal: the picture through kitty's graphics protocol or sixel, or the page\n"
     "                as text; auto (the default) asks the terminal what it shows, text where it says nothing\n"
+    "  --for D       after the duration D (such as 90s or 1.5s) the advertisement leaves as after a key:\n"
+    "                the wipe, the credits, exit status 0; a window keeps the last page 3 s\n"
     "  --mute        no sound\n"
     "  --help        this text\n"
     "  --version     the version\n"
@@ -31,8 +34,11 @@ const char LauncherUsage[] =
     "  --door          a door: the caller's line on standard input and output\n"
     "  --door32 FILE   a door: the line the DOOR32.SYS file names\n"
     "  --serve [ADDR:]PORT  a telnet service of its own, a process per caller (ADDR 127.0.0.1 by default);\n"
-    "                  --serve systemd: on the listening socket a systemd socket unit hands over\n"
+    "                  --serve systemd: on the listening socket a systemd socket unit hands over; each\n"
+    "                  call lasts --for (600s unless given), and a caller who takes nothing of what\n"
+    "                  waits for a minute is hung up\n"
     "  --lines N       callers at once for --serve (default 32); one more hears the line is busy\n"
+    "  --lines-per-address N  of them from one address (an IPv6 /64 counts as one; default 4)\n"
     "  --charset C     the caller's characters whatever the terminal says: cp437, utf8 or ascii\n";
 
 namespace {
@@ -51,8 +57,13 @@ bool ReadCallerOption(const GivenOption& given, CallerService& caller, std::stri
       return false;
     }
   } else if (given.name == "--lines") {
-    if (!ParseLineCount(given.value, caller.lines, error)) {
+    if (!ParseLineCount(given.value, caller.limits.lines, error)) {
       error = "--lines: " + error;
+      return false;
+    }
+  } else if (given.name == "--lines-per-address") {
+    if (!ParseLineCount(given.value, caller.limits.linesPerAddress, error)) {
+      error = "--lines-per-address: " + error;
       return false;
     }
   } else if (given.name == "--charset") {
@@ -82,7 +93,8 @@ std::optional<LauncherOptions> ParseLauncherOptions(const std::vector<std::strin
       {"--help"}, {"-h"}, {"--version"}, {"--mute"}, {"--window"}, {"--terminal"},
       {"--adapter", true, AdapterNameList}, {"--graphics", true, GraphicsChoiceList}, {"--door"},
       {"--door32", true, "a DOOR32.SYS file"}, {"--serve", true, "[ADDR:]PORT or systemd"}, {"--lines", true, "a number of lines"},
-      {"--charset", true, CharsetNameList}};
+      {"--lines-per-address", true, "a number of lines"}, {"--charset", true, CharsetNameList},
+      {"--for", true, "a duration such as 90s or 1.5s"}};
   CommandLine commandLine;
   if (!ReadCommandLine(arguments, KnownOptions, commandLine, error)) return std::nullopt;
   // Any other argument is the advertisement's, and it takes none.
@@ -114,6 +126,12 @@ std::optional<LauncherOptions> ParseLauncherOptions(const std::vector<std::strin
         return std::nullopt;
       }
       options.graphics = *graphics;
+    } else if (given.name == "--for") {
+      options.live.run.leaveAtUs = ParseDurationUs(given.value);
+      if (!options.live.run.leaveAtUs) {
+        error = "--for '" + QuotedForMessage(given.value) + "': expected a duration such as 90s or 1.5s";
+        return std::nullopt;
+      }
     } else if (!ReadCallerOption(given, options.caller, error)) {
       return std::nullopt;
     }

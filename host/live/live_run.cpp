@@ -28,7 +28,7 @@ LiveResult RunLive(void (*programEntry)(), const LiveOptions& options, FrontEnd&
   std::unique_ptr<VirtualPc> machine = PowerOn(options.run, RunHistory::NotKept);
   RealTimePacer pacer;
   DeviceSound sound(audio);
-  LiveHost host(frontEnd, sound, pacer);
+  LiveHost host(frontEnd, sound, pacer, options.run.leaveAtUs);
   RunResult run = machine->Run(programEntry, &host, &pacer);
   audio.Stop();
 

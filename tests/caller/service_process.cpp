@@ -36,22 +36,33 @@ int Occurrences(std::string_view within, std::string_view text) {
   return count;
 }
 
-ServiceProcess::ServiceProcess(const std::string& program, int lines, bool flood) {
-  char logPath[] = "/tmp/caller_service_log_XXXXXX";
-  int logFd = mkostemp(logPath, O_CLOEXEC);
-  logPath_ = logPath;
+ServiceProcess::ServiceProcess(const std::string& program, int lines, bool flood)
+    : ServiceProcess(program, lines, Options{.flood = flood}) {}
+
+ServiceProcess::ServiceProcess(const std::string& program, int lines, const Options& options) {
+  int logFd = options.logFd;
+  if (logFd < 0) {
+    char logPath[] = "/tmp/caller_service_log_XXXXXX";
+    logFd = mkostemp(logPath, O_CLOEXEC);
+    logPath_ = logPath;
+  }
   int portPipe[2];
   if (pipe2(portPipe, O_CLOEXEC) != 0) return;
+  std::vector<std::string> arguments{program, std::to_string(lines)};
+  if (options.flood) arguments.push_back("--flood");
+  if (options.perAddress > 0) arguments.insert(arguments.end(), {"--per-address", std::to_string(options.perAddress)});
   pid_ = fork();
   if (pid_ == 0) {
     dup2(portPipe[1], STDOUT_FILENO);
     dup2(logFd, STDERR_FILENO);
-    std::string count = std::to_string(lines);
-    execl(program.c_str(), program.c_str(), count.c_str(), flood ? "--flood" : nullptr, nullptr);
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
     _exit(127);
   }
   close(portPipe[1]);
-  close(logFd);
+  if (options.logFd < 0) close(logFd);
   char text[16] = {};
   ssize_t n = read(portPipe[0], text, sizeof text - 1);
   close(portPipe[0]);
@@ -65,10 +76,11 @@ ServiceProcess::~ServiceProcess() {
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
   }
-  unlink(logPath_.c_str());
+  if (!logPath_.empty()) unlink(logPath_.c_str());
 }
 
 std::string ServiceProcess::Log() const {
+  if (logPath_.empty()) return std::string();
   std::ifstream file(logPath_);
   std::stringstream text;
   text << file.rdbuf();

@@ -475,6 +475,19 @@ TEST(TerminalFrontEnd, TheTitleScreenAndTheLastPageAreTheCaptureToolsPages) {
   }
 }
 
+// With a run's own end (--for) the advertisement leaves by itself as after a key: the last page
+// left in the terminal is the one x leaves, and the exit status 0.
+TEST(TerminalFrontEnd, ItsOwnEndLeavesTheLastPageOfAKey) {
+  const std::string time = "21:30:00.00";
+  PtyRun run(Quorvale, Options({"QUORVALE_TIME=" + time}, {"--mute", "--for", "2s"}));
+  ASSERT_TRUE(run.WaitForExit(WaitMs * 2));
+  EXPECT_EQ(WEXITSTATUS(run.WaitStatus()), 0);
+  CapturedPage page = Capture("--time " + time + " --keys '5s x' --text exit=-");
+  ExpectRecordedRow(run.Terminal(), 1, page, 2);
+  ExpectRecordedRow(run.Terminal(), 3, page, 25);
+  ExpectRestored(run, "its own end");
+}
+
 TEST(TerminalFrontEnd, AnUnknownOptionIsNamedWithItsControlBytesEscaped) {
   PtyRun run(TestProgram, Options({"QUORVALE_TEST_PROGRAM=keys"}, {"--mute", "-\x1b]2;owned\x07\x1b[2J"}));
   ASSERT_TRUE(run.PumpUntil([&] { return RowStartsWith(run, 1, "keys:"); }, WaitMs)) << Screen(run);
