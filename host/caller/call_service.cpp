@@ -27,6 +27,7 @@
 #include "host/caller/socket_activation.h"
 #include "host/caller/stop_signal.h"
 #include "host/caller/telnet_line.h"
+#include "host/run/exit_statuses.h"
 #include "host/text/message_text.h"
 
 namespace {
@@ -41,11 +42,10 @@ const size_t MaxLingering = 64;
 const auto StopGrace = std::chrono::seconds(10);
 // When no descriptor is left for a new call, accepting waits this long.
 const auto AcceptPause = std::chrono::milliseconds(100);
-// How long a call's end waits for its last page to go out to a slow caller.
-const int LastWordsMs = 5000;
 // How long the service's end waits for its last lines to go out to a log that lags.
 const int LastLogMs = 500;
-// And then for the caller to close, so that the close does not reset the connection.
+// After the last page went out (or LastWordsMs passed), how long a call's end waits for the caller
+// to close, so that the close does not reset the connection.
 const int HangUpMs = 500;
 
 const int ServiceSignals[] = {SIGCHLD, SIGTERM, SIGINT, SIGHUP};
@@ -392,7 +392,7 @@ int RunService(const ServiceAddress& address, const ServiceLimits& limits, Serve
   if (listenFd < 0) {
     log.Write("quorvale: " + error + "\n");
     log.FlushBeforeEnd(LastLogMs);
-    return 1;
+    return FailureStatus;
   }
   log.Write("quorvale: taking calls on " + ListeningName(listenFd) + (address.handedOver ? " (systemd's socket)" : "") +
             ", " + std::to_string(limits.lines) + " lines, " + std::to_string(limits.linesPerAddress) +

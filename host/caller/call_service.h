@@ -39,19 +39,11 @@ struct ServiceLimits {
   int lines = DefaultLines;                      // callers at once
   int linesPerAddress = DefaultLinesPerAddress;  // of them from one address
 };
-// The exit status of a call whose caller hung up, as a shell reports SIGHUP; logged as "hung up".
-const int HungUpStatus = 129;
-// The exit status of a call the caller broke off with a second Ctrl-C, as a shell reports SIGINT
-// (the terminal's second Ctrl-C); logged as such.
-const int BrokenOffStatus = 130;
 // A caller who takes nothing of what waits for the line this long is hung up: a telnet connection
 // whose far end is gone for good (or a caller who stopped reading) would hold the line until the
 // run's end, and what the screen sends goes nowhere meanwhile. The call's exit status is then
-// StalledStatus, as a shell reports SIGPIPE; logged as such.
+// StalledStatus (host/run/exit_statuses.h).
 const uint64_t StalledLineUs = 60000000;
-const int StalledStatus = 141;
-// A wrong address or line count.
-const int ServiceUsageStatus = 2;
 
 // "[ADDR:]PORT": PORT alone listens on 127.0.0.1; or "systemd"; false with the reason.
 bool ParseServiceAddress(std::string_view text, ServiceAddress& address, std::string& error);
@@ -62,8 +54,8 @@ bool ParseLineCount(std::string_view text, int& lines, std::string& error);
 // address an IPv6 socket maps included), its first 64 bits for IPv6.
 std::string AddressKey(const sockaddr_storage& address);
 
-// Listens (or takes the socket handed over) and serves until asked to stop: 0 then; 1 with a message
-// when it cannot listen.
+// Listens (or takes the socket handed over) and serves until asked to stop: 0 then; FailureStatus
+// with a message when it cannot listen.
 int RunService(const ServiceAddress& address, const ServiceLimits& limits, ServeCall serveCall);
 
 // The two halves of it: a listening socket (close-on-exec, non-blocking; port 0 takes a free one),

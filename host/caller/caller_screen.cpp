@@ -7,11 +7,9 @@
 #include <vector>
 
 #include "host/caller/ansi_music.h"
-#include "host/caller/call_service.h"
 #include "host/caller/caller_pacer.h"
 #include "host/caller/caller_questions.h"
 #include "host/caller/cterm_font.h"
-#include "host/run/run_status.h"
 #include "host/live/second_break.h"
 #include "host/live/live_host.h"
 
@@ -54,7 +52,7 @@ class CallerScreen : public FrontEnd {
       : line_(line),
         terminal_(answers.terminal),
         renderer_(terminal_.depth, terminal_.charset),
-        early_(answers.typed),
+        typedWhileAsked_(answers.typed),
         stalledLineUs_(stalledLineUs) {
     decoder_.UseForms(terminal_.keys);
   }
@@ -66,9 +64,9 @@ class CallerScreen : public FrontEnd {
       return;
     }
     std::vector<KeyStroke> keys;
-    keys.swap(early_);
+    keys.swap(typedWhileAsked_);
     std::vector<TerminalInput> inputs;
-    if (stirred) decoder_.Feed(line_.TakeTyped(), nowUs, inputs);
+    if (stirred) decoder_.Feed(line_.ReadTyped(), nowUs, inputs);
     decoder_.Settle(nowUs, inputs);
     for (const TerminalInput& terminalInput : inputs)
       if (terminalInput.kind == TerminalInput::Kind::Key) keys.push_back(terminalInput.key);
@@ -95,7 +93,7 @@ class CallerScreen : public FrontEnd {
   }
 
   int WakeFd() const override { return line_.WakeFd(); }
-  bool WaitsOnTime() const override { return decoder_.Waiting() || !early_.empty(); }
+  bool WaitsOnTime() const override { return decoder_.Waiting() || !typedWhileAsked_.empty(); }
 
   bool Cterm() const { return terminal_.cterm; }
   // The caller took nothing of what waited for the time a caller may.
@@ -190,7 +188,7 @@ class CallerScreen : public FrontEnd {
   CallerTerminal terminal_;
   ScreenRenderer renderer_;
   KeyDecoder decoder_;
-  std::vector<KeyStroke> early_;
+  std::vector<KeyStroke> typedWhileAsked_;  // while the terminal was asked what it is: for the first frame
   const uint64_t stalledLineUs_;
   SecondBreak breaks_;
   bool started_ = false;
@@ -231,12 +229,11 @@ int ServeCallerScreen(CallerLine& line, void (*programEntry)(), const CallerScre
   CallerScreen screen(line, answers, options.stalledLineUs);
   CallerMusic music(line, screen.Cterm() && !options.mute);
   CallerPacer pacer(line);
-  std::unique_ptr<VirtualPc> machine = PowerOn(options.run, RunHistory::NotKept);
-  LiveHost host(screen, music, pacer, options.run.leaveAtUs);
-  RunResult run = machine->Run(programEntry, &host, &pacer);
+  LiveHost live(options.run, screen, music, pacer);
+  RunResult run = live.Run(programEntry);
   if (screen.StalledOut()) return StalledStatus;  // nothing more goes to a caller who takes nothing
-  if (!line.HungUp()) screen.ShowLastPage(machine->Display(), machine->NowNs());
-  if (host.StoppedByFrontEnd()) {
+  if (!line.HungUp()) live.ShowLastPage();
+  if (live.StoppedByFrontEnd()) {
     if (screen.BrokenOff()) return BrokenOffStatus;
     return line.StopAsked() ? StopAskedStatus : HungUpStatus;
   }

@@ -15,6 +15,7 @@
 
 #include "host/caller/call_service.h"
 #include "host/caller/caller_line.h"
+#include "host/run/exit_statuses.h"
 #include "host/run/run_setup.h"
 #include "host/terminal_protocol/terminal_charset.h"
 
@@ -25,12 +26,9 @@ struct CallerScreenOptions {
   uint64_t stalledLineUs = StalledLineUs;  // how long a caller may take nothing of what waits
 };
 
-// The exit status of a call asked to stop (SIGTERM), as a shell reports that signal.
-const int StopAskedStatus = 143;
-
 // The program's exit status, StoppedStatus at the run's stop time, StopAskedStatus when asked to
 // stop, BrokenOffStatus when the caller pressed Ctrl-C twice (the second before the program acted on
-// the first): each with the last page and the line left as a board expects it. StalledStatus, with
-// nothing more sent, for a caller who took nothing for stalledLineUs. The run leaves by itself at
-// the setup's leaveAtUs.
+// the first): each with the last page and the line left as a board expects it. HungUpStatus when the
+// caller hung up; StalledStatus, with nothing more sent, for a caller who took nothing for
+// stalledLineUs. The run leaves by itself at the setup's leaveAtUs.
 int ServeCallerScreen(CallerLine& line, void (*programEntry)(), const CallerScreenOptions& options);

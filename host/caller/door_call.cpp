@@ -9,13 +9,6 @@
 #include "host/caller/stream_line.h"
 #include "host/caller/telnet_line.h"
 
-namespace {
-
-// How long the end of a call waits for its last page to go out to a slow caller.
-const int LastWordsMs = 5000;
-
-}  // namespace
-
 int RunStdioDoor(ServeCall serveCall, const StandardDescriptors& standard) {
   if (standard.inputClosed || standard.outputClosed) {
     std::fprintf(stderr, "quorvale: the door's line is its standard input and output, and %s\n",

@@ -7,11 +7,7 @@
 
 #include "host/caller/caller_line.h"
 #include "host/files/standard_descriptors.h"
-
-// The exit status of a drop file that cannot be used (missing, short, another comm type, no socket).
-const int DropFileFailureStatus = 2;
-// The exit status of a door on standard input and output started with one of them closed.
-const int NoLineStatus = 2;
+#include "host/run/exit_statuses.h"
 
 // The call's exit status, or NoLineStatus with one line on standard error when standard input or
 // output was closed at the start (standard: what OpenMissingStandardDescriptors found).

@@ -51,7 +51,7 @@ TelnetLine::~TelnetLine() { telnet_free(telnet_); }
 
 void TelnetLine::Send(std::string_view bytes) { telnet_send(telnet_, bytes.data(), bytes.size()); }
 
-void TelnetLine::TakeIn(const char* bytes, size_t size, std::string& typed) {
+void TelnetLine::DecodeReceived(const char* bytes, size_t size, std::string& typed) {
   guarded_.clear();
   guard_.Feed(bytes, size, guarded_);
   typed_ = &typed;
@@ -67,7 +67,7 @@ void TelnetLine::AwaitFacts(int timeoutMs) {
   while (!FactsSettled() && !HungUp() && !StopAsked()) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0 || !WaitForInput(int(left.count()))) break;
-    ReadAvailable();
+    ReadIntoHeld();
   }
 }
 

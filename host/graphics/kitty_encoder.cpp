@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "host/text/base64.h"
+
 namespace {
 
 // The whole picture is made, compressed and sent in strips of rows of at most this many pixels, and
@@ -10,8 +12,6 @@ namespace {
 // of a usual size is so large): a picture of any size costs a strip's memory.
 const int64_t StripPixels = 1 << 18;
 const int64_t MostPartPixels = 1 << 20;
-
-size_t Base64Length(size_t bytes) { return (bytes + 2) / 3 * 4; }
 
 std::string CursorTo(int column, int row) {  // from 0
   char text[32];

@@ -9,6 +9,20 @@ bool KeyBufferEmpty(const VirtualPc& machine) {
 
 }  // namespace
 
+LiveHost::LiveHost(const RunSetup& setup, FrontEnd& frontEnd, SpeakerSink& sound, Pacer& pacer)
+    : machine_(PowerOn(setup, RunHistory::NotKept)),
+      frontEnd_(frontEnd),
+      sound_(sound),
+      pacer_(pacer),
+      leaveAtUs_(setup.leaveAtUs) {
+  if (leaveAtUs_) machine_->RequestSync(*leaveAtUs_);  // at that moment, not at the next wake
+  TellPacerHowToWake();
+}
+
+RunResult LiveHost::Run(void (*programEntry)()) { return machine_->Run(programEntry, this, &pacer_); }
+
+void LiveHost::ShowLastPage() { frontEnd_.ShowLastPage(machine_->Display(), machine_->NowNs()); }
+
 void LiveHost::OnSync(VirtualPc& machine) {
   FrontEndInput input;
   frontEnd_.TakeInput(machine.NowUs(), input);
@@ -29,10 +43,5 @@ void LiveHost::OnSync(VirtualPc& machine) {
 // screen only brings the title back, and the next one, waiting through the title's reveal, ends the
 // status cycle. One more may wait in the buffer while the wipe runs, which reads none.
 void LiveHost::LeaveWhenDue(VirtualPc& machine) {
-  if (!leaveAtUs_) return;
-  if (!leaveSyncAsked_) {
-    machine.RequestSync(*leaveAtUs_);  // at that moment, not at the next wake
-    leaveSyncAsked_ = true;
-  }
-  if (machine.NowUs() >= *leaveAtUs_ && KeyBufferEmpty(machine)) machine.PressKey(LeavingKey);
+  if (leaveAtUs_ && machine.NowUs() >= *leaveAtUs_ && KeyBufferEmpty(machine)) machine.PressKey(LeavingKey);
 }

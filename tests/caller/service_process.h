@@ -8,21 +8,22 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/child_process.h"
+
 class ServiceProcess {
  public:
   struct Options {
     bool flood = false;
     int perAddress = 0;  // lines from one address (0: as many as there are lines)
-    int logFd = -1;      // its standard error, where not a file of its own (Log() is empty then)
+    int logFd = -1;      // its standard error, where not a file of the test's (Log() is empty then)
   };
   ServiceProcess(const std::string& program, int lines, bool flood = false);
   ServiceProcess(const std::string& program, int lines, const Options& options);
   ServiceProcess(const ServiceProcess&) = delete;
-  ~ServiceProcess();
 
   int Port() const { return port_; }
-  pid_t Pid() const { return pid_; }
-  std::string Log() const;
+  pid_t Pid() const { return process_.Pid(); }
+  std::string Log() const { return process_.Errors(); }
   // The service's child processes now.
   std::vector<pid_t> Children() const;
   // The descriptors it has open now.
@@ -37,9 +38,8 @@ class ServiceProcess {
   int Stop(int timeoutMs);
 
  private:
-  pid_t pid_ = -1;
+  ChildProcess process_;  // its port on standard output, its log on standard error
   int port_ = 0;
-  std::string logPath_;
 };
 
 // How often text occurs in within.
