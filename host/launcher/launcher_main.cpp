@@ -21,7 +21,7 @@ namespace {
 std::string NoWindowReason(const std::string& sdlError) {
   std::string named = NamedDisplays();
   if (named.empty()) return "no display is named (DISPLAY and WAYLAND_DISPLAY are not set)";
-  return named + ": " + sdlError;
+  return named + ": " + QuotedForMessage(sdlError);
 }
 
 // A board's caller served: the live run on the caller's screen for each call.
