@@ -386,6 +386,7 @@ int ServeCalls(int listenFd, const ServiceLimits& limits, ServeCall serveCall) {
 }
 
 int RunService(const ServiceAddress& address, const ServiceLimits& limits, ServeCall serveCall) {
+  signal(SIGPIPE, SIG_IGN);  // a log on a pipe whose reader has gone must not end the service
   std::string error;
   int listenFd = address.handedOver ? HandedOverListeningSocket(error) : OpenServiceSocket(address, error);
   ServiceLog log(STDERR_FILENO);
