@@ -2,27 +2,23 @@
 
 #include "host/caller/caller_terminal.h"
 #include "host/run/adapter_names.h"
-#include "host/text/command_line.h"
 #include "host/text/durations.h"
 #include "host/text/message_text.h"
+#include "host/text/option_table.h"
 #include "host/run/time_of_day.h"
 
-const char LauncherUsage[] =
+namespace {
+
+// The usage, the options' two lists and the text around them.
+const char Synopsis[] =
     "usage: quorvale [--window | --terminal] [--adapter vga|ega|cga|mda] [--graphics auto|kitty|sixel|text]\n"
-    "                [--mute] [--help] [--version]\n"
-    "       quorvale --door | --door32 FILE | --serve [ADDR:]PORT|systemd [--lines N] [--charset cp437|utf8|ascii]\n"
+    "                [--for DURATION] [--mute] [--help] [--version]\n"
+    "       quorvale --door | --door32 FILE | --serve [ADDR:]PORT|systemd [--lines N] [--lines-per-address N]\n"
+    "                [--charset cp437|utf8|ascii] [--for DURATION]\n"
     "Plays the quorvale advertisement in real time with the PC speaker through the audio device: in a\n"
     "window where a display is there (X11 or Wayland), else in this terminal. Any key but i ends it;\n"
-    "i shows the info screen.\n"
-    "  --window      in a window; where none can open, one line saying why and exit status 1\n"
-    "  --terminal    in this terminal, even where a display is there\n"
-    "  --adapter A   the display adapter of the virtual PC (default vga)\n"
-    "  --graphics G  plays in this terminal, even where a display is there: the picture through kitty's\n"
-    "                graphics protocol or sixel, or the page as text; auto (the default) asks the\n"
-    "                terminal what it shows, text where it says nothing\n"
-    "  --mute        no sound\n"
-    "  --help        this text\n"
-    "  --version     the version\n"
+    "i shows the info screen.\n";
+const char BeforeCallers[] =
     "In a window: the picture at 4:3; Alt+Enter or F11 for full screen and back; F12 saves the\n"
     "picture as a PNG (the capture tool's), named with the time, in the pictures folder of\n"
     "user-dirs.dirs (XDG_PICTURES_DIR) or else the current folder, and the title says where;\n"
@@ -30,43 +26,148 @@ const char LauncherUsage[] =
     "when the program ends, its last page stays until a key or the close.\n"
     "In a terminal: at least 80x25 characters, 80x50 for the whole info screen; Ctrl-C is Ctrl-Break.\n"
     "For a board's callers (ANSI-BBS in code page 437, or UTF-8 for xterm's kind; SyncTERM gets the\n"
-    "program's own character set and the clicks as ANSI music):\n"
-    "  --door          a door: the caller's line on standard input and output\n"
-    "  --door32 FILE   a door: the line the DOOR32.SYS file names\n"
-    "  --serve [ADDR:]PORT  a telnet service of its own, a process per caller (ADDR 127.0.0.1 by default);\n"
-    "                  --serve systemd: on the listening socket a systemd socket unit hands over\n"
-    "  --lines N       callers at once for --serve (default 32); one more hears the line is busy\n"
-    "  --charset C     the caller's characters whatever the terminal says: cp437, utf8 or ascii\n";
+    "program's own character set and the clicks as ANSI music):\n";
+const int PlayList = 0, CallersList = 1;
+const size_t PlayColumn = 16, CallersColumn = 18;  // where each list's help begins
 
-namespace {
+using Given = const GivenOption&;
 
-// --door, --door32, --serve, --lines, --charset; false with error for a wrong value.
-bool ReadCallerOption(const GivenOption& given, CallerService& caller, std::string& error) {
-  if (given.name == "--door") {
-    caller.kind = CallerService::Kind::StdioDoor;
-  } else if (given.name == "--door32") {
-    caller.kind = CallerService::Kind::Door32;
-    caller.dropFile = given.value;
-  } else if (given.name == "--serve") {
-    caller.kind = CallerService::Kind::Telnet;
-    if (!ParseServiceAddress(given.value, caller.address, error)) {
-      error = "--serve: " + error;
-      return false;
-    }
-  } else if (given.name == "--lines") {
-    if (!ParseLineCount(given.value, caller.lines, error)) {
-      error = "--lines: " + error;
-      return false;
-    }
-  } else if (given.name == "--charset") {
-    caller.charset = CharsetFromName(given.value);
-    if (!caller.charset) {
-      error = "--charset '" + QuotedForMessage(given.value) + "': expected " + CharsetNameList;
-      return false;
-    }
-  }
+// A caller's service, the last of --door, --door32 and --serve counting.
+bool Serve(LauncherOptions& options, CallerService::Kind kind) {
+  options.caller.kind = kind;
   return true;
 }
+
+// In the order --help lists them.
+const OptionRow<LauncherOptions> Rows[] = {
+    {.name = "--window",
+     .help = "in a window; where none can open, one line saying why and exit status 1",
+     .apply = [](LauncherOptions& options, Given, std::string&) {
+       options.screen = Screen::Window;
+       return true;
+     }},
+    {.name = "--terminal",
+     .help = "in this terminal, even where a display is there",
+     .apply = [](LauncherOptions& options, Given, std::string&) {
+       options.screen = Screen::Terminal;
+       return true;
+     }},
+    {.name = "--adapter",
+     .value = "A",
+     .help = "the display adapter of the virtual PC (default vga)",
+     .apply = [](LauncherOptions& options, Given given, std::string& error) {
+       return PutValue(AdapterFromName(given.value), options.live.run.adapter, given,
+                       std::string("expected ") + AdapterNameList, error);
+     },
+     .valueHint = AdapterNameList},
+    {.name = "--graphics",
+     .value = "G",
+     .help = "plays in this terminal, even where a display is there: the picture through kitty's\n"
+             "graphics protocol or sixel, or the page as text; auto (the default) asks the\n"
+             "terminal what it shows, text where it says nothing",
+     .apply = [](LauncherOptions& options, Given given, std::string& error) {
+       options.graphicsGiven = true;
+       return PutValue(GraphicsChoiceFromName(given.value), options.graphics, given,
+                       std::string("expected ") + GraphicsChoiceList, error);
+     },
+     .valueHint = GraphicsChoiceList},
+    {.name = "--for",
+     .value = "D",
+     .help = "after the duration D (such as 90s or 1.5s) the advertisement leaves as after a key:\n"
+             "the wipe, the credits, exit status 0; a window keeps the last page 3 s",
+     .apply = [](LauncherOptions& options, Given given, std::string& error) {
+       return PutValue(ParseDurationUs(given.value), options.live.run.leaveAtUs, given,
+                       "expected a duration such as 90s or 1.5s", error);
+     },
+     .valueHint = "a duration such as 90s or 1.5s"},
+    {.name = "--mute",
+     .help = "no sound",
+     .apply = [](LauncherOptions& options, Given, std::string&) {
+       options.live.mute = true;
+       return true;
+     }},
+    {.name = "--help",
+     .help = "this text",
+     .apply = [](LauncherOptions& options, Given, std::string&) {
+       options.help = true;
+       return true;
+     }},
+    {.name = "-h",  // as other programs take it; --help lists the one name
+     .apply = [](LauncherOptions& options, Given, std::string&) {
+       options.help = true;
+       return true;
+     }},
+    {.name = "--version",
+     .help = "the version",
+     .apply = [](LauncherOptions& options, Given, std::string&) {
+       options.version = true;
+       return true;
+     }},
+    {.name = "--door",
+     .help = "a door: the caller's line on standard input and output",
+     .apply = [](LauncherOptions& options, Given, std::string&) {
+       return Serve(options, CallerService::Kind::StdioDoor);
+     },
+     .list = CallersList},
+    {.name = "--door32",
+     .value = "FILE",
+     .help = "a door: the line the DOOR32.SYS file names",
+     .apply = [](LauncherOptions& options, Given given, std::string&) {
+       options.caller.dropFile = given.value;
+       return Serve(options, CallerService::Kind::Door32);
+     },
+     .valueHint = "a DOOR32.SYS file",
+     .list = CallersList},
+    {.name = "--serve",
+     .value = "[ADDR:]PORT",
+     .help = "a telnet service of its own, a process per caller (ADDR 127.0.0.1 by default);\n"
+             "--serve systemd: on the listening socket a systemd socket unit hands over; each\n"
+             "call lasts --for (600s unless given), and a caller who takes nothing of what\n"
+             "waits for a minute is hung up",
+     .apply = [](LauncherOptions& options, Given given, std::string& error) {
+       if (!ParseServiceAddress(given.value, options.caller.address, error)) {
+         error = "--serve: " + error;
+         return false;
+       }
+       return Serve(options, CallerService::Kind::Telnet);
+     },
+     .valueHint = "[ADDR:]PORT or systemd",
+     .list = CallersList},
+    {.name = "--lines",
+     .value = "N",
+     .help = "callers at once for --serve (default 32); one more hears the line is busy",
+     .apply = [](LauncherOptions& options, Given given, std::string& error) {
+       if (!ParseLineCount(given.value, options.caller.limits.lines, error)) {
+         error = "--lines: " + error;
+         return false;
+       }
+       return true;
+     },
+     .valueHint = "a number of lines",
+     .list = CallersList},
+    {.name = "--lines-per-address",
+     .value = "N",
+     .help = "of them from one address (an IPv6 /64 counts as one; default 4)",
+     .apply = [](LauncherOptions& options, Given given, std::string& error) {
+       if (!ParseLineCount(given.value, options.caller.limits.linesPerAddress, error)) {
+         error = "--lines-per-address: " + error;
+         return false;
+       }
+       return true;
+     },
+     .valueHint = "a number of lines",
+     .list = CallersList},
+    {.name = "--charset",
+     .value = "C",
+     .help = "the caller's characters whatever the terminal says: cp437, utf8 or ascii",
+     .apply = [](LauncherOptions& options, Given given, std::string& error) {
+       return PutValue(CharsetFromName(given.value), options.caller.charset, given,
+                       std::string("expected ") + CharsetNameList, error);
+     },
+     .valueHint = CharsetNameList,
+     .list = CallersList},
+};
+const std::span<const OptionRow<LauncherOptions>> Table(Rows);
 
 }  // namespace
 
@@ -80,51 +181,22 @@ std::optional<GraphicsChoice> GraphicsChoiceFromName(const std::string& name) {
   return std::nullopt;
 }
 
+std::string LauncherUsage() {
+  return Synopsis + OptionList(Table, PlayList, PlayColumn) + BeforeCallers +
+         OptionList(Table, CallersList, CallersColumn);
+}
+
+std::vector<std::string> LauncherOptionNames() { return OptionNames(Table); }
+
 std::optional<LauncherOptions> ParseLauncherOptions(const std::vector<std::string>& arguments, std::string& error) {
-  static const std::vector<KnownOption> KnownOptions = {
-      {"--help"}, {"-h"}, {"--version"}, {"--mute"}, {"--window"}, {"--terminal"},
-      {"--adapter", true, AdapterNameList}, {"--graphics", true, GraphicsChoiceList}, {"--door"},
-      {"--door32", true, "a DOOR32.SYS file"}, {"--serve", true, "[ADDR:]PORT or systemd"}, {"--lines", true, "a number of lines"},
-      {"--charset", true, CharsetNameList}};
-  CommandLine commandLine;
-  if (!ReadCommandLine(arguments, KnownOptions, commandLine, error)) return std::nullopt;
-  // Any other argument is the advertisement's, and it takes none.
   LauncherOptions options;
-  bool graphicsGiven = false;
-  for (const std::string& other : commandLine.others)
+  std::vector<std::string> others;
+  if (!ReadOptions(arguments, Table, options, others, error)) return std::nullopt;
+  // Any other argument is the advertisement's, and it takes none.
+  for (const std::string& other : others)
     if (other.size() > 1 && other[0] == '-') options.unknownOptions.push_back(other);
-  for (const GivenOption& given : commandLine.options) {
-    if (given.name == "--help" || given.name == "-h") {
-      options.help = true;
-    } else if (given.name == "--version") {
-      options.version = true;
-    } else if (given.name == "--mute") {
-      options.live.mute = true;
-    } else if (given.name == "--window") {
-      options.screen = Screen::Window;
-    } else if (given.name == "--terminal") {
-      options.screen = Screen::Terminal;
-    } else if (given.name == "--adapter") {
-      auto adapter = AdapterFromName(given.value);
-      if (!adapter) {
-        error = "--adapter '" + QuotedForMessage(given.value) + "': expected " + AdapterNameList;
-        return std::nullopt;
-      }
-      options.live.run.adapter = *adapter;
-    } else if (given.name == "--graphics") {
-      auto graphics = GraphicsChoiceFromName(given.value);
-      if (!graphics) {
-        error = "--graphics '" + QuotedForMessage(given.value) + "': expected " + GraphicsChoiceList;
-        return std::nullopt;
-      }
-      options.graphics = *graphics;
-      graphicsGiven = true;
-    } else if (!ReadCallerOption(given, options.caller, error)) {
-      return std::nullopt;
-    }
-  }
   // Each of the --graphics forms draws in a terminal: asked for, it is the terminal's, display or not.
-  if (graphicsGiven) {
+  if (options.graphicsGiven) {
     if (options.screen == Screen::Window) {
       error = "--graphics draws in a terminal, and --window shows the picture in a window: give one of them";
       return std::nullopt;

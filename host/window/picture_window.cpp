@@ -8,6 +8,7 @@
 #include "host/files/output_file.h"
 #include "host/files/quiet_standard_error.h"
 #include "host/pictures/png_writer.h"
+#include "host/text/message_text.h"
 #include "host/window/window_start_watch.h"
 
 namespace {
@@ -47,7 +48,7 @@ std::string NamedDisplays() {
     const char* value = std::getenv(variable);
     if (!value || !*value) continue;
     if (!named.empty()) named += ' ';
-    named.append(variable).append("=").append(value);
+    named.append(variable).append("=").append(QuotedForMessage(value));
   }
   return named;
 }

@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <sstream>
+
+#include "tests/support/usage_text.h"
+
 namespace {
 
 TEST(LauncherOptions, ItsOwnOptionsAndNothingElse) {
@@ -45,6 +50,21 @@ TEST(LauncherOptions, ItsOwnOptionsAndNothingElse) {
   ASSERT_TRUE(ignored) << error;
   EXPECT_EQ(ignored->unknownOptions, (std::vector<std::string>{"-q", "--colour", "--mute=yes"}));
   EXPECT_TRUE(ignored->live.mute);
+}
+
+// The synopsis names every option the parser takes by its long name, and the lists each of them;
+// -h is taken as other programs take it, and not listed.
+TEST(LauncherOptions, TheUsageNamesEveryOptionThereIs) {
+  std::string usage = LauncherUsage();
+  std::vector<std::string> parsed = LauncherOptionNames();
+  std::set<std::string> longNames(parsed.begin(), parsed.end());
+  longNames.erase("-h");
+  EXPECT_EQ(OptionsNamedIn(SynopsisOf(usage)), longNames) << SynopsisOf(usage);
+  std::set<std::string> listed;
+  std::istringstream lines(usage.substr(SynopsisOf(usage).size()));
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("  --", 0) == 0) listed.insert(line.substr(2, line.find(' ', 2) - 2));
+  EXPECT_EQ(listed, longNames);
 }
 
 TEST(LauncherOptions, GraphicsChoosesThePictureOrTheText) {
@@ -118,6 +138,10 @@ TEST(LauncherOptions, MessagesQuoteWhatTheyWereGivenWithControlBytesEscaped) {
       {"QUORVALE_TIME", "\x1b[2J", nullptr, nullptr, {}, "'\\x1b[2J'"},
       {"QUORVALE_UNTIL", nullptr, nullptr, "4s\r\n", {}, "'4s\\x0d\\x0a'"},
       {"--adapter", nullptr, nullptr, nullptr, {"--adapter", "\x1b[31mvga"}, "'\\x1b[31mvga'"},
+      {"--serve's address", nullptr, nullptr, nullptr, {"--serve", "a\x1b[31m\nfake:31043"}, "'a\\x1b[31m\\x0afake'"},
+      {"--serve's port", nullptr, nullptr, nullptr, {"--serve", "127.0.0.1:\x1b[2J"}, "'\\x1b[2J' is no port"},
+      {"--serve's IPv6 address", nullptr, nullptr, nullptr, {"--serve", "::\x07:23"}, "[::\\x07]:23"},
+      {"--lines", nullptr, nullptr, nullptr, {"--lines", "3\r"}, "'3\\x0d'"},
   };
   for (const MessageCase& c : cases) {
     std::string error;
