@@ -325,7 +325,7 @@ bool ParseServiceAddress(std::string_view text, ServiceAddress& address, std::st
     return false;
   }
   if (!IsNumericAddress(host, bracketed)) {
-    error = "'" + QuotedForMessage(host) + "' is no numeric " + (bracketed ? "IPv6" : "IPv4") + " address: " + usage;
+    error = '\'' + QuotedForMessage(host) + "' is no numeric " + (bracketed ? "IPv6" : "IPv4") + " address: " + usage;
     return false;
   }
   address.host = host;
