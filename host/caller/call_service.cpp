@@ -23,10 +23,10 @@
 #include <vector>
 
 #include "host/caller/call_log.h"
+#include "host/caller/service_log.h"
 #include "host/caller/socket_activation.h"
 #include "host/caller/stop_signal.h"
 #include "host/caller/telnet_line.h"
-#include "host/files/write_all.h"
 #include "host/run/exit_statuses.h"
 #include "host/text/message_text.h"
 
@@ -42,13 +42,13 @@ const size_t MaxLingering = 64;
 const auto StopGrace = std::chrono::seconds(10);
 // When no descriptor is left for a new call, accepting waits this long.
 const auto AcceptPause = std::chrono::milliseconds(100);
+// How long the service's end waits for its last lines to go out to a log that lags.
+const int LastLogMs = 500;
 // After the last page went out (or LastWordsMs passed), how long a call's end waits for the caller
 // to close, so that the close does not reset the connection.
 const int HangUpMs = 500;
 
 const int ServiceSignals[] = {SIGCHLD, SIGTERM, SIGINT, SIGHUP};
-
-void WriteLog(const std::string& line) { WriteAll(STDERR_FILENO, line.data(), line.size()); }
 
 int MillisecondsUntil(Clock::time_point when) {
   auto left = std::chrono::duration_cast<std::chrono::milliseconds>(when - Clock::now()).count();
@@ -78,14 +78,14 @@ void HangUpGently(int fd, int waitMs) {
 
 class Service {
  public:
-  Service(int listenFd, int maxLines, ServeCall serveCall)
-      : listenFd_(listenFd), maxLines_(maxLines), serveCall_(serveCall) {}
+  Service(int listenFd, const ServiceLimits& limits, ServeCall serveCall, ServiceLog& log)
+      : listenFd_(listenFd), limits_(limits), serveCall_(serveCall), log_(log) {}
   int Run();
 
  private:
   struct Call {
     pid_t pid;
-    std::string caller;
+    std::string caller, addressKey;
     std::time_t startedAt;
     Clock::time_point started;
   };
@@ -96,17 +96,19 @@ class Service {
 
   void TakeSignals();
   void AcceptCalls();
-  void StartCall(int fd, const std::string& caller);
+  void StartCall(int fd, const std::string& caller, const std::string& addressKey);
   [[noreturn]] void RunCall(int fd);
-  void TurnAway(int fd, const std::string& caller);
+  void TurnAway(int fd, const std::string& caller, const char* heard, const std::string& logged);
+  int CallsFrom(const std::string& addressKey) const;
   void ReapCalls();
   void BeginStop();
   void TendLingering(const std::vector<pollfd>& ready, size_t first);
   int PollTimeoutMs() const;
 
   int listenFd_;
-  int maxLines_;
+  const ServiceLimits limits_;
   ServeCall serveCall_;
+  ServiceLog& log_;
   int signalFd_ = -1;
   sigset_t foundMask_;
   std::vector<Call> calls_;
@@ -127,11 +129,14 @@ int Service::Run() {
     std::vector<pollfd> watched{{signalFd_, POLLIN, 0}};
     bool accepting = listenFd_ >= 0 && Clock::now() >= acceptPausedUntil_;
     if (accepting) watched.push_back({listenFd_, POLLIN, 0});
+    size_t logAt = watched.size();
+    watched.push_back({log_.WaitingFd(), POLLOUT, 0});  // a negative descriptor is passed over
     size_t firstLingering = watched.size();
     for (const Lingering& busy : lingering_) watched.push_back({busy.fd, POLLIN, 0});
     if (poll(watched.data(), watched.size(), PollTimeoutMs()) < 0 && errno != EINTR) break;
     if (watched[0].revents) TakeSignals();
     if (accepting && watched[1].revents && listenFd_ >= 0) AcceptCalls();
+    if (watched[logAt].revents) log_.Flush();
     TendLingering(watched, firstLingering);
     if (stopping_ && !killed_ && Clock::now() >= stopDeadline_) {
       for (const Call& call : calls_) kill(call.pid, SIGKILL);
@@ -142,7 +147,8 @@ int Service::Run() {
   if (listenFd_ >= 0) close(listenFd_);
   close(signalFd_);
   sigprocmask(SIG_SETMASK, &foundMask_, nullptr);
-  WriteLog("quorvale: stopped taking calls\n");
+  log_.Write("quorvale: stopped taking calls\n");
+  log_.FlushBeforeEnd(LastLogMs);
   return 0;
 }
 
@@ -173,22 +179,32 @@ void Service::AcceptCalls() {
         acceptPausedUntil_ = Clock::now() + AcceptPause;  // the caller waits in the queue meanwhile
       return;
     }
-    std::string caller = CallerName(address);
-    if (int(calls_.size()) < maxLines_) StartCall(fd, caller);
-    else TurnAway(fd, caller);
+    std::string caller = CallerName(address), addressKey = AddressKey(address);
+    if (int(calls_.size()) >= limits_.lines) {
+      TurnAway(fd, caller, BusyLine, "busy");
+    } else if (CallsFrom(addressKey) >= limits_.linesPerAddress) {
+      TurnAway(fd, caller, AddressBusyLine,
+               "turned away: " + std::to_string(limits_.linesPerAddress) + " calls from its address already");
+    } else {
+      StartCall(fd, caller, addressKey);
+    }
   }
 }
 
-void Service::StartCall(int fd, const std::string& caller) {
+int Service::CallsFrom(const std::string& addressKey) const {
+  return int(std::count_if(calls_.begin(), calls_.end(), [&](const Call& call) { return call.addressKey == addressKey; }));
+}
+
+void Service::StartCall(int fd, const std::string& caller, const std::string& addressKey) {
   std::fflush(nullptr);  // nothing buffered twice
   pid_t pid = fork();
   if (pid == 0) RunCall(fd);
   if (pid < 0) {
-    TurnAway(fd, caller);
+    TurnAway(fd, caller, BusyLine, "busy");
     return;
   }
   close(fd);
-  calls_.push_back({pid, caller, std::time(nullptr), Clock::now()});
+  calls_.push_back({pid, caller, addressKey, std::time(nullptr), Clock::now()});
 }
 
 // In the call's own process: nothing of the service's is kept but the caller's socket.
@@ -196,6 +212,7 @@ void Service::RunCall(int fd) {
   pid_t service = getppid();
   close(signalFd_);
   if (listenFd_ >= 0) close(listenFd_);
+  if (log_.OwnFd() >= 0) close(log_.OwnFd());
   for (const Lingering& busy : lingering_) close(busy.fd);
   setpgid(0, 0);                      // a Ctrl-C at the service's terminal goes to the service alone
   prctl(PR_SET_PDEATHSIG, SIGTERM);   // a service that dies ends its calls too
@@ -218,13 +235,13 @@ void Service::RunCall(int fd) {
   _exit(status & 0xff);
 }
 
-void Service::TurnAway(int fd, const std::string& caller) {
-  if (send(fd, BusyLine, sizeof BusyLine - 1, MSG_NOSIGNAL | MSG_DONTWAIT) < 0) {
+void Service::TurnAway(int fd, const std::string& caller, const char* heard, const std::string& logged) {
+  if (send(fd, heard, std::strlen(heard), MSG_NOSIGNAL | MSG_DONTWAIT) < 0) {
   }  // a caller already gone hears nothing
   shutdown(fd, SHUT_WR);
   if (lingering_.size() < MaxLingering) lingering_.push_back({fd, Clock::now() + BusyLinger});
   else DrainInput(fd), close(fd);
-  WriteLog(CallLogLine(std::time(nullptr), caller, "busy", 0));
+  log_.Write(CallLogLine(std::time(nullptr), caller, logged, 0));
 }
 
 void Service::TendLingering(const std::vector<pollfd>& ready, size_t first) {
@@ -246,7 +263,7 @@ void Service::ReapCalls() {
     auto call = std::find_if(calls_.begin(), calls_.end(), [pid](const Call& c) { return c.pid == pid; });
     if (call == calls_.end()) continue;
     double seconds = std::chrono::duration<double>(Clock::now() - call->started).count();
-    WriteLog(CallLogLine(call->startedAt, call->caller, CallEnding(status), seconds));
+    log_.Write(CallLogLine(call->startedAt, call->caller, CallEnding(status), seconds));
     calls_.erase(call);
   }
 }
@@ -290,8 +307,10 @@ bool ParseServiceAddress(std::string_view text, ServiceAddress& address, std::st
   }
   size_t colon = text.rfind(':');
   std::string_view portText = colon == std::string_view::npos ? text : text.substr(colon + 1);
+  // The quote before a string is a character ('\'' + text): a one-letter string there ("'" +
+  // text) gets a false -Wrestrict from g++ 12 at -O3 (GCC bug 105329).
   if (!ParsePort(portText, address.port)) {
-    error = "'" + QuotedForMessage(portText) + "' is no port (1 to 65535): " + usage;
+    error = '\'' + QuotedForMessage(portText) + "' is no port (1 to 65535): " + usage;
     return false;
   }
   if (colon == std::string_view::npos) {
@@ -306,7 +325,7 @@ bool ParseServiceAddress(std::string_view text, ServiceAddress& address, std::st
     return false;
   }
   if (!IsNumericAddress(host, bracketed)) {
-    error = "'" + QuotedForMessage(host) + "' is no numeric " + (bracketed ? "IPv6" : "IPv4") + " address: " + usage;
+    error = '\'' + QuotedForMessage(host) + "' is no numeric " + (bracketed ? "IPv6" : "IPv4") + " address: " + usage;
     return false;
   }
   address.host = host;
@@ -316,7 +335,7 @@ bool ParseServiceAddress(std::string_view text, ServiceAddress& address, std::st
 bool ParseLineCount(std::string_view text, int& lines, std::string& error) {
   if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string_view::npos ||
       (lines = std::stoi(std::string(text))) < 1 || lines > MaxLines) {
-    error = "'" + QuotedForMessage(text) + "' is no number of lines: give 1 to " + std::to_string(MaxLines);
+    error = '\'' + QuotedForMessage(text) + "' is no number of lines: give 1 to " + std::to_string(MaxLines);
     return false;
   }
   return true;
@@ -346,18 +365,40 @@ int OpenServiceSocket(const ServiceAddress& address, std::string& error) {
   return fd;
 }
 
-int ServeCalls(int listenFd, int maxLines, ServeCall serveCall) {
-  return Service(listenFd, maxLines, serveCall).Run();
+std::string AddressKey(const sockaddr_storage& address) {
+  char text[INET6_ADDRSTRLEN] = "?";
+  if (address.ss_family == AF_INET) {
+    inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in&>(address).sin_addr, text, sizeof text);
+    return text;
+  }
+  if (address.ss_family != AF_INET6) return text;
+  in6_addr ip = reinterpret_cast<const sockaddr_in6&>(address).sin6_addr;
+  if (IN6_IS_ADDR_V4MAPPED(&ip)) {
+    inet_ntop(AF_INET, &ip.s6_addr[12], text, sizeof text);
+    return text;
+  }
+  std::fill(ip.s6_addr + 8, ip.s6_addr + 16, 0);  // the prefix a caller's network hands out alone
+  inet_ntop(AF_INET6, &ip, text, sizeof text);
+  return std::string(text) + "/64";
 }
 
-int RunService(const ServiceAddress& address, int maxLines, ServeCall serveCall) {
+int ServeCalls(int listenFd, const ServiceLimits& limits, ServeCall serveCall) {
+  ServiceLog log(STDERR_FILENO);
+  return Service(listenFd, limits, serveCall, log).Run();
+}
+
+int RunService(const ServiceAddress& address, const ServiceLimits& limits, ServeCall serveCall) {
+  signal(SIGPIPE, SIG_IGN);  // a log on a pipe whose reader has gone must not end the service
   std::string error;
   int listenFd = address.handedOver ? HandedOverListeningSocket(error) : OpenServiceSocket(address, error);
+  ServiceLog log(STDERR_FILENO);
   if (listenFd < 0) {
-    WriteLog("quorvale: " + error + "\n");
+    log.Write("quorvale: " + error + "\n");
+    log.FlushBeforeEnd(LastLogMs);
     return FailureStatus;
   }
-  WriteLog("quorvale: taking calls on " + ListeningName(listenFd) + (address.handedOver ? " (systemd's socket)" : "") +
-           ", " + std::to_string(maxLines) + " lines\n");
-  return ServeCalls(listenFd, maxLines, serveCall);
+  log.Write("quorvale: taking calls on " + ListeningName(listenFd) + (address.handedOver ? " (systemd's socket)" : "") +
+            ", " + std::to_string(limits.lines) + " lines, " + std::to_string(limits.linesPerAddress) +
+            " from one address\n");
+  return Service(listenFd, limits, serveCall, log).Run();
 }

@@ -3,16 +3,15 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
+#include <vector>
 
+#include "host/caller/drop_file_lines.h"
 #include "host/text/message_text.h"
 
 namespace {
 
-// A line without the CR of a file written on DOS and without spaces around.
-std::string Trimmed(std::string line) {
+// A line without spaces around.
+std::string Trimmed(const std::string& line) {
   size_t end = line.find_last_not_of(" \t\r");
   size_t start = line.find_first_not_of(" \t");
   return end == std::string::npos ? std::string() : line.substr(start, end + 1 - start);
@@ -35,37 +34,28 @@ bool IsStreamSocket(int fd) {
 }  // namespace
 
 bool ReadDoor32Drop(const std::string& path, Door32Drop& drop, std::string& error) {
-  const std::string named = QuotedForMessage(path);  // as the messages name it
-  std::ifstream file(path);
-  if (!file) {
-    error = "cannot read the drop file " + named + ": " + std::strerror(errno);
+  std::vector<std::string> lines;
+  if (!ReadDropFileLines(path, lines, error)) return false;
+  if (lines.size() < 2) {
+    error = DropFileName(path) + " is short: DOOR32.SYS gives the comm type on line 1 and the comm handle on line 2";
     return false;
   }
-  std::string commType, handle;
-  if (!std::getline(file, commType) || !std::getline(file, handle)) {
-    error = "the drop file " + named + " is short: DOOR32.SYS gives the comm type on line 1 and the comm handle on line 2";
-    return false;
-  }
-  commType = Trimmed(commType);
-  handle = Trimmed(handle);
+  std::string commType = Trimmed(lines[0]), handle = Trimmed(lines[1]);
   if (!ParseNumber(commType, drop.commType)) {
-    error = "the drop file " + named + " has '" + QuotedForMessage(commType) +
-            "' for the comm type on line 1, where a number goes";
+    error = DropFileName(path) + " has '" + QuotedForMessage(commType) + "' for the comm type on line 1, where a number goes";
     return false;
   }
   if (drop.commType != Door32Drop::Local && drop.commType != Door32Drop::Telnet) {
-    error = "the drop file " + named + " names comm type " + commType +
-            (drop.commType == Door32Drop::Serial ? " (serial)" : "") +
+    error = DropFileName(path) + " names comm type " + commType + (drop.commType == Door32Drop::Serial ? " (serial)" : "") +
             ": quorvale takes 0 (local) or 2 (telnet)";
     return false;
   }
   if (!ParseNumber(handle, drop.handle)) {
-    error = "the drop file " + named + " has '" + QuotedForMessage(handle) +
-            "' for the comm handle on line 2, where a number goes";
+    error = DropFileName(path) + " has '" + QuotedForMessage(handle) + "' for the comm handle on line 2, where a number goes";
     return false;
   }
   if (drop.commType == Door32Drop::Telnet && !IsStreamSocket(drop.handle)) {
-    error = "the drop file " + named + " names comm handle " + handle + ", which is not an open socket here";
+    error = DropFileName(path) + " names comm handle " + handle + ", which is not an open socket here";
     return false;
   }
   return true;

@@ -11,7 +11,7 @@ struct Door32Drop {
   int handle = -1;
 };
 
-// Reads path; false with a message naming the file and what is wrong with it for a file that is
-// missing, short, names a comm type other than local or telnet, or (telnet) a handle that is not an
-// open socket.
+// Reads path (its first few KB, and only a regular file: drop_file_lines.h); false with a message
+// naming the file and what is wrong with it for a file that is missing, no regular file, short,
+// names a comm type other than local or telnet, or (telnet) a handle that is not an open socket.
 bool ReadDoor32Drop(const std::string& path, Door32Drop& drop, std::string& error);

@@ -12,15 +12,18 @@ namespace {
 // The usage, the options' two lists and the text around them.
 const char Synopsis[] =
     "usage: quorvale [--window | --terminal] [--adapter vga|ega|cga|mda] [--graphics auto|kitty|sixel|text]\n"
-    "                [--mute] [--help] [--version]\n"
-    "       quorvale --door | --door32 FILE | --serve [ADDR:]PORT|systemd [--lines N] [--charset cp437|utf8|ascii]\n"
+    "                [--for DURATION] [--mute] [--help] [--version]\n"
+    "       quorvale --door | --door32 FILE | --serve [ADDR:]PORT|systemd [--lines N] [--lines-per-address N]\n"
+    "                [--charset cp437|utf8|ascii] [--for DURATION]\n"
     "Plays the quorvale advertisement in real time with the PC speaker through the audio device: in a\n"
     "window where a display is there (X11 or Wayland), else in this terminal. Any key but i ends it;\n"
     "i shows the info screen.\n";
 const char BeforeCallers[] =
-    "In a window: the picture at 4:3; Alt+Enter or F11 for full screen and back; Ctrl+Break is the\n"
-    "break, Ctrl+C the key 2E03h; closing the window ends the run (exit status 0); when the program\n"
-    "ends, its last page stays until a key or the close.\n"
+    "In a window: the picture at 4:3; Alt+Enter or F11 for full screen and back; F12 saves the\n"
+    "picture as a PNG (the capture tool's), named with the time, in the pictures folder of\n"
+    "user-dirs.dirs (XDG_PICTURES_DIR) or else the current folder, and the title says where;\n"
+    "Ctrl+Break is the break, Ctrl+C the key 2E03h; closing the window ends the run (exit status 0);\n"
+    "when the program ends, its last page stays until a key or the close.\n"
     "In a terminal: at least 80x25 characters, 80x50 for the whole info screen; Ctrl-C is Ctrl-Break.\n"
     "For a board's callers (ANSI-BBS in code page 437, or UTF-8 for xterm's kind; SyncTERM gets the\n"
     "program's own character set and the clicks as ANSI music):\n";
@@ -59,13 +62,24 @@ const OptionRow<LauncherOptions> Rows[] = {
      .valueHint = AdapterNameList},
     {.name = "--graphics",
      .value = "G",
-     .help = "in a terminal: the picture through kitty's graphics protocol or sixel, or the page\n"
-             "as text; auto (the default) asks the terminal what it shows, text where it says nothing",
+     .help = "plays in this terminal, even where a display is there: the picture through kitty's\n"
+             "graphics protocol or sixel, or the page as text; auto (the default) asks the\n"
+             "terminal what it shows, text where it says nothing",
      .apply = [](LauncherOptions& options, Given given, std::string& error) {
+       options.graphicsGiven = true;
        return PutValue(GraphicsChoiceFromName(given.value), options.graphics, given,
                        std::string("expected ") + GraphicsChoiceList, error);
      },
      .valueHint = GraphicsChoiceList},
+    {.name = "--for",
+     .value = "D",
+     .help = "after the duration D (such as 90s or 1.5s) the advertisement leaves as after a key:\n"
+             "the wipe, the credits, exit status 0; a window keeps the last page 3 s",
+     .apply = [](LauncherOptions& options, Given given, std::string& error) {
+       return PutValue(ParseDurationUs(given.value), options.live.run.leaveAtUs, given,
+                       "expected a duration such as 90s or 1.5s", error);
+     },
+     .valueHint = "a duration such as 90s or 1.5s"},
     {.name = "--mute",
      .help = "no sound",
      .apply = [](LauncherOptions& options, Given, std::string&) {
@@ -107,7 +121,9 @@ const OptionRow<LauncherOptions> Rows[] = {
     {.name = "--serve",
      .value = "[ADDR:]PORT",
      .help = "a telnet service of its own, a process per caller (ADDR 127.0.0.1 by default);\n"
-             "--serve systemd: on the listening socket a systemd socket unit hands over",
+             "--serve systemd: on the listening socket a systemd socket unit hands over; each\n"
+             "call lasts --for (600s unless given), and a caller who takes nothing of what\n"
+             "waits for a minute is hung up",
      .apply = [](LauncherOptions& options, Given given, std::string& error) {
        if (!ParseServiceAddress(given.value, options.caller.address, error)) {
          error = "--serve: " + error;
@@ -121,8 +137,20 @@ const OptionRow<LauncherOptions> Rows[] = {
      .value = "N",
      .help = "callers at once for --serve (default 32); one more hears the line is busy",
      .apply = [](LauncherOptions& options, Given given, std::string& error) {
-       if (!ParseLineCount(given.value, options.caller.lines, error)) {
+       if (!ParseLineCount(given.value, options.caller.limits.lines, error)) {
          error = "--lines: " + error;
+         return false;
+       }
+       return true;
+     },
+     .valueHint = "a number of lines",
+     .list = CallersList},
+    {.name = "--lines-per-address",
+     .value = "N",
+     .help = "of them from one address (an IPv6 /64 counts as one; default 4)",
+     .apply = [](LauncherOptions& options, Given given, std::string& error) {
+       if (!ParseLineCount(given.value, options.caller.limits.linesPerAddress, error)) {
+         error = "--lines-per-address: " + error;
          return false;
        }
        return true;
@@ -167,6 +195,14 @@ std::optional<LauncherOptions> ParseLauncherOptions(const std::vector<std::strin
   // Any other argument is the advertisement's, and it takes none.
   for (const std::string& other : others)
     if (other.size() > 1 && other[0] == '-') options.unknownOptions.push_back(other);
+  // Each of the --graphics forms draws in a terminal: asked for, it is the terminal's, display or not.
+  if (options.graphicsGiven) {
+    if (options.screen == Screen::Window) {
+      error = "--graphics draws in a terminal, and --window shows the picture in a window: give one of them";
+      return std::nullopt;
+    }
+    options.screen = Screen::Terminal;
+  }
   return options;
 }
 

@@ -17,7 +17,7 @@ struct CallerService {
   enum class Kind { None, StdioDoor, Door32, Telnet } kind = Kind::None;
   std::string dropFile;      // Door32
   ServiceAddress address;    // Telnet
-  int lines = DefaultLines;  // Telnet
+  ServiceLimits limits;      // Telnet: --lines, --lines-per-address
   std::optional<Charset> charset;  // --charset
 };
 
@@ -26,7 +26,8 @@ struct LauncherOptions {
   bool version = false;
   Screen screen = Screen::Chosen;  // --window, --terminal: the last one given
   LiveOptions live;
-  GraphicsChoice graphics = GraphicsChoice::Auto;  // --graphics, for the terminal
+  GraphicsChoice graphics = GraphicsChoice::Auto;  // --graphics,
+  bool graphicsGiven = false;                       // which, given, chooses the terminal
   CallerService caller;
   // Arguments that look like options (they start with '-') but are none of ours: ignored, as every
   // argument the advertisement is given, but worth a word, since they were most likely meant for us.
@@ -34,10 +35,11 @@ struct LauncherOptions {
 };
 
 // The launcher's own options (--help, --version, --adapter vga|ega|cga|mda, --mute, --window,
-// --terminal, --graphics auto|kitty|sixel|text; for callers --door, --door32 FILE, --serve [ADDR:]PORT,
-// --lines N, --charset cp437|utf8|ascii: the last of --door, --door32 and --serve counts); any other argument is ignored, as the advertisement takes none (those that look like
-// options are listed in unknownOptions). Nothing, with error saying why, for an option of ours given
-// a wrong value.
+// --terminal, --graphics auto|kitty|sixel|text, --for DURATION; for callers --door, --door32 FILE,
+// --serve [ADDR:]PORT, --lines N, --lines-per-address N, --charset cp437|utf8|ascii: the last of
+// --door, --door32 and --serve counts); any other argument is ignored, as the advertisement takes
+// none (those that look like options are listed in unknownOptions). Nothing, with error saying
+// why, for an option of ours given a wrong value. --for is live.run.leaveAtUs.
 std::optional<LauncherOptions> ParseLauncherOptions(const std::vector<std::string>& arguments, std::string& error);
 
 // Testing aids for repeatable runs, read from the environment (a null pointer: not set):

@@ -1,6 +1,6 @@
 // What every run of the advertisement is set up from, whoever hosts it (the capture tool, the live
 // run in a terminal or a window, the web page, the DOSBox harness): the display card, the time of
-// day at power-on, keys at virtual times and the moment to stop. A front end fills one in and has
+// day at power-on, keys at virtual times, the moment to stop and, live, the moment to leave. A front end fills one in and has
 // the machine powered on from it; it writes none of the machine's options itself.
 #pragma once
 
@@ -18,6 +18,9 @@ struct RunSetup {
   std::optional<uint32_t> startCentiseconds;  // empty: the host's local time
   std::vector<ScriptedKey> keys;
   std::optional<uint64_t> untilUs;  // the machine stops itself at the first sync from then on
+  // The run's own end in a live run (--for): from this virtual time on, the advertisement is made to
+  // leave as after a key (live/live_host.h), the wipe and the credits, with the program's status.
+  std::optional<uint64_t> leaveAtUs;
 };
 
 // Who reads the run's timeline of events afterwards: the capture tool's recorders and tests keep

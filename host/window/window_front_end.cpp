@@ -1,13 +1,23 @@
 #include "host/window/window_front_end.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string>
 #include <vector>
 
+#include "host/text/message_text.h"
+#include "host/window/saved_pictures.h"
 #include "host/window/window_keyboard.h"
 
 namespace {
 
+const char RunningTitle[] = "quorvale";
 const char EndedTitle[] = "quorvale - ended: a key or closing the window ends it";
+// With a run's own end (--for), the last page stays this long, so that the run ends by itself too.
+const uint64_t OwnEndLastPageNs = 3000000000;
 
 // The machine's clock after it stopped: from where it stood, moved on as the host's own runs.
 class ClockAfterStop {
@@ -33,8 +43,8 @@ bool IsModifier(SDL_Scancode scancode) {
 
 class WindowFrontEnd : public FrontEnd {
  public:
-  WindowFrontEnd(PictureWindow& window, uint64_t framePeriodNs)
-      : window_(window), sdl_(window.Sdl()), framePeriodNs_(framePeriodNs) {}
+  WindowFrontEnd(PictureWindow& window, uint64_t framePeriodNs, bool endsByItself)
+      : window_(window), sdl_(window.Sdl()), framePeriodNs_(framePeriodNs), endsByItself_(endsByItself) {}
 
   // After a wait on the X server's connection that ended at its deadline with nothing to read, no
   // event can be waiting: none was left queued after the last frame, or the machine would not have
@@ -65,19 +75,23 @@ class WindowFrontEnd : public FrontEnd {
   int WakeFd() const override { return eventFd_; }
   bool WaitsOnTime() const override { return keyboard_.Waiting() || eventsTaken_; }
 
-  // The last page stays until a key or the window's close, its blinking and cursor going on at the
-  // card's rate as on a PC that was left on; the window's own keys still work. The wait ends at
-  // each change of a phase, and at the window's events.
+  // The last page stays until a key or the window's close (with a run's own end, OwnEndLastPageNs
+  // at most), its blinking and cursor going on at the card's rate as on a PC that was left on; the
+  // window's own keys still work. The wait ends at each change of a phase, and at the window's events.
   void ShowLastPage(const DisplayState& display, uint64_t nowNs) override {
     ClockAfterStop clock(nowNs);
     window_.Show(display);
-    window_.SetTitle(EndedTitle);
+    title_ = EndedTitle;
+    window_.SetTitle(title_);
     keyboard_.Release();
     std::vector<KeyStroke> ignored;
     for (;;) {
       uint64_t atNs = clock.NowNs();
+      if (endsByItself_ && atNs >= nowNs + OwnEndLastPageNs) return;
+      uint64_t untilNs = NextBlinkChangeNs(atNs, framePeriodNs_);
+      if (endsByItself_) untilNs = std::min(untilNs, nowNs + OwnEndLastPageNs);
       SDL_Event event;
-      if (sdl_.waitEventTimeout(&event, WaitMsFor(NextBlinkChangeNs(atNs, framePeriodNs_) - atNs))) {
+      if (sdl_.waitEventTimeout(&event, WaitMsFor(untilNs - atNs))) {
         Outcome outcome = Handle(event, atNs / 1000, ignored);
         if (outcome == Outcome::Closed || LeavesLastPage(event, outcome)) return;
       }
@@ -108,6 +122,10 @@ class WindowFrontEnd : public FrontEnd {
         break;
       case SDL_KEYDOWN:
         if (event.key.repeat) break;  // the keyboard repeats by itself, as a PC's does
+        if (WindowKeyboard::SavesPicture(event.key.keysym)) {
+          SavePicture();
+          return Outcome::WindowKey;
+        }
         if (keyboard_.KeyDown(event.key.keysym, nowUs, keys) == WindowKeyboard::Action::ToggleFullScreen) {
           window_.ToggleFullScreen();
           return Outcome::WindowKey;
@@ -120,9 +138,28 @@ class WindowFrontEnd : public FrontEnd {
     return Outcome::Nothing;
   }
 
+  // The picture as it stands, saved where a user looks for it; the title and a line on standard
+  // error say where, or why it could not be.
+  void SavePicture() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::string path = NewPictureName(PicturesFolder(std::getenv("HOME"), std::getenv("XDG_CONFIG_HOME")), local);
+    std::string error, said;
+    if (window_.SavePicture(path, error)) {
+      said = "the picture is saved in " + QuotedForMessage(path);
+    } else {
+      said = "the picture could not be saved: " + QuotedForMessage(error);
+    }
+    std::fprintf(stderr, "quorvale: %s\n", said.c_str());
+    window_.SetTitle((std::string(title_) + " - " + said).c_str());
+  }
+
   PictureWindow& window_;
   const SdlLibrary& sdl_;
+  const char* title_ = RunningTitle;
   const uint64_t framePeriodNs_;
+  const bool endsByItself_;  // a run's own end: the last page does not stay for good
   WindowKeyboard keyboard_;
   const int eventFd_ = window_.EventFd();
   bool eventsTaken_ = false;  // after the last frame, events were waiting in the X library's queue
@@ -131,7 +168,7 @@ class WindowFrontEnd : public FrontEnd {
 }  // namespace
 
 int RunInWindow(void (*programEntry)(), const LiveOptions& options, PictureWindow& window) {
-  WindowFrontEnd frontEnd(window, FramePeriodNsOf(options.run.adapter));
+  WindowFrontEnd frontEnd(window, FramePeriodNsOf(options.run.adapter), options.run.leaveAtUs.has_value());
   LiveResult result = RunLive(programEntry, options, frontEnd);
   return result.stoppedByFrontEnd ? ClosedStatus : result.ExitStatus();
 }

@@ -37,7 +37,9 @@ std::string NegotiationName(uint8_t command) {
 std::string SubnegotiationName(uint8_t option, const std::string& body) {
   std::string name = "SB " + OptionName(option);
   if (option == 24 && body == "\x01") return name + " SEND";
-  for (unsigned char byte : body) name += " " + std::to_string(byte);
+  // A space character, not a one-letter string, before the number: g++ 12 warns wrongly of " " +
+  // std::string at -O3 (-Wrestrict, GCC bug 105329).
+  for (unsigned char byte : body) name += ' ' + std::to_string(byte);
   return name;
 }
 
@@ -100,8 +102,17 @@ std::string TerminalTypeBytes(std::string_view type) {
   return std::string("\xff\xfa\x18\x00", 4) + std::string(type) + "\xff\xf0";
 }
 
-TelnetTestClient TelnetTestClient::Connect(int port) {
+TelnetTestClient TelnetTestClient::Connect(int port, const char* from) {
   int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (from) {
+    sockaddr_in source{};
+    source.sin_family = AF_INET;
+    inet_pton(AF_INET, from, &source.sin_addr);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0) {
+      close(fd);
+      return TelnetTestClient(-1);
+    }
+  }
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(uint16_t(port));

@@ -21,6 +21,7 @@
 #include "host/pictures/page_raster.h"
 #include "pty_run.h"
 #include "tests/support/missing_tool.h"
+#include "tests/support/temporary_path.h"
 
 namespace {
 
@@ -62,7 +63,9 @@ void ExpectRestored(PtyRun& run, const std::string& name) {
   EXPECT_NE(out.rfind("\x1b[?7l"), std::string::npos) << name;
   EXPECT_GT(out.rfind("\x1b[?7h"), out.rfind("\x1b[?7l")) << name << ": wrapping on again";
   size_t coloured = out.rfind("\x1b[38;2");  // none where the page was only ever a picture
-  if (coloured != std::string::npos) EXPECT_GT(out.rfind("\x1b[0m"), coloured) << name << ": colours reset";
+  if (coloured != std::string::npos) {
+    EXPECT_GT(out.rfind("\x1b[0m"), coloured) << name << ": colours reset";
+  }
 }
 
 PtyRunOptions Options(std::vector<std::string> environment, std::vector<std::string> arguments = {"--mute"}) {
@@ -163,6 +166,55 @@ TEST(TerminalFrontEnd, EveryWayOutTakesThePictureAway) {
     if (c.lastPage) {
       EXPECT_TRUE(RowStartsWith(run, 1, "keys:")) << c.name << ": the last page as text\n" << Screen(run);
     }
+    ExpectRestored(run, c.name);
+  }
+}
+
+// Sizes past any display's, from the pty or from the terminal's answers, get no picture: the page
+// is text and the run's end says why in one line; a picture already shown when such a size comes is
+// taken away, and the page drawn as text again.
+TEST(TerminalFrontEnd, SizesPastAnyDisplaysKeepThePageText) {
+  struct SizeCase {
+    const char* name;
+    int ptyWidth, ptyHeight;
+    const char* answer;  // typed once the pixel sizes are asked for
+    bool pictureFirst;   // a picture is shown first, at 720x400, then the answer comes
+    const char* said;
+  };
+  const SizeCase cases[] = {
+      {"a pty of 20000x20000 pixels", 20000, 20000, "", false, "a text area of 20000x20000 pixels, more than a display has"},
+      {"a pty of 65535x65535 pixels", 65535, 65535, "", false, "a text area of 65535x65535 pixels"},
+      {"an answer of 99999x99999 pixels and no cell", 0, 0, "\x1b[4;99999;99999t\x1b[6;0;0t", false,
+       "a text area of 99999x99999 pixels"},
+      {"cells of 999999x999999", 0, 0, "\x1b[6;999999;999999t", false, "cells of 999999x999999 pixels"},
+      {"a resize past any display's", 0, 0, "\x1b[4;30000;30000t", true, "a text area of 30000x30000 pixels"},
+  };
+  for (const SizeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    PtyRunOptions options = Options({"QUORVALE_TEST_PROGRAM=keys"}, {"--mute", "--graphics", "kitty"});
+    options.pixelWidth = c.ptyWidth;
+    options.pixelHeight = c.ptyHeight;
+    PtyRun run(TestProgram, options);
+    ASSERT_TRUE(run.PumpUntil([&] { return run.Output().find("\x1b[14t") != std::string::npos; }, WaitMs));
+    if (c.pictureFirst) {
+      run.Type("\x1b[4;400;720t");
+      ASSERT_TRUE(run.PumpUntil([&] { return run.Output().find("\x1b_Ga=T") != std::string::npos; }, WaitMs))
+          << "no picture";
+    }
+    size_t before = run.Output().size();
+    run.Type(c.answer);
+    ASSERT_TRUE(run.PumpUntil([&] { return RowStartsWith(run, 1, "keys:"); }, WaitMs)) << "the page as text\n" << Screen(run);
+    if (c.pictureFirst) {
+      EXPECT_NE(run.Output().find("\x1b_Ga=d,d=I", before), std::string::npos) << "the picture taken away";
+    } else {
+      EXPECT_EQ(run.Output().find("\x1b_G"), std::string::npos) << "no picture sent";
+    }
+    run.Type("q");
+    ASSERT_TRUE(run.WaitForExit(WaitMs));
+    EXPECT_EQ(run.Output().find("\x1b_Ga=T", before), std::string::npos) << "no picture after the size";
+    size_t said = run.Output().rfind(std::string("quorvale: no picture: the terminal told ") + c.said);
+    EXPECT_NE(said, std::string::npos) << Screen(run);
+    EXPECT_GT(said, run.Output().rfind("\x1b[?1049l")) << "said once the terminal is given back";
     ExpectRestored(run, c.name);
   }
 }
@@ -475,6 +527,19 @@ TEST(TerminalFrontEnd, TheTitleScreenAndTheLastPageAreTheCaptureToolsPages) {
   }
 }
 
+// With a run's own end (--for) the advertisement leaves by itself as after a key: the last page
+// left in the terminal is the one x leaves, and the exit status 0.
+TEST(TerminalFrontEnd, ItsOwnEndLeavesTheLastPageOfAKey) {
+  const std::string time = "21:30:00.00";
+  PtyRun run(Quorvale, Options({"QUORVALE_TIME=" + time}, {"--mute", "--for", "2s"}));
+  ASSERT_TRUE(run.WaitForExit(WaitMs * 2));
+  EXPECT_EQ(WEXITSTATUS(run.WaitStatus()), 0);
+  CapturedPage page = Capture("--time " + time + " --keys '5s x' --text exit=-");
+  ExpectRecordedRow(run.Terminal(), 1, page, 2);
+  ExpectRecordedRow(run.Terminal(), 3, page, 25);
+  ExpectRestored(run, "its own end");
+}
+
 TEST(TerminalFrontEnd, AnUnknownOptionIsNamedWithItsControlBytesEscaped) {
   PtyRun run(TestProgram, Options({"QUORVALE_TEST_PROGRAM=keys"}, {"--mute", "-\x1b]2;owned\x07\x1b[2J"}));
   ASSERT_TRUE(run.PumpUntil([&] { return RowStartsWith(run, 1, "keys:"); }, WaitMs)) << Screen(run);
@@ -515,8 +580,8 @@ TEST(TerminalFrontEnd, WithoutATerminalItSaysSoAndEndsWithOne) {
 
 // A terminfo entry of a terminal that cannot place its cursor, compiled into a folder of its own.
 std::string TerminfoWithoutCursorAddressing() {
-  char folder[] = "/tmp/quorvale-terminfo-XXXXXX";
-  if (!mkdtemp(folder)) return std::string();
+  std::string folder = TemporaryPath("quorvale-terminfo-XXXXXX");
+  if (!mkdtemp(folder.data())) return std::string();
   std::string source = std::string(folder) + "/nocup.src";
   std::ofstream(source) << "nocup|a printing terminal,\n\tcols#80, lines#24, bel=^G, cr=\\r, cud1=\\n, ind=\\n,\n";
   std::string command = "tic -o " + std::string(folder) + " " + source + " 2>/dev/null";
@@ -655,8 +720,8 @@ TEST(TerminalFrontEnd, NoColorGetsTheMonochromeLook) {
 // ---- sound ----------------------------------------------------------------------------------------
 
 TEST(TerminalFrontEnd, ClicksReachTheAudioDeviceAsLongAsTheyWerePlayed) {
-  char path[] = "/tmp/quorvale-audio-XXXXXX";
-  int fd = mkstemp(path);
+  std::string path = TemporaryPath("quorvale-audio-XXXXXX");
+  int fd = mkstemp(path.data());
   ASSERT_GE(fd, 0);
   close(fd);
   // SDL's disk driver: the device writes what it is given to a file, at the device's pace. Named in
@@ -670,7 +735,7 @@ TEST(TerminalFrontEnd, ClicksReachTheAudioDeviceAsLongAsTheyWerePlayed) {
   std::vector<int16_t> samples;
   int16_t sample;
   while (file.read(reinterpret_cast<char*>(&sample), sizeof sample)) samples.push_back(sample);
-  unlink(path);
+  unlink(path.c_str());
   std::vector<std::pair<size_t, size_t>> runs;  // start, length of each stretch of sound
   for (size_t i = 0; i < samples.size(); ++i) {
     if (samples[i] == 0) continue;
@@ -694,7 +759,7 @@ TEST(TerminalFrontEnd, ClicksReachTheAudioDeviceAsLongAsTheyWerePlayed) {
 
 TEST(TerminalFrontEnd, WithNoAudioDeviceTheSpeakerIsSilentAndNothingIsSaid) {
   // A sound server that takes the connection and never answers.
-  std::string socketPath = "/tmp/quorvale-silent-server-" + std::to_string(getpid());
+  std::string socketPath = TemporaryPath("quorvale-silent-server-" + std::to_string(getpid()));
   int server = socket(AF_UNIX, SOCK_STREAM, 0);
   sockaddr_un address{};
   address.sun_family = AF_UNIX;

@@ -1,0 +1,77 @@
+#include "host/caller/drop_file_lines.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "host/text/message_text.h"
+
+namespace {
+
+// What a path that is no regular file is, for the message.
+const char* KindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "no regular file";
+}
+
+// Up to MaxDropFileBytes of fd; false with errno's reason.
+bool ReadStart(int fd, std::string& text) {
+  text.resize(MaxDropFileBytes);
+  size_t done = 0;
+  while (done < text.size()) {
+    ssize_t n = read(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;
+    done += size_t(n);
+  }
+  text.resize(done);
+  return true;
+}
+
+}  // namespace
+
+std::string DropFileName(const std::string& path) { return "the drop file " + QuotedForMessage(path); }
+
+bool ReadDropFileLines(const std::string& path, std::vector<std::string>& lines, std::string& error) {
+  // Not blocking: a FIFO opens at once without a writer, and is then refused for what it is.
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    error = "cannot read " + DropFileName(path) + ": " + std::strerror(errno);
+    return false;
+  }
+  struct stat status{};
+  std::string text;
+  bool regular = fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+  bool read = regular && ReadStart(fd, text);
+  int readErrno = errno;
+  close(fd);
+  if (!regular) {
+    error = "cannot read " + DropFileName(path) + ": it is " + KindOf(status.st_mode) + ", where a drop file is a file";
+    return false;
+  }
+  if (!read) {
+    error = "cannot read " + DropFileName(path) + ": " + std::strerror(readErrno);
+    return false;
+  }
+  lines.clear();
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find('\n', at);
+    bool complete = end != std::string::npos;
+    if (!complete) end = text.size();
+    // A line cut by the bound is not the file's: it is left out.
+    if (!complete && text.size() == MaxDropFileBytes) break;
+    std::string line = text.substr(at, end - at);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+    at = end + 1;
+  }
+  return true;
+}

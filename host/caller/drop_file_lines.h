@@ -1,0 +1,18 @@
+// A drop file's lines, as a board writes them for a door: read with a bound, since the path comes
+// from the board's command line and may name anything. Only a regular file is read, and only its
+// first MaxDropFileBytes (a drop file is some hundred bytes; what lies beyond is no drop file's):
+// a device that never ends (/dev/zero), a FIFO without a writer or a folder is refused at once.
+// Lines end at LF, a CR before it (a file written on DOS) taken off.
+#pragma once
+
+#include <string>
+#include <vector>
+
+constexpr size_t MaxDropFileBytes = 8192;
+
+// The lines of path; false with a message naming the file (quoted for a message) when it cannot be
+// read or is no regular file.
+bool ReadDropFileLines(const std::string& path, std::vector<std::string>& lines, std::string& error);
+
+// How a message names the drop file: "the drop file PATH", the path quoted.
+std::string DropFileName(const std::string& path);
