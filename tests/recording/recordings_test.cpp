@@ -469,7 +469,9 @@ TEST(Recordings, TheMp4HasThePictureAndTheSoundForTheWholeRun) {
     double refreshes = double(frames[i].us) / 14268.167;
     EXPECT_NEAR(refreshes, std::round(refreshes), 1.0 / 14268) << "on a refresh of the card, to the microsecond";
     EXPECT_GT(frames[i].us, frames[i - 1].us);
-    if (i + 1 < frames.size()) EXPECT_NE(frames[i].digest, frames[i - 1].digest) << "a change";
+    if (i + 1 < frames.size()) {
+      EXPECT_NE(frames[i].digest, frames[i - 1].digest) << "a change";
+    }
   }
   unlink(mp4.c_str());
 }
