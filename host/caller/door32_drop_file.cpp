@@ -3,18 +3,16 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
+#include <vector>
+
+#include "host/caller/drop_file_lines.h"
+#include "host/text/message_text.h"
 
 namespace {
 
-// A line without the CR of a file written on DOS and without spaces around.
-std::string Trimmed(std::string line) {
-  size_t end = line.find_last_not_of(" \t\r");
-  size_t start = line.find_first_not_of(" \t");
-  return end == std::string::npos ? std::string() : line.substr(start, end + 1 - start);
-}
+const long long MaxNode = 65535;
+const int TimeLeftLine = 9, EmulationLine = 10, NodeLine = 11;
+const long long MaxEmulation = 9;  // 0-4 are the published ones; later boards added a few
 
 bool ParseNumber(const std::string& text, int& number) {
   if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) return false;
@@ -30,38 +28,62 @@ bool IsStreamSocket(int fd) {
          getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &length) == 0 && type == SOCK_STREAM;
 }
 
+std::string Trimmed(const std::string& line) {
+  size_t start = line.find_first_not_of(" \t");
+  return start == std::string::npos ? std::string() : line.substr(start);
+}
+
+// Lines 9 to 11, each where the file has it.
+bool ReadFacts(const std::vector<std::string>& lines, const std::string& path, DropFacts& facts, std::string& error) {
+  facts.format = "DOOR32.SYS";
+  long long number;
+  if (int(lines.size()) >= TimeLeftLine) {
+    if (!ReadDropFileNumber(lines, TimeLeftLine, 0, MaxMinutesLeft, "the minutes left", path, number, error))
+      return false;
+    facts.secondsLeft = uint64_t(number) * 60;
+  }
+  if (int(lines.size()) >= EmulationLine) {
+    if (!ReadDropFileNumber(lines, EmulationLine, 0, MaxEmulation, "the emulation", path, number, error))
+      return false;
+    facts.ansi = number != 0;
+  }
+  if (int(lines.size()) >= NodeLine) {
+    if (!ReadDropFileNumber(lines, NodeLine, 0, MaxNode, "the node", path, number, error)) return false;
+    facts.node = int(number);
+  }
+  return true;
+}
+
 }  // namespace
 
 bool ReadDoor32Drop(const std::string& path, Door32Drop& drop, std::string& error) {
-  std::ifstream file(path);
-  if (!file) {
-    error = "cannot read the drop file " + path + ": " + std::strerror(errno);
+  std::vector<std::string> lines;
+  if (!ReadDropFileLines(path, lines, error)) {
+    if (error == DropFileName(path) + " is empty")
+      error = DropFileName(path) + " is short: DOOR32.SYS gives the comm type on line 1 and the comm handle on line 2";
     return false;
   }
-  std::string commType, handle;
-  if (!std::getline(file, commType) || !std::getline(file, handle)) {
-    error = "the drop file " + path + " is short: DOOR32.SYS gives the comm type on line 1 and the comm handle on line 2";
+  if (lines.size() < 2) {
+    error = DropFileName(path) + " is short: DOOR32.SYS gives the comm type on line 1 and the comm handle on line 2";
     return false;
   }
-  commType = Trimmed(commType);
-  handle = Trimmed(handle);
+  std::string commType = Trimmed(lines[0]), handle = Trimmed(lines[1]);
   if (!ParseNumber(commType, drop.commType)) {
-    error = "the drop file " + path + " has '" + commType + "' for the comm type on line 1, where a number goes";
+    error = DropFileName(path) + " has '" + QuotedForMessage(commType) + "' for the comm type on line 1, where a number goes";
     return false;
   }
   if (drop.commType != Door32Drop::Local && drop.commType != Door32Drop::Telnet) {
-    error = "the drop file " + path + " names comm type " + commType +
-            (drop.commType == Door32Drop::Serial ? " (serial)" : "") +
+    error = DropFileName(path) + " names comm type " + commType + (drop.commType == Door32Drop::Serial ? " (serial)" : "") +
             ": quorvale takes 0 (local) or 2 (telnet)";
     return false;
   }
   if (!ParseNumber(handle, drop.handle)) {
-    error = "the drop file " + path + " has '" + handle + "' for the comm handle on line 2, where a number goes";
+    error = DropFileName(path) + " has '" + QuotedForMessage(handle) + "' for the comm handle on line 2, where a number goes";
     return false;
   }
   if (drop.commType == Door32Drop::Telnet && !IsStreamSocket(drop.handle)) {
-    error = "the drop file " + path + " names comm handle " + handle + ", which is not an open socket here";
+    error = DropFileName(path) + " names comm handle " + handle + ", which is not an open socket here";
     return false;
   }
-  return true;
+  return ReadFacts(lines, path, drop.facts, error);
 }

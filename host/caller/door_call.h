@@ -1,16 +1,35 @@
-// A call that a board runs as a door: `quorvale --door` (the caller's line on standard input and
-// output) and `quorvale --door32 FILE` (the line DOOR32.SYS names). SIGTERM asks the call to end
-// cleanly (CallerLine::StopAsked).
+// A call that a board runs as a door: `quorvale --door [--drop FILE]` (the caller's line on standard
+// input and output, what a DOOR.SYS or DORINFOn.DEF tells of the caller) and `quorvale --door32
+// FILE` (the line DOOR32.SYS names, and what it tells). SIGTERM asks the call to end cleanly
+// (CallerLine::StopAsked). A call with a drop file ends with one line on standard error for the
+// board's log: when, the node, the file's kind, how the call ended and how long it was; where
+// standard error is the caller's line itself (a pty that is also standard output), nothing.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "host/caller/caller_line.h"
+#include "host/caller/drop_facts.h"
 
 // The exit status of a drop file that cannot be used (missing, short, another comm type, no socket).
 const int DropFileFailureStatus = 2;
 
-// The call's exit status.
-int RunStdioDoor(ServeCall serveCall);
+struct DoorCall {
+  enum class Line { Stdio, Door32 } line = Line::Stdio;
+  std::string dropFile;  // Stdio: a DOOR.SYS or DORINFOn.DEF, or empty; Door32: the DOOR32.SYS
+};
+
+// What serves one door call: the caller's line and what the drop file told (defaults without one).
+using ServeDoorCall = std::function<int(CallerLine& line, const DropFacts& facts)>;
+
 // The call's exit status, or DropFileFailureStatus with one line on standard error saying why.
+int RunDoor(const DoorCall& door, ServeDoorCall serveCall);
+
+// The same for a call that needs nothing of the drop file's facts.
+int RunStdioDoor(ServeCall serveCall);
 int RunDoor32(const std::string& dropFile, ServeCall serveCall);
+
+// The line for the board's log, without its time: "door call on node 3 (DOOR.SYS; it names COM1, but
+// the caller's line is standard input and output)".
+std::string DoorCallName(const DropFacts& facts, bool onStdio);

@@ -27,17 +27,32 @@ std::string NoWindowReason(const std::string& sdlError) {
   return named + ": " + sdlError;
 }
 
+// What a door's drop file tells, for the caller's screen: the time left ends the run by then (or at
+// --for, if that comes first), a caller without ANSI gets plain text, the screen length counts.
+CallerScreenOptions WithDropFacts(CallerScreenOptions screen, const DropFacts& facts) {
+  if (facts.secondsLeft) screen.run.leaveAtUs = EarlierOf(screen.run.leaveAtUs, *facts.secondsLeft * 1000000);
+  screen.plainText = !facts.ansi;
+  screen.screenRows = facts.screenRows;
+  return screen;
+}
+
 // A board's caller served: the live run on the caller's screen for each call.
 int ServeCallers(const LauncherOptions& options, void (*programEntry)()) {
   CallerScreenOptions screen;
   screen.run = options.live.run;
   screen.mute = options.live.mute;
   screen.charset = options.caller.charset;
-  ServeCall serveCall = [programEntry, screen](CallerLine& line) { return ServeCallerScreen(line, programEntry, screen); };
+  ServeDoorCall doorCall = [programEntry, screen](CallerLine& line, const DropFacts& facts) {
+    return ServeCallerScreen(line, programEntry, WithDropFacts(screen, facts));
+  };
   switch (options.caller.kind) {
-    case CallerService::Kind::StdioDoor: return RunStdioDoor(serveCall);
-    case CallerService::Kind::Door32: return RunDoor32(options.caller.dropFile, serveCall);
-    case CallerService::Kind::Telnet: return RunService(options.caller.address, options.caller.lines, serveCall);
+    case CallerService::Kind::StdioDoor: return RunDoor({DoorCall::Line::Stdio, options.caller.doorDrop}, doorCall);
+    case CallerService::Kind::Door32: return RunDoor({DoorCall::Line::Door32, options.caller.dropFile}, doorCall);
+    case CallerService::Kind::Telnet: {
+      screen.holdLastPageMs = ServiceLastPageMs;
+      ServeCall serveCall = [programEntry, screen](CallerLine& line) { return ServeCallerScreen(line, programEntry, screen); };
+      return RunService(options.caller.address, options.caller.lines, serveCall);
+    }
     case CallerService::Kind::None: break;
   }
   return 2;

@@ -9,8 +9,9 @@
 
 const char LauncherUsage[] =
     "usage: quorvale [--window | --terminal] [--adapter vga|ega|cga|mda] [--graphics auto|kitty|sixel|text]\n"
-    "                [--mute] [--help] [--version]\n"
-    "       quorvale --door | --door32 FILE | --serve [ADDR:]PORT|systemd [--lines N] [--charset cp437|utf8|ascii]\n"
+    "                [--for DURATION] [--mute] [--help] [--version]\n"
+    "       quorvale --door [--drop FILE] | --door32 FILE | --serve [ADDR:]PORT|systemd [--lines N] [--proxy-protocol]\n"
+    "                [--charset cp437|utf8|ascii] [--for DURATION]\n"
     "Plays the quorvale advertisement in real time with the PC speaker through the audio device: in a\n"
     "window where a display is there (X11 or Wayland), else in this terminal. Any key but i ends it;\n"
     "i shows the info screen.\n"
@@ -19,6 +20,8 @@ const char LauncherUsage[] =
     "  --adapter A   the display adapter of the virtual PC (default vga)\n"
     "  --graphics G  in a terminal: the picture through kitty's graphics protocol or sixel, or the page\n"
     "                as text; auto (the default) asks the terminal what it shows, text where it says nothing\n"
+    "  --for D       leave by itself after D (such as 30s, 2.5s or 250ms) as after a key: the wipe and\n"
+    "                the credits, exit status 0; for --serve, each call\n"
     "  --mute        no sound\n"
     "  --help        this text\n"
     "  --version     the version\n"
@@ -29,10 +32,14 @@ const char LauncherUsage[] =
     "For a board's callers (ANSI-BBS in code page 437, or UTF-8 for xterm's kind; SyncTERM gets the\n"
     "program's own character set and the clicks as ANSI music):\n"
     "  --door          a door: the caller's line on standard input and output\n"
-    "  --door32 FILE   a door: the line the DOOR32.SYS file names\n"
+    "  --drop FILE     the board's DOOR.SYS or DORINFO1.DEF for --door: the caller's time left (the door\n"
+    "                  leaves by then, or at --for if that is earlier), ANSI or plain text, screen length\n"
+    "  --door32 FILE   a door: the line the DOOR32.SYS file names, and the caller's time left and ANSI\n"
     "  --serve [ADDR:]PORT  a telnet service of its own, a process per caller (ADDR 127.0.0.1 by default);\n"
     "                  --serve systemd: on the listening socket a systemd socket unit hands over\n"
     "  --lines N       callers at once for --serve (default 32); one more hears the line is busy\n"
+    "  --proxy-protocol  for --serve behind a load balancer: every connection starts with the PROXY\n"
+    "                  protocol's header (v1 or v2), which names the caller; one without it is closed\n"
     "  --charset C     the caller's characters whatever the terminal says: cp437, utf8 or ascii\n";
 
 namespace {
@@ -41,6 +48,11 @@ namespace {
 bool ReadCallerOption(const GivenOption& given, CallerService& caller, std::string& error) {
   if (given.name == "--door") {
     caller.kind = CallerService::Kind::StdioDoor;
+  } else if (given.name == "--drop") {
+    caller.doorDrop = given.value;
+    caller.dropGiven = true;
+  } else if (given.name == "--proxy-protocol") {
+    caller.proxyProtocol = true;
   } else if (given.name == "--door32") {
     caller.kind = CallerService::Kind::Door32;
     caller.dropFile = given.value;
@@ -82,7 +94,8 @@ std::optional<LauncherOptions> ParseLauncherOptions(const std::vector<std::strin
       {"--help"}, {"-h"}, {"--version"}, {"--mute"}, {"--window"}, {"--terminal"},
       {"--adapter", true, AdapterNameList}, {"--graphics", true, GraphicsChoiceList}, {"--door"},
       {"--door32", true, "a DOOR32.SYS file"}, {"--serve", true, "[ADDR:]PORT or systemd"}, {"--lines", true, "a number of lines"},
-      {"--charset", true, CharsetNameList}};
+      {"--charset", true, CharsetNameList}, {"--drop", true, "a DOOR.SYS or DORINFO1.DEF file"},
+      {"--proxy-protocol"}, {"--for", true, "a duration such as 30s or 250ms"}};
   CommandLine commandLine;
   if (!ReadCommandLine(arguments, KnownOptions, commandLine, error)) return std::nullopt;
   // Any other argument is the advertisement's, and it takes none.
@@ -107,6 +120,13 @@ std::optional<LauncherOptions> ParseLauncherOptions(const std::vector<std::strin
         return std::nullopt;
       }
       options.live.run.adapter = *adapter;
+    } else if (given.name == "--for") {
+      auto us = ParseDurationUs(given.value);
+      if (!us) {
+        error = "--for '" + QuotedForMessage(given.value) + "': expected a duration such as 30s, 2.5s or 250ms";
+        return std::nullopt;
+      }
+      options.live.run.leaveAtUs = us;
     } else if (given.name == "--graphics") {
       auto graphics = GraphicsChoiceFromName(given.value);
       if (!graphics) {
@@ -117,6 +137,14 @@ std::optional<LauncherOptions> ParseLauncherOptions(const std::vector<std::strin
     } else if (!ReadCallerOption(given, options.caller, error)) {
       return std::nullopt;
     }
+  }
+  if (options.caller.dropGiven && options.caller.kind != CallerService::Kind::StdioDoor) {
+    error = "--drop FILE goes with --door (--door32 names its own file)";
+    return std::nullopt;
+  }
+  if (options.caller.proxyProtocol && options.caller.kind != CallerService::Kind::Telnet) {
+    error = "--proxy-protocol goes with --serve";
+    return std::nullopt;
   }
   return options;
 }

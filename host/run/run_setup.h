@@ -18,7 +18,18 @@ struct RunSetup {
   std::optional<uint32_t> startCentiseconds;  // empty: the host's local time
   std::vector<ScriptedKey> keys;
   std::optional<uint64_t> untilUs;  // the machine stops itself at the first sync from then on
+  // The run ends by itself from then on (a live run's --for, a door caller's time left): the program
+  // leaves as after a key, with the wipe and the credits. See LeaveKeys.
+  std::optional<uint64_t> leaveAtUs;
 };
+
+// The keys that make the program leave at atUs: two that are not `i`, since on the info screen a
+// key only closes it and brings the title back, and the status cycle then needs one more. In the
+// status cycle the second stays in the keyboard's buffer, never read.
+std::vector<ScriptedKey> LeaveKeys(uint64_t atUs);
+
+// The earlier of two moments, either of them perhaps not set.
+std::optional<uint64_t> EarlierOf(std::optional<uint64_t> a, std::optional<uint64_t> b);
 
 // Who reads the run's timeline of events afterwards: the capture tool's recorders and tests keep
 // it; a live run, which may last for days, keeps none.
