@@ -261,3 +261,37 @@ TEST(CallerPages, SigtermEndsTheCallCleanly) {
 }
 
 }  // namespace
+
+namespace {
+
+// A caller of the service keeps the credits for a while before the hang-up (a terminal that closes
+// its window on the hang-up would take them away at once), unless a key ends it sooner; --for ends
+// each call by itself, and the log says so.
+TEST(CallerPages, TheServicesCallerKeepsTheCreditsUntilAKey) {
+  Service service({TimeOfDay}, {"--for", "1s"});
+  for (bool pressKey : {false, true}) {
+    SCOPED_TRACE(pressKey ? "a key after the credits" : "no key");
+    TelnetTestClient caller = TelnetTestClient::Connect(service.port);
+    ASSERT_TRUE(caller.AnswerUntil("ansi", 80, 25, "%% coded by", 20000)) << service.process->Errors();
+    auto credits = std::chrono::steady_clock::now();
+    if (pressKey) caller.Send(" ");
+    EXPECT_TRUE(caller.ReadToEnd(10000));
+    double held = std::chrono::duration<double>(std::chrono::steady_clock::now() - credits).count();
+    if (pressKey) {
+      EXPECT_LT(held, 1.5);
+    } else {
+      EXPECT_GT(held, 2.5);
+      EXPECT_LT(held, 6.0);
+    }
+    ExpectLineLeftAsABoardExpectsIt(caller.Decoded().data);
+  }
+  bool logged = false;
+  for (int tries = 0; tries < 500 && !logged; ++tries) {
+    std::string log = service.process->Errors();
+    logged = log.find(": exit status 0,") != log.rfind(": exit status 0,");  // two calls
+    if (!logged) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(logged) << service.process->Errors();
+}
+
+}  // namespace
