@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "host/caller/call_log.h"
+#include "host/caller/proxy_header.h"
 #include "host/caller/socket_activation.h"
 #include "host/caller/stop_signal.h"
 #include "host/caller/telnet_line.h"
@@ -35,6 +36,8 @@ using Clock = std::chrono::steady_clock;
 // that closing it does not reset the connection before the line is read; at most so many at once.
 const auto BusyLinger = std::chrono::seconds(2);
 const size_t MaxLingering = 64;
+// Connections from a load balancer whose PROXY header has not come yet, at most.
+const size_t MaxAwaitingHeaders = 256;
 // After SIGTERM, how long the calls have to end before they are killed.
 const auto StopGrace = std::chrono::seconds(10);
 // When no descriptor is left for a new call, accepting waits this long.
@@ -84,8 +87,8 @@ void HangUpGently(int fd, int waitMs) {
 
 class Service {
  public:
-  Service(int listenFd, int maxLines, ServeCall serveCall)
-      : listenFd_(listenFd), maxLines_(maxLines), serveCall_(serveCall) {}
+  Service(int listenFd, int maxLines, bool proxyProtocol, ServeCall serveCall)
+      : listenFd_(listenFd), maxLines_(maxLines), proxyProtocol_(proxyProtocol), serveCall_(serveCall) {}
   int Run();
 
  private:
@@ -99,6 +102,14 @@ class Service {
     int fd;
     Clock::time_point until;
   };
+  // A connection from a load balancer whose PROXY header is still coming.
+  struct AwaitingHeader {
+    int fd;
+    std::string peer;      // the balancer's address, for the log when the header never comes
+    std::string received;  // the header so far, and not a byte past it
+    std::time_t arrivedAt;
+    Clock::time_point arrived, until;
+  };
 
   void TakeSignals();
   void AcceptCalls();
@@ -108,15 +119,22 @@ class Service {
   void ReapCalls();
   void BeginStop();
   void TendLingering(const std::vector<pollfd>& ready, size_t first);
+  void TendAwaiting(const std::vector<pollfd>& ready, size_t first);
+  // Reads what the connection has of its header; false once the connection is done with (refused,
+  // closed, or its call started).
+  bool ReadHeader(AwaitingHeader& awaiting);
+  void TakeCall(int fd, const std::string& caller);
   int PollTimeoutMs() const;
 
   int listenFd_;
   int maxLines_;
+  bool proxyProtocol_;
   ServeCall serveCall_;
   int signalFd_ = -1;
   sigset_t foundMask_;
   std::vector<Call> calls_;
   std::vector<Lingering> lingering_;
+  std::vector<AwaitingHeader> awaiting_;
   bool stopping_ = false;
   bool killed_ = false;
   Clock::time_point stopDeadline_, acceptPausedUntil_;
@@ -135,16 +153,20 @@ int Service::Run() {
     if (accepting) watched.push_back({listenFd_, POLLIN, 0});
     size_t firstLingering = watched.size();
     for (const Lingering& busy : lingering_) watched.push_back({busy.fd, POLLIN, 0});
+    size_t firstAwaiting = watched.size();
+    for (const AwaitingHeader& awaiting : awaiting_) watched.push_back({awaiting.fd, POLLIN, 0});
     if (poll(watched.data(), watched.size(), PollTimeoutMs()) < 0 && errno != EINTR) break;
     if (watched[0].revents) TakeSignals();
-    if (accepting && watched[1].revents && listenFd_ >= 0) AcceptCalls();
     TendLingering(watched, firstLingering);
+    TendAwaiting(watched, firstAwaiting);
+    if (accepting && watched[1].revents && listenFd_ >= 0) AcceptCalls();
     if (stopping_ && !killed_ && Clock::now() >= stopDeadline_) {
       for (const Call& call : calls_) kill(call.pid, SIGKILL);
       killed_ = true;
     }
   }
   for (const Lingering& busy : lingering_) close(busy.fd);
+  for (const AwaitingHeader& awaiting : awaiting_) close(awaiting.fd);
   if (listenFd_ >= 0) close(listenFd_);
   close(signalFd_);
   sigprocmask(SIG_SETMASK, &foundMask_, nullptr);
@@ -155,6 +177,7 @@ int Service::Run() {
 int Service::PollTimeoutMs() const {
   Clock::time_point next = Clock::time_point::max();
   for (const Lingering& busy : lingering_) next = std::min(next, busy.until);
+  for (const AwaitingHeader& awaiting : awaiting_) next = std::min(next, awaiting.until);
   if (listenFd_ >= 0 && acceptPausedUntil_ > Clock::now()) next = std::min(next, acceptPausedUntil_);
   if (stopping_ && !killed_) next = std::min(next, stopDeadline_);
   return next == Clock::time_point::max() ? -1 : MillisecondsUntil(next);
@@ -180,8 +203,74 @@ void Service::AcceptCalls() {
       return;
     }
     std::string caller = CallerName(address);
-    if (int(calls_.size()) < maxLines_) StartCall(fd, caller);
-    else TurnAway(fd, caller);
+    if (proxyProtocol_) {
+      if (stopping_) {
+        close(fd);
+        continue;
+      }
+      if (awaiting_.size() >= MaxAwaitingHeaders) {
+        WriteLog(CallLogLine(std::time(nullptr), caller, "refused: too many connections waiting for their PROXY header", 0));
+        close(fd);
+        continue;
+      }
+      // The caller is named by the header; the call starts once it is in.
+      awaiting_.push_back({fd, caller, "", std::time(nullptr), Clock::now(),
+                           Clock::now() + std::chrono::milliseconds(ProxyHeaderWaitMs)});
+      if (!ReadHeader(awaiting_.back())) awaiting_.pop_back();
+      continue;
+    }
+    TakeCall(fd, caller);
+  }
+}
+
+void Service::TakeCall(int fd, const std::string& caller) {
+  if (int(calls_.size()) < maxLines_) StartCall(fd, caller);
+  else TurnAway(fd, caller);
+}
+
+void Service::TendAwaiting(const std::vector<pollfd>& ready, size_t first) {
+  auto now = Clock::now();
+  std::vector<AwaitingHeader> kept;
+  for (size_t i = 0; i < awaiting_.size(); i++) {
+    AwaitingHeader& awaiting = awaiting_[i];
+    bool readable = first + i < ready.size() && ready[first + i].revents;
+    if (readable && !ReadHeader(awaiting)) continue;
+    if (now >= awaiting.until || stopping_) {
+      double seconds = std::chrono::duration<double>(now - awaiting.arrived).count();
+      WriteLog(CallLogLine(awaiting.arrivedAt, awaiting.peer,
+                           stopping_ ? "closed: the service is stopping" : "refused: no PROXY header within 5 s", seconds));
+      close(awaiting.fd);
+      continue;
+    }
+    kept.push_back(std::move(awaiting));
+  }
+  awaiting_.swap(kept);
+}
+
+bool Service::ReadHeader(AwaitingHeader& awaiting) {
+  for (;;) {
+    char bytes[MaxProxyHeaderBytes];
+    size_t wanted = std::min(ProxyHeaderBytesWanted(awaiting.received), sizeof bytes);
+    ssize_t n = recv(awaiting.fd, bytes, wanted, MSG_DONTWAIT);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+    std::string ending;
+    if (n <= 0) {
+      ending = "closed before its PROXY header";
+    } else {
+      awaiting.received.append(bytes, size_t(n));
+      ProxyHeader header = ReadProxyHeader(awaiting.received);
+      if (header.state == ProxyHeader::State::NeedMore) continue;
+      if (header.state == ProxyHeader::State::Done) {
+        TakeCall(awaiting.fd, header.caller.empty() ? awaiting.peer : header.caller);
+        return false;
+      }
+      ending = "refused: " + header.error;
+    }
+    double seconds = std::chrono::duration<double>(Clock::now() - awaiting.arrived).count();
+    WriteLog(CallLogLine(awaiting.arrivedAt, awaiting.peer, ending, seconds));
+    close(awaiting.fd);
+    return false;
   }
 }
 
@@ -203,6 +292,8 @@ void Service::RunCall(int fd) {
   close(signalFd_);
   if (listenFd_ >= 0) close(listenFd_);
   for (const Lingering& busy : lingering_) close(busy.fd);
+  for (const AwaitingHeader& awaiting : awaiting_)
+    if (awaiting.fd != fd) close(awaiting.fd);  // the call's own may be among them, its header just in
   setpgid(0, 0);                      // a Ctrl-C at the service's terminal goes to the service alone
   prctl(PR_SET_PDEATHSIG, SIGTERM);   // a service that dies ends its calls too
   if (getppid() != service) raise(SIGTERM);
@@ -352,11 +443,11 @@ int OpenServiceSocket(const ServiceAddress& address, std::string& error) {
   return fd;
 }
 
-int ServeCalls(int listenFd, int maxLines, ServeCall serveCall) {
-  return Service(listenFd, maxLines, serveCall).Run();
+int ServeCalls(int listenFd, int maxLines, ServeCall serveCall, bool proxyProtocol) {
+  return Service(listenFd, maxLines, proxyProtocol, serveCall).Run();
 }
 
-int RunService(const ServiceAddress& address, int maxLines, ServeCall serveCall) {
+int RunService(const ServiceAddress& address, int maxLines, ServeCall serveCall, bool proxyProtocol) {
   std::string error;
   int listenFd = address.handedOver ? HandedOverListeningSocket(error) : OpenServiceSocket(address, error);
   if (listenFd < 0) {
@@ -364,6 +455,6 @@ int RunService(const ServiceAddress& address, int maxLines, ServeCall serveCall)
     return 1;
   }
   WriteLog("quorvale: taking calls on " + ListeningName(listenFd) + (address.handedOver ? " (systemd's socket)" : "") +
-           ", " + std::to_string(maxLines) + " lines\n");
-  return ServeCalls(listenFd, maxLines, serveCall);
+           ", " + std::to_string(maxLines) + " lines" + (proxyProtocol ? ", each behind a PROXY header" : "") + "\n");
+  return ServeCalls(listenFd, maxLines, serveCall, proxyProtocol);
 }

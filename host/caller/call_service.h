@@ -38,10 +38,13 @@ bool ParseLineCount(std::string_view text, int& lines, std::string& error);
 
 // Listens (or takes the socket handed over) and serves until asked to stop: 0 then; 1 with a message
 // when it cannot listen.
-int RunService(const ServiceAddress& address, int maxLines, ServeCall serveCall);
+// proxyProtocol (--proxy-protocol): every connection must begin with a PROXY header (proxy_header.h),
+// which names the caller for the log; one that sends none within ProxyHeaderWaitMs, or a bad one,
+// is closed and logged, and takes no line meanwhile.
+int RunService(const ServiceAddress& address, int maxLines, ServeCall serveCall, bool proxyProtocol = false);
 
 // The two halves of it: a listening socket (close-on-exec, non-blocking; port 0 takes a free one),
 // -1 with the reason ...
 int OpenServiceSocket(const ServiceAddress& address, std::string& error);
 // ... and the service on it, which closes it when it stops taking calls; 0.
-int ServeCalls(int listenFd, int maxLines, ServeCall serveCall);
+int ServeCalls(int listenFd, int maxLines, ServeCall serveCall, bool proxyProtocol = false);

@@ -51,7 +51,7 @@ int ServeCallers(const LauncherOptions& options, void (*programEntry)()) {
     case CallerService::Kind::Telnet: {
       screen.holdLastPageMs = ServiceLastPageMs;
       ServeCall serveCall = [programEntry, screen](CallerLine& line) { return ServeCallerScreen(line, programEntry, screen); };
-      return RunService(options.caller.address, options.caller.lines, serveCall);
+      return RunService(options.caller.address, options.caller.lines, serveCall, options.caller.proxyProtocol);
     }
     case CallerService::Kind::None: break;
   }
