@@ -36,7 +36,7 @@ int Occurrences(std::string_view within, std::string_view text) {
   return count;
 }
 
-ServiceProcess::ServiceProcess(const std::string& program, int lines, bool flood) {
+ServiceProcess::ServiceProcess(const std::string& program, int lines, bool flood, bool proxyProtocol) {
   char logPath[] = "/tmp/caller_service_log_XXXXXX";
   int logFd = mkostemp(logPath, O_CLOEXEC);
   logPath_ = logPath;
@@ -47,7 +47,8 @@ ServiceProcess::ServiceProcess(const std::string& program, int lines, bool flood
     dup2(portPipe[1], STDOUT_FILENO);
     dup2(logFd, STDERR_FILENO);
     std::string count = std::to_string(lines);
-    execl(program.c_str(), program.c_str(), count.c_str(), flood ? "--flood" : nullptr, nullptr);
+    execl(program.c_str(), program.c_str(), count.c_str(), flood ? "--flood" : "--echo",
+          proxyProtocol ? "--proxy-protocol" : nullptr, nullptr);
     _exit(127);
   }
   close(portPipe[1]);

@@ -10,7 +10,8 @@
 
 class ServiceProcess {
  public:
-  ServiceProcess(const std::string& program, int lines, bool flood = false);
+  // proxyProtocol: every connection starts with a PROXY header (--proxy-protocol).
+  ServiceProcess(const std::string& program, int lines, bool flood = false, bool proxyProtocol = false);
   ServiceProcess(const ServiceProcess&) = delete;
   ~ServiceProcess();
 

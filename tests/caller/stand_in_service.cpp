@@ -1,5 +1,6 @@
 // The telnet service with a stand-in call, on a free port of 127.0.0.1, which it writes on standard
-// output: caller_stand_in_service LINES [--flood]. Its log goes to standard error.
+// output: caller_stand_in_service LINES [--flood|--echo] [--proxy-protocol]. Its log goes to
+// standard error.
 #include <arpa/inet.h>
 #include <sys/socket.h>
 
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   bool flood = argc > 2 && std::strcmp(argv[2], "--flood") == 0;
+  bool proxyProtocol = argc > 3 && std::strcmp(argv[3], "--proxy-protocol") == 0;
   int listenFd = OpenServiceSocket({"127.0.0.1", 0}, error);
   if (listenFd < 0) {
     std::fprintf(stderr, "%s\n", error.c_str());
@@ -28,5 +30,5 @@ int main(int argc, char** argv) {
   getsockname(listenFd, reinterpret_cast<sockaddr*>(&bound), &length);
   std::printf("%d\n", ntohs(bound.sin_port));
   std::fflush(stdout);
-  return ServeCalls(listenFd, lines, flood ? FloodingCall : EchoingCall);
+  return ServeCalls(listenFd, lines, flood ? FloodingCall : EchoingCall, proxyProtocol);
 }
