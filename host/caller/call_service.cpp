@@ -27,6 +27,8 @@
 #include "host/caller/socket_activation.h"
 #include "host/caller/stop_signal.h"
 #include "host/caller/telnet_line.h"
+#include "host/caller/websocket_framing.h"
+#include "host/caller/websocket_upgrade.h"
 
 namespace {
 
@@ -303,10 +305,19 @@ void Service::RunCall(int fd) {
   // The negotiation's small answers go at once, not held for the caller's delayed acknowledgement.
   int on = 1;
   setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+  std::string refusal;
+  LineKind kind = TakeWebSocketUpgrade(fd, refusal);
+  if (kind == LineKind::Refused) {
+    HangUpGently(fd, HangUpMs);
+    _exit(WebSocketRefusedStatus);
+  }
   int status;
   {
-    TelnetLine line(fd, TelnetLine::Negotiation::Offer, {.stopFd = stopFd});
+    WebSocketFraming framing;
+    TelnetLine line(fd, TelnetLine::Negotiation::Offer, {.stopFd = stopFd},
+                    kind == LineKind::WebSocket ? &framing : nullptr);
     status = serveCall_(line);
+    line.SayGoodbye();
     SendPendingBeforeEnd(line, LastWordsMs);
     if (line.HungUp()) status = HungUpStatus;
   }

@@ -1,4 +1,5 @@
-// `quorvale --serve [ADDR:]PORT`: a telnet service of its own, one process per caller (a fault in one
+// `quorvale --serve [ADDR:]PORT`: a telnet service of its own (a web page's terminal may reach it on the
+// same port through a WebSocket carrying the same telnet stream: websocket_upgrade.h), one process per caller (a fault in one
 // call never touches another), at most so many lines at once. One more caller hears the busy line
 // and is hung up. Each call is logged on standard error when it ends (its time, the caller's address
 // and port, how it ended, its length; nothing the caller typed). SIGTERM, SIGINT or SIGHUP stops
@@ -28,6 +29,8 @@ const int HungUpStatus = 129;
 // The exit status of a call the caller broke off with a second Ctrl-C, as a shell reports SIGINT
 // (the terminal's second Ctrl-C); logged as such.
 const int BrokenOffStatus = 130;
+// The exit status of a call whose WebSocket upgrade was refused (answered with 400); logged as such.
+const int WebSocketRefusedStatus = 3;
 // A wrong address or line count.
 const int ServiceUsageStatus = 2;
 

@@ -133,6 +133,11 @@ void DescriptorLine::Flush() {
   }
 }
 
+void DescriptorLine::EndsFromTheOtherSide() {
+  Flush();
+  Hangs();
+}
+
 void DescriptorLine::Hangs() {
   hungUp_ = true;
   queue_.clear();

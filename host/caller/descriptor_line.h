@@ -39,6 +39,9 @@ class DescriptorLine : public CallerLine {
   void ReadAvailable();
   // Waits up to timeoutMs for input or a stop; false when the time ran out.
   bool WaitForInput(int timeoutMs) const;
+  // The caller's end said goodbye in the line's own framing (a WebSocket's close): what is queued
+  // goes out as far as the line takes it now, and the line is taken as hung up.
+  void EndsFromTheOtherSide();
 
  private:
   void Hangs();
