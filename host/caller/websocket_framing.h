@@ -3,7 +3,9 @@
 // stream; what comes may be binary or text messages, whole or fragmented (their bytes are the
 // stream's alike), each at most MaxMessageBytes. wslay holds the line to the protocol: the client's
 // frames must be masked, control frames at most 125 bytes and never fragmented; a ping gets its
-// pong, a close its close; a breach closes with its code (1002, 1007, 1009) and ends the call.
+// pong, a close its close; a breach closes with its code (1002, 1007, 1009; a control frame over 125
+// bytes, which wslay's frame reader refuses before its length is read out, with a close of no code)
+// and ends the call.
 #pragma once
 
 #include <sys/types.h>
