@@ -1,0 +1,148 @@
+// quorvale behind a real load balancer: Debian's HAProxy, started by the test on loopback with a
+// configuration of its own, passes 200 callers at once with send-proxy-v2 to two
+// `quorvale --serve --proxy-protocol`, round robin. Each caller sees the title; both boxes take
+// calls; every line of both logs names a caller by its own address and port, as the caller's socket
+// has them (never HAProxy's); SIGTERM to all three leaves no process behind.
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <set>
+#include <thread>
+
+#include "missing_tool.h"
+#include "quorvale_process.h"
+#include "telnet_test_client.h"
+
+namespace {
+
+const char Title[] = "legends found a board";
+const char HaproxyProgram[] = "/usr/sbin/haproxy";
+
+template <typename Condition>
+bool WaitFor(Condition condition, int timeoutMs) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+// Whether something listens on 127.0.0.1:port, from /proc/net/tcp (no connection made to find out).
+bool Listening(int port) {
+  std::ifstream table("/proc/net/tcp");
+  char wanted[32];
+  std::snprintf(wanted, sizeof wanted, "0100007F:%04X", port);
+  for (std::string line; std::getline(table, line);)
+    if (line.find(wanted) != std::string::npos && line.find(" 0A ") != std::string::npos) return true;
+  return false;
+}
+
+bool Running(pid_t pid) { return kill(pid, 0) == 0; }
+
+std::vector<pid_t> Children(pid_t pid) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+  std::vector<pid_t> children;
+  for (pid_t child; file >> child;) children.push_back(child);
+  return children;
+}
+
+// The configuration the README's farm shows, on the test's own ports.
+std::string HaproxyConfig(int front, int box1, int box2) {
+  return "global\n"
+         "    maxconn 1000\n"
+         "defaults\n"
+         "    mode tcp\n"
+         "    timeout connect 5s\n"
+         "    timeout client 10m\n"
+         "    timeout server 10m\n"
+         "frontend callers\n"
+         "    bind 127.0.0.1:" + std::to_string(front) + "\n"
+         "    default_backend boxes\n"
+         "backend boxes\n"
+         "    balance roundrobin\n"
+         "    server box1 127.0.0.1:" + std::to_string(box1) + " send-proxy-v2\n"
+         "    server box2 127.0.0.1:" + std::to_string(box2) + " send-proxy-v2\n";
+}
+
+TEST(Haproxy, TwoHundredCallersOverTwoBoxesEachLoggedByTheirOwnAddress) {
+  if (access(HaproxyProgram, X_OK) != 0) SKIP_FOR_MISSING_TOOL() << "no HAProxy (Debian's package haproxy)";
+  int box1 = FreePort(), box2 = FreePort(), front = FreePort();
+  std::vector<std::unique_ptr<QuorvaleProcess>> boxes;
+  for (int port : {box1, box2})
+    boxes.push_back(std::make_unique<QuorvaleProcess>(
+        std::vector<std::string>{QUORVALE, "--serve", "127.0.0.1:" + std::to_string(port), "--lines", "150",
+                                 "--proxy-protocol"},
+        std::vector<std::string>{"QUORVALE_TIME=21:00:00.00"}));
+  for (auto& box : boxes)
+    ASSERT_TRUE(WaitFor([&] { return box->Errors().find("taking calls") != std::string::npos; }, 10000)) << box->Errors();
+  char configPath[] = "/tmp/quorvale_haproxy_XXXXXX";
+  int configFd = mkstemp(configPath);
+  std::string config = HaproxyConfig(front, box1, box2);
+  ASSERT_EQ(write(configFd, config.data(), config.size()), ssize_t(config.size()));
+  close(configFd);
+  QuorvaleProcess haproxy({HaproxyProgram, "-db", "-f", configPath}, {});
+  ASSERT_TRUE(WaitFor([&] { return Listening(front) || haproxy.Wait(0) != -1; }, 10000)) << haproxy.Errors();
+  ASSERT_TRUE(Listening(front)) << haproxy.Errors();
+
+  const int Callers = 200;
+  std::vector<TelnetTestClient> callers;
+  std::set<std::string> names;  // each caller's own address and port
+  for (int i = 0; i < Callers; ++i) {
+    callers.push_back(TelnetTestClient::Connect(front));
+    sockaddr_in local{};
+    socklen_t length = sizeof local;
+    getsockname(callers.back().fd(), reinterpret_cast<sockaddr*>(&local), &length);
+    names.insert("127.0.0.1:" + std::to_string(ntohs(local.sin_port)));
+  }
+  int saw = 0;
+  for (TelnetTestClient& caller : callers) saw += caller.AnswerUntil("ansi", 80, 25, Title, 60000);
+  EXPECT_EQ(saw, Callers) << boxes[0]->Errors() << boxes[1]->Errors();
+  for (TelnetTestClient& caller : callers) caller.HangUp();
+
+  auto logLines = [&boxes](size_t box) {
+    std::vector<std::string> lines;
+    std::string log = boxes[box]->Errors();
+    for (std::smatch match; std::regex_search(log, match, std::regex(" call from ([^ ]+): ([^\n]*)\n")); log = match.suffix())
+      lines.push_back(match[1].str() + " " + match[2].str());
+    return lines;
+  };
+  ASSERT_TRUE(WaitFor([&] { return logLines(0).size() + logLines(1).size() >= size_t(Callers); }, 60000))
+      << logLines(0).size() << " + " << logLines(1).size() << " calls logged";
+  std::set<std::string> logged;
+  for (size_t box = 0; box < 2; ++box) {
+    std::vector<std::string> lines = logLines(box);
+    EXPECT_GE(lines.size(), size_t(Callers / 4)) << "box " << box + 1 << " takes its share";
+    for (const std::string& line : lines) {
+      std::string caller = line.substr(0, line.find(' '));
+      EXPECT_TRUE(names.count(caller)) << "box " << box + 1 << " logged " << line << ", no caller's own address";
+      EXPECT_NE(line.find("hung up"), std::string::npos) << line;
+      logged.insert(caller);
+    }
+  }
+  EXPECT_EQ(logged, names) << "every caller logged once by the box that served it";
+
+  std::vector<pid_t> pids{haproxy.Pid(), boxes[0]->Pid(), boxes[1]->Pid()};
+  std::vector<pid_t> calls;
+  for (size_t box = 0; box < 2; ++box)
+    for (pid_t call : Children(boxes[box]->Pid())) calls.push_back(call);
+  for (pid_t pid : pids) kill(pid, SIGTERM);
+  EXPECT_NE(haproxy.Wait(15000), -1) << haproxy.Errors();
+  for (auto& box : boxes) {
+    int status = box->Wait(15000);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << box->Errors();
+  }
+  for (pid_t pid : calls) EXPECT_FALSE(Running(pid)) << "call " << pid << " left running";
+  unlink(configPath);
+}
+
+}  // namespace
