@@ -131,9 +131,12 @@ bool WebSocketTestClient::ReadUntil(std::string_view text, int timeoutMs) {
     }
     if (!text.empty() && data_.find(text) != std::string::npos) return true;
     if (ended_) return text.empty();
-    if (MsLeft(deadline) == 0) return false;
+    int left = MsLeft(deadline);
     pollfd readable{fd_, POLLIN, 0};
-    if (poll(&readable, 1, MsLeft(deadline)) <= 0) continue;
+    if (poll(&readable, 1, left) <= 0) {
+      if (left == 0) return false;  // what was there was read: a zero timeout still reads once
+      continue;
+    }
     char buffer[65536];
     ssize_t n = recv(fd_, buffer, sizeof buffer, 0);
     if (n <= 0) {
