@@ -19,13 +19,13 @@
 #include <thread>
 
 #include "missing_tool.h"
+#include "haproxy_farm.h"
 #include "quorvale_process.h"
 #include "telnet_test_client.h"
 
 namespace {
 
 const char Title[] = "legends found a board";
-const char HaproxyProgram[] = "/usr/sbin/haproxy";
 
 template <typename Condition>
 bool WaitFor(Condition condition, int timeoutMs) {
@@ -37,16 +37,6 @@ bool WaitFor(Condition condition, int timeoutMs) {
   return true;
 }
 
-// Whether something listens on 127.0.0.1:port, from /proc/net/tcp (no connection made to find out).
-bool Listening(int port) {
-  std::ifstream table("/proc/net/tcp");
-  char wanted[32];
-  std::snprintf(wanted, sizeof wanted, "0100007F:%04X", port);
-  for (std::string line; std::getline(table, line);)
-    if (line.find(wanted) != std::string::npos && line.find(" 0A ") != std::string::npos) return true;
-  return false;
-}
-
 bool Running(pid_t pid) { return kill(pid, 0) == 0; }
 
 std::vector<pid_t> Children(pid_t pid) {
@@ -56,43 +46,13 @@ std::vector<pid_t> Children(pid_t pid) {
   return children;
 }
 
-// The configuration the README's farm shows, on the test's own ports.
-std::string HaproxyConfig(int front, int box1, int box2) {
-  return "global\n"
-         "    maxconn 1000\n"
-         "defaults\n"
-         "    mode tcp\n"
-         "    timeout connect 5s\n"
-         "    timeout client 10m\n"
-         "    timeout server 10m\n"
-         "frontend callers\n"
-         "    bind 127.0.0.1:" + std::to_string(front) + "\n"
-         "    default_backend boxes\n"
-         "backend boxes\n"
-         "    balance roundrobin\n"
-         "    server box1 127.0.0.1:" + std::to_string(box1) + " send-proxy-v2\n"
-         "    server box2 127.0.0.1:" + std::to_string(box2) + " send-proxy-v2\n";
-}
-
 TEST(Haproxy, TwoHundredCallersOverTwoBoxesEachLoggedByTheirOwnAddress) {
   if (access(HaproxyProgram, X_OK) != 0) SKIP_FOR_MISSING_TOOL() << "no HAProxy (Debian's package haproxy)";
-  int box1 = FreePort(), box2 = FreePort(), front = FreePort();
-  std::vector<std::unique_ptr<QuorvaleProcess>> boxes;
-  for (int port : {box1, box2})
-    boxes.push_back(std::make_unique<QuorvaleProcess>(
-        std::vector<std::string>{QUORVALE, "--serve", "127.0.0.1:" + std::to_string(port), "--lines", "150",
-                                 "--proxy-protocol"},
-        std::vector<std::string>{"QUORVALE_TIME=21:00:00.00"}));
-  for (auto& box : boxes)
-    ASSERT_TRUE(WaitFor([&] { return box->Errors().find("taking calls") != std::string::npos; }, 10000)) << box->Errors();
-  char configPath[] = "/tmp/quorvale_haproxy_XXXXXX";
-  int configFd = mkstemp(configPath);
-  std::string config = HaproxyConfig(front, box1, box2);
-  ASSERT_EQ(write(configFd, config.data(), config.size()), ssize_t(config.size()));
-  close(configFd);
-  QuorvaleProcess haproxy({HaproxyProgram, "-db", "-f", configPath}, {});
-  ASSERT_TRUE(WaitFor([&] { return Listening(front) || haproxy.Wait(0) != -1; }, 10000)) << haproxy.Errors();
-  ASSERT_TRUE(Listening(front)) << haproxy.Errors();
+  HaproxyFarm farm(QUORVALE, {"QUORVALE_TIME=21:00:00.00"});
+  ASSERT_TRUE(farm.ok) << farm.why;
+  std::vector<std::unique_ptr<QuorvaleProcess>>& boxes = farm.boxes;
+  QuorvaleProcess& haproxy = *farm.haproxy;
+  int front = farm.front;
 
   const int Callers = 200;
   std::vector<TelnetTestClient> callers;
@@ -142,7 +102,6 @@ TEST(Haproxy, TwoHundredCallersOverTwoBoxesEachLoggedByTheirOwnAddress) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << box->Errors();
   }
   for (pid_t pid : calls) EXPECT_FALSE(Running(pid)) << "call " << pid << " left running";
-  unlink(configPath);
 }
 
 }  // namespace
