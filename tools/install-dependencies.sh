@@ -45,10 +45,11 @@ package=(file)
 # (systemd-socket-activate, systemd-analyze); tmux, in which quorvale must keep to text; valgrind and
 # strace for the benchmarks' counts of instructions and system calls; HAProxy and OpenSSH's server,
 # which the callers' tests start on loopback with configurations of their own (their packages' own
-# services are kept from starting: see without_their_services below).
+# services are kept from starting: see without_their_services below), and openssl, which makes the
+# certificate of the test's TLS front.
 test=(libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev libsdl2-dev ffmpeg xvfb openbox xdotool systemd
       x11-xkb-utils ansilove kitty xterm chromium libclang-rt-19-dev
-      man-db mandoc desktop-file-utils lintian unzip tmux valgrind strace haproxy openssh-server)
+      man-db mandoc desktop-file-utils lintian unzip tmux valgrind strace haproxy openssh-server openssl)
 # Packages whose own system service would start on install (an SSH server on port 22, a proxy):
 # the tests run instances of their own and never want the machine's.
 services_kept_stopped=(haproxy openssh-server)
