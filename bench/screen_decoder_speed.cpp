@@ -1,30 +1,37 @@
-// The decoder's speed: the program's pictures unpacked over and over into plain memory, as crunched
-// bytes read per second and as decoded bytes (the cells written, two bytes each) per second.
-#include <chrono>
-#include <cstdio>
-#include <vector>
+// The decoder's speed: each of the program's pictures unpacked over and over into plain memory, in
+// Google Benchmark's loop, as crunched bytes read per second (bytes_per_second) and as decoded bytes,
+// the cells written two bytes each, per second (decoded_per_second).
+//   bench_screen_decoder [Google Benchmark's options: --benchmark_min_time=2, --benchmark_format=json]
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
 
 #include "images/screen_tables.h"
 #include "images/unpack_screen_image.h"
 #include "tests/support/text_memory_only.h"
 
-int main() {
-  std::vector<std::pair<const char*, std::vector<uint8_t>>> streams;
-  streams.push_back({"title picture", std::vector<uint8_t>(TitleImage, TitleImage + TitleImageLength)});
-  streams.push_back({"info picture", std::vector<uint8_t>(InfoImage, InfoImage + InfoImageLength)});
-  for (const auto& [name, stream] : streams) {
-    text_memory_only::BytesWritten = 0;
-    UnpackScreenImage(stream.data(), ScreenRegion{0xB800, 0, 0x8000}, uint16_t(stream.size()));
-    const uint64_t decodedBytes = text_memory_only::BytesWritten;
-    const int repeats = 20000;
-    auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < repeats; ++i)
-      UnpackScreenImage(stream.data(), ScreenRegion{0xB800, 0, 0x8000}, uint16_t(stream.size()));
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("%s: %zu crunched bytes into %llu decoded bytes, x %d in %.3f s = %.1f MB crunched read and %.1f MB"
-                " decoded written per second\n",
-                name, stream.size(), (unsigned long long)decodedBytes, repeats, seconds,
-                double(stream.size()) * repeats / seconds / 1e6, double(decodedBytes) * repeats / seconds / 1e6);
+namespace {
+
+const ScreenRegion ColourPage{0xB800, 0, 0x8000};
+
+void UnpackOverAndOver(benchmark::State& state, const uint8_t* image, uint16_t length) {
+  text_memory_only::BytesWritten = 0;
+  UnpackScreenImage(image, ColourPage, length);
+  const uint64_t decodedBytes = text_memory_only::BytesWritten;
+  for (auto _ : state) {
+    UnpackScreenImage(image, ColourPage, length);
+    benchmark::ClobberMemory();
   }
-  return 0;
+  state.SetBytesProcessed(int64_t(state.iterations()) * length);
+  state.counters["crunched"] = length;
+  state.counters["decoded"] = double(decodedBytes);
+  state.counters["decoded_per_second"] =
+      benchmark::Counter(double(decodedBytes) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
+
+BENCHMARK_CAPTURE(UnpackOverAndOver, title_picture, TitleImage, TitleImageLength);
+BENCHMARK_CAPTURE(UnpackOverAndOver, info_picture, InfoImage, InfoImageLength);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -5,7 +5,8 @@
 
 # quorvale_optional_part(SETTING FOUND WHAT_IS_MISSING): SETTING_ENABLED is true when the part is
 # built. A part that AUTO left out is also remembered in QUORVALE_SKIPPED_PARTS (SETTING=why), for
-# a test that stands in for its tests.
+# a test that stands in for its tests. The build's cache keeps the answer as SETTING_BUILT, for
+# whoever looks at a build from outside (the install tree's test of the package's build).
 function(quorvale_optional_part setting found missing)
   string(TOUPPER "${${setting}}" value)
   if(value STREQUAL "AUTO")
@@ -26,6 +27,7 @@ function(quorvale_optional_part setting found missing)
     message(STATUS "${setting}: OFF")
   endif()
   set(${setting}_ENABLED ${enabled} PARENT_SCOPE)
+  set(${setting}_BUILT ${enabled} CACHE INTERNAL "whether this build makes the part ${setting} names")
 endfunction()
 
 # quorvale_clang_compiles(RESULT WHAT FLAGS...): whether QUORVALE_CLANG compiles and links a small

@@ -1,7 +1,10 @@
 // The capture tool as a person runs it: options and its usage, errors, the text page and the event
-// log, standard output and files that cannot be written, files replaced only by whole ones.
+// log, standard output that cannot be written or does not block, files that cannot be written, files
+// replaced only by whole ones.
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +19,8 @@
 #include "host/capture/capture_options.h"
 #include "host/keys/key_names.h"
 #include "tests/support/read_file.h"
+
+extern char** environ;
 
 namespace {
 
@@ -36,10 +41,7 @@ Outcome Capture(const std::string& arguments) {
   while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) outcome.output.append(buffer, got);
   int status = pclose(pipe);
   outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::ifstream errors(errorsPath);
-  std::stringstream text;
-  text << errors.rdbuf();
-  outcome.errors = text.str();
+  outcome.errors = ReadFile(errorsPath);
   return outcome;
 }
 
@@ -134,6 +136,44 @@ TEST(CaptureTool, AFailedWriteToStandardOutputIsStatusTwo) {
                                                                                               << outcome.errors;
     EXPECT_EQ(std::count(outcome.errors.begin(), outcome.errors.end(), '\n'), 1) << c << ": " << outcome.errors;
   }
+}
+
+// Standard output left non-blocking by whoever shares the pipe, and read only once it is full: the
+// pages wait for room and arrive whole, as through a pipe that blocks.
+TEST(CaptureTool, AStandardOutputThatDoesNotBlockGetsEveryByte) {
+  std::vector<std::string> arguments = {CAPTURE_TOOL, "--keys", "5s x"};
+  std::string shell = "--keys \"5s x\"";
+  for (int tenth = 1; tenth <= 40; ++tenth) {  // some 160 KB of pages, more than a pipe holds
+    arguments.insert(arguments.end(), {"--text", std::to_string(tenth * 100) + "ms=-"});
+    shell += " --text " + std::to_string(tenth * 100) + "ms=-";
+  }
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  fcntl(ends[1], F_SETFL, fcntl(ends[1], F_GETFL) | O_NONBLOCK);
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, ends[0]);
+  pid_t pid;
+  ASSERT_EQ(posix_spawn(&pid, CAPTURE_TOOL, &actions, nullptr, argv.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  close(ends[1]);
+  usleep(300000);  // the pipe fills meanwhile
+  std::string output;
+  char buffer[65536];
+  for (ssize_t got; (got = read(ends[0], buffer, sizeof buffer)) > 0;) output.append(buffer, size_t(got));
+  close(ends[0]);
+  int status;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  Outcome blocking = Capture(shell);
+  ASSERT_EQ(blocking.status, 0) << blocking.errors;
+  EXPECT_GT(blocking.output.size(), 65536u);
+  EXPECT_TRUE(output == blocking.output) << output.size() << " bytes, where a blocking pipe gets "
+                                         << blocking.output.size();
 }
 
 // A folder of its own for a test's files, empty.

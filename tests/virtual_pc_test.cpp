@@ -243,7 +243,7 @@ TEST(VirtualPcKeyboard, AKeyBeyondTheEndOfTimeNeverComes) {
   machine.RequestSync(UINT64_MAX / 1000 + 2);
   bool arrived = false;
   RunAsProgram(machine, [&] {
-    while (machine.NowUs() < 100000) arrived |= PeekWord(0x40, bda::KeyBufferHead) != PeekWord(0x40, bda::KeyBufferTail);
+    while (machine.NowUs() < 100000) arrived |= PeekWord(0x40, BiosDataOffset::KeyBufferHead) != PeekWord(0x40, BiosDataOffset::KeyBufferTail);
     Terminate(0);
   });
   EXPECT_FALSE(arrived);
@@ -273,9 +273,9 @@ TEST(VirtualPcKeyboard, AKeyboardCallGivesTheCallersInterruptFlagBack) {
     CallInterrupt(0x16, poll);
     bool pollSawKey = !(poll.flags & ZeroFlag);
     while (machine.NowUs() < 3000) PeekByte(0x40, 0x6C);  // past the key's time, interrupts off
-    emptyWhileOff = !pollSawKey && PeekWord(0x40, bda::KeyBufferHead) == PeekWord(0x40, bda::KeyBufferTail);
+    emptyWhileOff = !pollSawKey && PeekWord(0x40, BiosDataOffset::KeyBufferHead) == PeekWord(0x40, BiosDataOffset::KeyBufferTail);
     EnableInterrupts();
-    storedOnceOn = PeekWord(0x40, bda::KeyBufferHead) != PeekWord(0x40, bda::KeyBufferTail);
+    storedOnceOn = PeekWord(0x40, BiosDataOffset::KeyBufferHead) != PeekWord(0x40, BiosDataOffset::KeyBufferTail);
     Terminate(0);
   });
   EXPECT_TRUE(emptyWhileOff) << "the key arrived with the program's interrupts off";

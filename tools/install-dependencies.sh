@@ -37,9 +37,10 @@ play=(build-essential cmake pkg-config vgabios libpng-dev libgif-dev libasound2-
 web=(clang-19 lld-19 libc++-19-dev-wasm32 libclang-rt-19-dev-wasm32 wasi-libc binaryen nodejs)
 dos=(g++-multilib binutils dosbox zip)
 package=(file)
-# The tests and benchmarks on top of all of that: GoogleTest and Google Benchmark, libvterm for the
-# terminal's tests, SDL2's development package, ffmpeg for the MP4s, X servers and the terminals
-# and browsers the front ends are checked in, ansilove for the scene's files, clang 19's libFuzzer;
+# The tests and benchmarks on top of all of that: GoogleTest, Google Benchmark for the small pieces
+# timed in a loop (the screen decoder), libvterm for the terminal's tests, SDL2's development
+# package, ffmpeg for the MP4s, X servers and the terminals and browsers the front ends are checked
+# in, ansilove for the scene's files, clang 19's libFuzzer;
 # for what is installed: man and mandoc to read the manual pages, desktop-file-utils for the desktop
 # entry, lintian for the Debian package, unzip for the DOS release, systemd for the service's units
 # (systemd-socket-activate, systemd-analyze); tmux, in which quorvale must keep to text; valgrind and
@@ -47,7 +48,7 @@ package=(file)
 # which the callers' tests start on loopback with configurations of their own (their packages' own
 # services are kept from starting: see without_their_services below), and openssl, which makes the
 # certificate of the test's TLS front.
-test=(libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev libsdl2-dev ffmpeg xvfb openbox xdotool systemd
+test=(libgtest-dev libbenchmark-dev libvterm-dev libsdl2-dev ffmpeg xvfb openbox xdotool systemd
       x11-xkb-utils ansilove kitty xterm chromium libclang-rt-19-dev
       man-db mandoc desktop-file-utils lintian unzip tmux valgrind strace haproxy openssh-server openssl)
 # Packages whose own system service would start on install (an SSH server on port 22, a proxy):

@@ -24,7 +24,9 @@
 #include "bench/caller/syncterm_call.h"
 #include "bench/status_cycle_window.h"
 #include "pty_run.h"
-#include "quorvale_process.h"
+#include "loopback_port.h"
+#include "tests/support/child_process.h"
+#include "tests/support/read_file.h"
 
 namespace {
 
@@ -40,13 +42,6 @@ std::vector<std::string> ToolArguments(Tool tool, const std::string& report) {
   if (tool == Tool::Callgrind)
     return {"valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null", "--log-file=" + report};
   return {"strace", "-f", "-c", "-o", report};
-}
-
-std::string ReadWhole(const std::string& path) {
-  std::ifstream file(path);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
 }
 
 // callgrind's count of the process that is not skipPid (0: of the only one).
@@ -75,7 +70,7 @@ std::map<std::string, long long> StraceCalls(const std::string& table) {
 
 Counts Read(Tool tool, const std::string& report, pid_t skipPid) {
   Counts counts;
-  std::string text = ReadWhole(report);
+  std::string text = ReadFile(report);
   std::remove(report.c_str());
   if (tool == Tool::Callgrind) {
     counts.instructions = CallgrindCount(text, skipPid);
@@ -105,7 +100,7 @@ Counts TerminalRun(Tool tool, double untilS, const std::string& report) {
 }
 
 // The service's own process: under strace, strace's child.
-pid_t ServicePid(const QuorvaleProcess& process, Tool tool) {
+pid_t ServicePid(const ChildProcess& process, Tool tool) {
   if (tool == Tool::Callgrind) return process.Pid();
   std::string pid = std::to_string(process.Pid());
   for (int tries = 0; tries < 500; ++tries) {
@@ -120,9 +115,8 @@ pid_t ServicePid(const QuorvaleProcess& process, Tool tool) {
 Counts Call(Tool tool, double untilS, const std::string& report) {
   int port = FreePort();
   std::vector<std::string> arguments = ToolArguments(tool, report);
-  arguments.insert(arguments.begin(), "/usr/bin/env");
   arguments.insert(arguments.end(), {QUORVALE, "--serve", "127.0.0.1:" + std::to_string(port)});
-  QuorvaleProcess service(arguments, Environment(untilS));
+  ChildProcess service("/usr/bin/env", arguments, Environment(untilS), PipesInOurSession);
   for (int tries = 0; tries < 3000 && service.Errors().find("taking calls") == std::string::npos; ++tries)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   pid_t servicePid = ServicePid(service, tool);
@@ -139,7 +133,7 @@ Counts Call(Tool tool, double untilS, const std::string& report) {
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the call's process gone, its count written
   kill(servicePid, SIGTERM);
-  if (service.Wait(60000) < 0) {
+  if (!service.WaitForExit(60000)) {
     std::fprintf(stderr, "call_counts: the service under %s did not end\n", ToolArguments(tool, report)[0].c_str());
     return {};
   }

@@ -38,7 +38,8 @@
 #include "host/caller/cterm_font.h"
 #include "host/run/run_setup.h"
 #include "host/terminal_protocol/screen_renderer.h"
-#include "quorvale_process.h"
+#include "loopback_port.h"
+#include "tests/support/child_process.h"
 
 namespace {
 
@@ -87,9 +88,9 @@ void MeasureBytes() {
 
 struct Service {
   Service() : port(FreePort()) {
-    process = std::make_unique<QuorvaleProcess>(
-        std::vector<std::string>{QUORVALE, "--serve", "127.0.0.1:" + std::to_string(port), "--lines", "100"},
-        std::vector<std::string>{std::string("QUORVALE_TIME=") + StatusCycleTimeOfDay});
+    process = std::make_unique<ChildProcess>(
+        QUORVALE, std::vector<std::string>{"--serve", "127.0.0.1:" + std::to_string(port), "--lines", "100"},
+        std::vector<std::string>{std::string("QUORVALE_TIME=") + StatusCycleTimeOfDay}, PipesInOurSession);
     for (int tries = 0; tries < 500 && process->Errors().find("taking calls") == std::string::npos; ++tries)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
@@ -100,7 +101,7 @@ struct Service {
     return children;
   }
   int port;
-  std::unique_ptr<QuorvaleProcess> process;
+  std::unique_ptr<ChildProcess> process;
 };
 
 void MeasureFirstPicture(const Service& service) {

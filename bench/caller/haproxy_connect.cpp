@@ -13,6 +13,7 @@
 
 #include "bench/process_figures.h"
 #include "haproxy_farm.h"
+#include "loopback_port.h"
 #include "telnet_test_client.h"
 
 namespace {
@@ -53,8 +54,8 @@ int main(int argc, char** argv) {
   }
   // The same service without the balancer and its header, beside it.
   int plainPort = FreePort();
-  QuorvaleProcess plain({QUORVALE, "--serve", "127.0.0.1:" + std::to_string(plainPort), "--lines", "150"},
-                        {"QUORVALE_TIME=21:00:00.00"});
+  ChildProcess plain(QUORVALE, {"--serve", "127.0.0.1:" + std::to_string(plainPort), "--lines", "150"},
+                     {"QUORVALE_TIME=21:00:00.00"});
   for (int tries = 0; tries < 500 && plain.Errors().find("taking calls") == std::string::npos; ++tries)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   std::vector<double> through = Measure(farm.front, callers), straight = Measure(plainPort, callers);

@@ -24,7 +24,8 @@
 #include <vector>
 
 #include "bench/process_figures.h"
-#include "quorvale_process.h"
+#include "loopback_port.h"
+#include "tests/support/child_process.h"
 #include "telnet_test_client.h"
 #include "websocket_test_client.h"
 
@@ -50,14 +51,14 @@ std::vector<pid_t> Children(pid_t pid) {
 
 struct Service {
   explicit Service(const char* until) : port(FreePort()) {
-    process = std::make_unique<QuorvaleProcess>(
-        std::vector<std::string>{QUORVALE, "--serve", "127.0.0.1:" + std::to_string(port), "--lines", "64", "--mute"},
+    process = std::make_unique<ChildProcess>(
+        QUORVALE, std::vector<std::string>{"--serve", "127.0.0.1:" + std::to_string(port), "--lines", "64", "--mute"},
         std::vector<std::string>{"QUORVALE_TIME=21:00:00.00", std::string("QUORVALE_UNTIL=") + until});
     for (int tries = 0; tries < 500 && process->Errors().find("taking calls") == std::string::npos; ++tries)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   int port;
-  std::unique_ptr<QuorvaleProcess> process;
+  std::unique_ptr<ChildProcess> process;
 };
 
 struct Callers {

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "bench/bench_target.h"
-#include "child_process.h"
+#include "tests/support/child_process.h"
 
 extern char** environ;
 

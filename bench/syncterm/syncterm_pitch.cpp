@@ -19,6 +19,7 @@
 
 #include "host/caller/ansi_music.h"
 #include "tests/support/speaker_clicks.h"
+#include "loopback_port.h"
 #include "syncterm_session.h"
 
 namespace {
@@ -89,7 +90,7 @@ int main(int argc, char** argv) {
   std::this_thread::sleep_for(std::chrono::milliseconds(notes * (NoteMs + RestMs) + 2000));
   close(line);  // SyncTERM ends with the call, and ALSA closes its file
   close(listening);
-  syncterm.Process().Wait(30000);
+  syncterm.Process().WaitForExit(30000);
 
   int rate = 0;
   std::vector<int16_t> samples = syncterm.Sound(rate);

@@ -21,7 +21,7 @@
 
 #include "bench/bench_target.h"
 #include "bench/process_figures.h"
-#include "child_process.h"
+#include "tests/support/child_process.h"
 #include "x_session.h"
 
 namespace {
@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench_window_run: no X server: %s\n", why.c_str());
     return 1;
   }
-  std::vector<std::string> environment = {x.DisplayVariable(), "WAYLAND_DISPLAY=", "QUORVALE_TIME=21:30:00.00",
+  std::vector<std::string> environment = {x.DisplayVariable(), "-WAYLAND_DISPLAY", "QUORVALE_TIME=21:30:00.00",
                                           "QUORVALE_KEYS=15s x"};
   if (soundToFile) {
     environment.push_back("SDL_AUDIODRIVER=disk");

@@ -11,7 +11,6 @@ void SpeakerWave::Apply(const Edge& edge) {
   audible_ = Sounds(edge);
   step_ = Hertz(edge.divisor) / rate_;
   if (audible_ && !wasAudible) phase_ = 0;
-  lastChangeAt_ = position_;
 }
 
 void SpeakerWave::Render(int16_t* samples, size_t count) {

@@ -26,7 +26,6 @@ class SpeakerWave {
   uint64_t Position() const { return position_; }  // of the next sample to render
   bool Audible() const { return audible_; }
   bool Pending() const { return !edges_.empty(); }
-  uint64_t LastChangeAt() const { return lastChangeAt_; }
   // Whether the speaker sounds after the change: a tone above half the sample rate cannot be
   // rendered (the ear would not hear it either).
   bool Sounds(const Edge& edge) const { return edge.audible && Hertz(edge.divisor) < rate_ / 2.0; }
@@ -39,7 +38,6 @@ class SpeakerWave {
   int16_t amplitude_;
   std::deque<Edge> edges_;
   uint64_t position_ = 0;
-  uint64_t lastChangeAt_ = 0;
   bool audible_ = false;
   double step_ = 0;   // of the wave's period, per sample
   double phase_ = 0;  // 0 to 1: high for the first half

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host/caller/call_service.h"
+#include "host/run/exit_statuses.h"
 
 std::string CallerName(const sockaddr_storage& address) {
   char host[NI_MAXHOST] = "?", port[NI_MAXSERV] = "?";

@@ -29,6 +29,8 @@
 #include "host/caller/telnet_line.h"
 #include "host/caller/websocket_framing.h"
 #include "host/caller/websocket_upgrade.h"
+#include "host/files/write_all.h"
+#include "host/run/exit_statuses.h"
 
 namespace {
 
@@ -44,22 +46,13 @@ const size_t MaxAwaitingHeaders = 256;
 const auto StopGrace = std::chrono::seconds(10);
 // When no descriptor is left for a new call, accepting waits this long.
 const auto AcceptPause = std::chrono::milliseconds(100);
-// How long a call's end waits for its last page to go out to a slow caller.
-const int LastWordsMs = 5000;
-// And then for the caller to close, so that the close does not reset the connection.
+// After the last page went out (or LastWordsMs passed), how long a call's end waits for the caller
+// to close, so that the close does not reset the connection.
 const int HangUpMs = 500;
 
 const int ServiceSignals[] = {SIGCHLD, SIGTERM, SIGINT, SIGHUP};
 
-void WriteLog(const std::string& line) {
-  size_t done = 0;
-  while (done < line.size()) {
-    ssize_t n = write(STDERR_FILENO, line.data() + done, line.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    done += size_t(n);
-  }
-}
+void WriteLog(const std::string& line) { WriteAll(STDERR_FILENO, line.data(), line.size()); }
 
 int MillisecondsUntil(Clock::time_point when) {
   auto left = std::chrono::duration_cast<std::chrono::milliseconds>(when - Clock::now()).count();
@@ -463,7 +456,7 @@ int RunService(const ServiceAddress& address, int maxLines, ServeCall serveCall,
   int listenFd = address.handedOver ? HandedOverListeningSocket(error) : OpenServiceSocket(address, error);
   if (listenFd < 0) {
     WriteLog("quorvale: " + error + "\n");
-    return 1;
+    return FailureStatus;
   }
   WriteLog("quorvale: taking calls on " + ListeningName(listenFd) + (address.handedOver ? " (systemd's socket)" : "") +
            ", " + std::to_string(maxLines) + " lines" + (proxyProtocol ? ", each behind a PROXY header" : "") + "\n");

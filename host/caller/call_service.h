@@ -24,23 +24,14 @@ const int DefaultLines = 32;
 const int MaxLines = 1000;
 // What a caller hears when every line is taken.
 const char BusyLine[] = "all lines are busy, call again later\r\n";
-// The exit status of a call whose caller hung up, as a shell reports SIGHUP; logged as "hung up".
-const int HungUpStatus = 129;
-// The exit status of a call the caller broke off with a second Ctrl-C, as a shell reports SIGINT
-// (the terminal's second Ctrl-C); logged as such.
-const int BrokenOffStatus = 130;
-// The exit status of a call whose WebSocket upgrade was refused (answered with 400); logged as such.
-const int WebSocketRefusedStatus = 3;
-// A wrong address or line count.
-const int ServiceUsageStatus = 2;
 
 // "[ADDR:]PORT": PORT alone listens on 127.0.0.1; or "systemd"; false with the reason.
 bool ParseServiceAddress(std::string_view text, ServiceAddress& address, std::string& error);
 // The --lines count, 1 to MaxLines; false with the reason.
 bool ParseLineCount(std::string_view text, int& lines, std::string& error);
 
-// Listens (or takes the socket handed over) and serves until asked to stop: 0 then; 1 with a message
-// when it cannot listen.
+// Listens (or takes the socket handed over) and serves until asked to stop: 0 then; FailureStatus
+// with a message when it cannot listen.
 // proxyProtocol (--proxy-protocol): every connection must begin with a PROXY header (proxy_header.h),
 // which names the caller for the log; one that sends none within ProxyHeaderWaitMs, or a bad one,
 // is closed and logged, and takes no line meanwhile.

@@ -16,9 +16,9 @@ class CallerLine {
   // Writable (poll for POLLOUT) when the line can take more of what is pending.
   virtual int SendFd() const = 0;
 
-  // Takes in what the line has (non-blocking) and returns what the caller typed since the last
-  // call, line commands removed (telnet's, for a telnet line); CR NUL and CR LF come as CR.
-  virtual std::string TakeTyped() = 0;
+  // Reads what the line has (never waiting) and returns what the caller typed since the last call,
+  // line commands removed (telnet's, for a telnet line); CR NUL and CR LF come as CR.
+  virtual std::string ReadTyped() = 0;
 
   // Queues bytes for the caller (telnet: IAC doubled) and sends what the line takes now, never
   // blocking; Flush sends more of what is queued. Pending() is how much still waits: the screen
@@ -42,12 +42,15 @@ class CallerLine {
   };
   virtual Terminal TerminalFacts() const = 0;
   // At the start: waits at most timeoutMs for the line's own answers (telnet: TTYPE and NAWS) so the
-  // screen can use them. What the caller types meanwhile is kept for TakeTyped.
+  // screen can use them. What the caller types meanwhile is kept for ReadTyped.
   virtual void AwaitFacts(int timeoutMs) = 0;
 };
 
 // What serves one call over its line (the caller's screen), returning the call's exit status.
 using ServeCall = std::function<int(CallerLine& line)>;
+
+// How long the end of a call waits for its last page to go out to a slow caller.
+const int LastWordsMs = 5000;
 
 // At the end of a call: waits at most timeoutMs for what is still pending to go out.
 void SendPendingBeforeEnd(CallerLine& line, int timeoutMs);

@@ -19,7 +19,7 @@ AttributesAnswer AwaitAttributes(CallerLine& line, std::vector<KeyStroke>& typed
   AttributesAnswer answer = AttributesAnswer::None;
   while (answer == AttributesAnswer::None && !line.HungUp() && !line.StopAsked()) {
     std::vector<TerminalInput> inputs;
-    decoder.Feed(line.TakeTyped(), MicrosecondsSince(start), inputs);
+    decoder.Feed(line.ReadTyped(), MicrosecondsSince(start), inputs);
     for (const TerminalInput& input : inputs) {
       if (input.kind == TerminalInput::Kind::DeviceAttributes)
         answer = input.cterm ? AttributesAnswer::Cterm : AttributesAnswer::Other;

@@ -11,13 +11,11 @@
 #include <vector>
 
 #include "host/caller/ansi_music.h"
-#include "host/caller/call_service.h"
 #include "host/caller/caller_pacer.h"
 #include "host/caller/caller_questions.h"
 #include "host/caller/cterm_font.h"
 #include "host/caller/plain_page.h"
 #include "host/caller/telnet_line.h"
-#include "host/run/run_status.h"
 #include "host/live/second_break.h"
 #include "host/live/live_host.h"
 
@@ -57,7 +55,10 @@ bool LineStirred(const CallerLine& line) {
 class CallerScreen : public FrontEnd {
  public:
   CallerScreen(CallerLine& line, const CallerAnswers& answers, bool plainText)
-      : line_(line), terminal_(answers.terminal), renderer_(terminal_.depth, terminal_.charset), early_(answers.typed),
+      : line_(line),
+        terminal_(answers.terminal),
+        renderer_(terminal_.depth, terminal_.charset),
+        typedWhileAsked_(answers.typed),
         plainText_(plainText) {
     decoder_.UseForms(terminal_.keys);
   }
@@ -69,9 +70,9 @@ class CallerScreen : public FrontEnd {
       return;
     }
     std::vector<KeyStroke> keys;
-    keys.swap(early_);
+    keys.swap(typedWhileAsked_);
     std::vector<TerminalInput> inputs;
-    if (stirred) decoder_.Feed(line_.TakeTyped(), nowUs, inputs);
+    if (stirred) decoder_.Feed(line_.ReadTyped(), nowUs, inputs);
     decoder_.Settle(nowUs, inputs);
     for (const TerminalInput& terminalInput : inputs)
       if (terminalInput.kind == TerminalInput::Kind::Key) keys.push_back(terminalInput.key);
@@ -102,7 +103,7 @@ class CallerScreen : public FrontEnd {
   }
 
   int WakeFd() const override { return line_.WakeFd(); }
-  bool WaitsOnTime() const override { return decoder_.Waiting() || !early_.empty(); }
+  bool WaitsOnTime() const override { return decoder_.Waiting() || !typedWhileAsked_.empty(); }
 
   bool Cterm() const { return terminal_.cterm; }
   // The caller pressed Ctrl-C a second time before the program acted on the first.
@@ -187,7 +188,7 @@ class CallerScreen : public FrontEnd {
   CallerTerminal terminal_;
   ScreenRenderer renderer_;
   KeyDecoder decoder_;
-  std::vector<KeyStroke> early_;
+  std::vector<KeyStroke> typedWhileAsked_;  // while the terminal was asked what it is: for the first frame
   SecondBreak breaks_;
   bool started_ = false;
   int selected_ = -1;  // the font slot selected, -1 before any
@@ -229,7 +230,7 @@ void HoldLastPage(CallerLine& line, int holdMs) {
     pollfd watched[2] = {{line.WakeFd(), POLLIN, 0}, {sending ? line.SendFd() : -1, POLLOUT, 0}};
     if (poll(watched, 2, int(left)) < 0 && errno != EINTR) return;
     line.Flush();
-    if ((watched[0].revents & (POLLIN | POLLHUP | POLLERR)) && !line.TakeTyped().empty()) return;
+    if ((watched[0].revents & (POLLIN | POLLHUP | POLLERR)) && !line.ReadTyped().empty()) return;
   }
 }
 
@@ -251,11 +252,10 @@ int ServeCallerScreen(CallerLine& line, void (*programEntry)(), const CallerScre
   CallerScreen screen(line, answers, options.plainText);
   CallerMusic music(line, screen.Cterm() && !options.mute);
   CallerPacer pacer(line);
-  std::unique_ptr<VirtualPc> machine = PowerOn(options.run, RunHistory::NotKept);
-  LiveHost host(screen, music, pacer);
-  RunResult run = machine->Run(programEntry, &host, &pacer);
-  if (!line.HungUp()) screen.ShowLastPage(machine->Display(), machine->NowNs());
-  if (host.StoppedByFrontEnd()) {
+  LiveHost live(options.run, screen, music, pacer);
+  RunResult run = live.Run(programEntry);
+  if (!line.HungUp()) live.ShowLastPage();
+  if (live.StoppedByFrontEnd()) {
     if (screen.BrokenOff()) return BrokenOffStatus;
     return line.StopAsked() ? StopAskedStatus : HungUpStatus;
   }

@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "host/caller/caller_line.h"
+#include "host/run/exit_statuses.h"
 #include "host/run/run_setup.h"
 #include "host/terminal_protocol/terminal_charset.h"
 
@@ -34,10 +35,8 @@ struct CallerScreenOptions {
 // The service's holdLastPageMs.
 const int ServiceLastPageMs = 3000;
 
-// The exit status of a call asked to stop (SIGTERM), as a shell reports that signal.
-const int StopAskedStatus = 143;
-
 // The program's exit status, StoppedStatus at the run's stop time, StopAskedStatus when asked to
 // stop, BrokenOffStatus when the caller pressed Ctrl-C twice (the second before the program acted on
-// the first): each with the last page and the line left as a board expects it.
+// the first): each with the last page and the line left as a board expects it. HungUpStatus when the
+// caller hung up.
 int ServeCallerScreen(CallerLine& line, void (*programEntry)(), const CallerScreenOptions& options);

@@ -16,6 +16,3 @@ std::string CtermFontUpload(int slot, const uint8_t* glyphs, int height, int str
 
 // CSI 0 ; SLOT SP D: the slot as the font of normal text.
 std::string CtermFontSelection(int slot);
-
-// Standard base64 (RFC 4648) with padding.
-std::string Base64(const uint8_t* bytes, size_t size);

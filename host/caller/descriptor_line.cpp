@@ -10,9 +10,9 @@
 
 namespace {
 
-// What one TakeTyped reads at most, so that a caller pasting without end cannot hold the screen.
+// What one ReadTyped reads at most, so that a caller pasting without end cannot hold the screen.
 const size_t ReadChunk = 16384;
-const int ReadsPerTake = 4;
+const int ReadsPerCall = 4;
 // What is kept of typing taken in before the screen asks for it (while the line waits for its facts).
 const size_t MaxHeldTyping = 65536;
 
@@ -60,32 +60,32 @@ int DescriptorLine::WakeFd() const { return wakeFd_ >= 0 ? wakeFd_ : inputFd_; }
 
 bool DescriptorLine::StopAsked() const { return options_.stopFd >= 0 && Readable(options_.stopFd); }
 
-std::string DescriptorLine::TakeTyped() {
-  ReadAvailable();
+std::string DescriptorLine::ReadTyped() {
+  ReadIntoHeld();
   std::string typed;
   typed.swap(held_);
   return typed;
 }
 
-void DescriptorLine::ReadAvailable() {
+void DescriptorLine::ReadIntoHeld() {
   if (hungUp_) return;
   char buffer[ReadChunk];
-  for (int read = 0; read < ReadsPerTake; read++) {
+  for (int read = 0; read < ReadsPerCall; read++) {
     ssize_t n = ::read(inputFd_, buffer, sizeof buffer);
     if (n == 0 || (n < 0 && Gone(errno))) {
-      Hangs();
+      TakeAsHungUp();
       return;
     }
     if (n < 0) return;
     std::string typed;
-    TakeIn(buffer, size_t(n), typed);
-    Keep(typed);
+    DecodeReceived(buffer, size_t(n), typed);
+    Hold(typed);
     if (size_t(n) < sizeof buffer) return;
   }
 }
 
 // CR NUL and CR LF as CR, even when the pair is split between two reads.
-void DescriptorLine::Keep(const std::string& typed) {
+void DescriptorLine::Hold(const std::string& typed) {
   for (char byte : typed) {
     bool follower = afterCr_ && (byte == '\0' || byte == '\n');
     afterCr_ = byte == '\r';
@@ -104,7 +104,7 @@ bool DescriptorLine::WaitForInput(int timeoutMs) const {
 void DescriptorLine::Queue(std::string_view bytes) {
   if (hungUp_) return;
   if (Pending() + bytes.size() > options_.maxPending) {
-    Hangs();  // the caller stopped reading long ago: holding more would only grow without end
+    TakeAsHungUp();  // the caller stopped reading long ago: holding more would only grow without end
     return;
   }
   if (queueStart_ > 0 && queueStart_ == queue_.size()) queue_.clear(), queueStart_ = 0;
@@ -119,7 +119,7 @@ void DescriptorLine::Flush() {
                                 : write(outputFd_, from, Pending());
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      if (Gone(errno)) Hangs();
+      if (Gone(errno)) TakeAsHungUp();
       break;
     }
     queueStart_ += size_t(n);
@@ -135,10 +135,10 @@ void DescriptorLine::Flush() {
 
 void DescriptorLine::EndsFromTheOtherSide() {
   Flush();
-  Hangs();
+  TakeAsHungUp();
 }
 
-void DescriptorLine::Hangs() {
+void DescriptorLine::TakeAsHungUp() {
   hungUp_ = true;
   queue_.clear();
   queue_.shrink_to_fit();

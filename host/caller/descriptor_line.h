@@ -22,7 +22,7 @@ class DescriptorLine : public CallerLine {
 
   int WakeFd() const override;
   int SendFd() const override { return outputFd_; }
-  std::string TakeTyped() override;
+  std::string ReadTyped() override;
   void Flush() override;
   size_t Pending() const override { return queue_.size() - queueStart_; }
   bool HungUp() const override { return hungUp_; }
@@ -31,12 +31,13 @@ class DescriptorLine : public CallerLine {
  protected:
   DescriptorLine(int inputFd, int outputFd, const LineOptions& options);
 
-  // What arrived, decoded: the caller's typing appended to typed (line commands taken out).
-  virtual void TakeIn(const char* bytes, size_t size, std::string& typed) = 0;
+  // What the line received, decoded: the caller's typing appended to typed (line commands taken
+  // out and acted on).
+  virtual void DecodeReceived(const char* bytes, size_t size, std::string& typed) = 0;
   // Raw bytes onto the queue, then as much as the line takes now.
   void Queue(std::string_view bytes);
-  // Reads what the line has into the typing held for the next TakeTyped.
-  void ReadAvailable();
+  // Reads what the line has, without waiting, into the typing held for the next ReadTyped.
+  void ReadIntoHeld();
   // Waits up to timeoutMs for input or a stop; false when the time ran out.
   bool WaitForInput(int timeoutMs) const;
   // The caller's end said goodbye in the line's own framing (a WebSocket's close): what is queued
@@ -44,8 +45,10 @@ class DescriptorLine : public CallerLine {
   void EndsFromTheOtherSide();
 
  private:
-  void Hangs();
-  void Keep(const std::string& typed);
+  // The caller is gone, or taken to be: nothing more is read or sent, and the queue is let go.
+  void TakeAsHungUp();
+  // Typing onto what is held for ReadTyped, CR NUL and CR LF as CR, up to a bound.
+  void Hold(const std::string& typed);
 
   int inputFd_, outputFd_;
   LineOptions options_;

@@ -14,11 +14,9 @@
 #include "host/caller/stop_signal.h"
 #include "host/caller/stream_line.h"
 #include "host/caller/telnet_line.h"
+#include "host/run/exit_statuses.h"
 
 namespace {
-
-// How long the end of a call waits for its last page to go out to a slow caller.
-const int LastWordsMs = 5000;
 
 bool SameFile(int a, int b) {
   struct stat first, second;

@@ -11,9 +11,7 @@
 
 #include "host/caller/caller_line.h"
 #include "host/caller/drop_facts.h"
-
-// The exit status of a drop file that cannot be used (missing, short, another comm type, no socket).
-const int DropFileFailureStatus = 2;
+#include "host/run/exit_statuses.h"
 
 struct DoorCall {
   enum class Line { Stdio, Door32 } line = Line::Stdio;

@@ -18,7 +18,7 @@ class StreamLine : public DescriptorLine {
   void AwaitFacts(int) override {}  // a stream has no answers of its own to wait for
 
  protected:
-  void TakeIn(const char* bytes, size_t size, std::string& typed) override { typed.append(bytes, size); }
+  void DecodeReceived(const char* bytes, size_t size, std::string& typed) override { typed.append(bytes, size); }
 
  private:
   int terminalFd_ = -1;  // the input, when it is a terminal in raw mode

@@ -78,7 +78,7 @@ void TelnetLine::SayGoodbye() {
   if (!goodbye.empty()) Queue(goodbye);
 }
 
-void TelnetLine::TakeIn(const char* bytes, size_t size, std::string& typed) {
+void TelnetLine::DecodeReceived(const char* bytes, size_t size, std::string& typed) {
   std::string unwrapped;
   if (framing_) {
     framing_->Unwrap(bytes, size, unwrapped);
@@ -106,7 +106,7 @@ void TelnetLine::AwaitFacts(int timeoutMs) {
   while (!FactsSettled() && !HungUp() && !StopAsked()) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0 || !WaitForInput(int(left.count()))) break;
-    ReadAvailable();
+    ReadIntoHeld();
   }
 }
 

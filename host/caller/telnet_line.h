@@ -34,7 +34,7 @@ class TelnetLine : public DescriptorLine {
   void AwaitFacts(int timeoutMs) override;
 
  protected:
-  void TakeIn(const char* bytes, size_t size, std::string& typed) override;
+  void DecodeReceived(const char* bytes, size_t size, std::string& typed) override;
 
  private:
   static void OnTelnetEvent(telnet_t* telnet, telnet_event_t* event, void* line);
@@ -49,7 +49,7 @@ class TelnetLine : public DescriptorLine {
   telnet_t* telnet_ = nullptr;
   TelnetInputGuard guard_;
   std::string guarded_;        // what passed the guard, for libtelnet
-  std::string* typed_ = nullptr;  // where libtelnet's data goes while TakeIn runs
+  std::string* typed_ = nullptr;  // where libtelnet's data goes while DecodeReceived runs
   bool asked_ = false;         // whether the line asked for TTYPE and NAWS itself
   bool typeSettled_ = false, sizeSettled_ = false;
   Terminal facts_;

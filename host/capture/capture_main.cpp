@@ -14,12 +14,13 @@
 #include "host/pictures/page_raster.h"
 #include "host/pictures/page_text.h"
 #include "host/pictures/png_writer.h"
-#include "host/run/run_status.h"
+#include "host/run/exit_statuses.h"
 #include "host/run/run_setup.h"
 #include "host/recording/recordings.h"
 #include "host/scene/sauce_record.h"
 #include "host/scene/scene_output.h"
 #include "pc/virtual/virtual_pc.h"
+#include "quorvale_version.h"
 
 namespace {
 
@@ -166,15 +167,17 @@ int main(int argc, char** argv) {
   auto options = ParseCaptureOptions(std::vector<std::string>(argv + 1, argv + argc), error);
   if (!options) {
     Say(error);
-    return 2;
+    return CaptureFailedStatus;
   }
   if (options->help || options->version)
-    return standardOutput.Write(options->help ? CaptureUsage : "quorvale-capture " QUORVALE_VERSION "\n") ? 0 : 2;
+    return standardOutput.Write(options->help ? CaptureUsage : "quorvale-capture " QUORVALE_VERSION "\n")
+               ? 0
+               : CaptureFailedStatus;
 
   CaptureOutputs outputs;
   if (!outputs.Begin(*options, error)) {
     Say(error);
-    return 2;
+    return CaptureFailedStatus;
   }
   std::unique_ptr<VirtualPc> powered = PowerOn(options->run, RunHistory::Kept);
   VirtualPc& machine = *powered;
@@ -183,7 +186,7 @@ int main(int argc, char** argv) {
   Recordings recordings;
   if (!recordings.Start(options->recordings, outputs.Recordings(), machine, error)) {
     Say(error);
-    return 2;
+    return CaptureFailedStatus;
   }
 
   CaptureHost host(*options, outputs, recordings, standardOutput);
@@ -199,7 +202,7 @@ int main(int argc, char** argv) {
     written = false;
   }
   SayWhatComesTooLate(*options, result, machine.NowUs());
-  if (host.Failed() || !written) return 2;
+  if (host.Failed() || !written) return CaptureFailedStatus;
   if (!result.ended) {
     Say("stopped at " + Seconds(machine.NowUs()) + " with the program still running");
     return StoppedStatus;

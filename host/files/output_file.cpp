@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "host/files/left_behind_on_signal.h"
+#include "host/files/write_all.h"
 
 namespace {
 
@@ -34,21 +35,6 @@ mode_t NewFileMode() {
   mode_t mask = umask(0);
   umask(mask);
   return 0666 & ~mask;
-}
-
-bool WriteAll(int descriptor, const void* bytes, size_t size, int& failure) {
-  const char* at = static_cast<const char*>(bytes);
-  while (size > 0) {
-    ssize_t written = write(descriptor, at, size);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) {
-      failure = written < 0 ? errno : EIO;
-      return false;
-    }
-    at += written;
-    size -= size_t(written);
-  }
-  return true;
 }
 
 }  // namespace
@@ -129,7 +115,7 @@ bool OutputFile::Write(const void* bytes, size_t size) {
     errno_ = EBADF;
     return false;
   }
-  return WriteAll(descriptor_, bytes, size, errno_);
+  return WriteAll(descriptor_, bytes, size, &errno_);
 }
 
 void OutputFile::Fail(const std::string& reason) {
@@ -168,7 +154,7 @@ std::string OutputFile::Reason() const { return failure_.empty() ? std::strerror
 
 bool WriteStandardOutput(const std::string& text, std::string& error) {
   int failure = 0;
-  if (WriteAll(STDOUT_FILENO, text.data(), text.size(), failure)) return true;
+  if (WriteAll(STDOUT_FILENO, text.data(), text.size(), &failure)) return true;
   error = std::string("cannot write standard output: ") + std::strerror(failure);
   return false;
 }

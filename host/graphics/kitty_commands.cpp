@@ -1,13 +1,11 @@
 #include "host/graphics/kitty_commands.h"
 
-#include <png.h>
 #include <zlib.h>
 
-#include <csetjmp>
+#include "host/pictures/png_encoding.h"
+#include "host/text/base64.h"
 
 namespace {
-
-const char Base64Digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 // At zlib's default level: its best makes the whole picture 4% smaller and takes four times as long
 // (bench_graphics_bytes: 170 against 164 KB, 38 against 162 ms at 999x756).
@@ -19,53 +17,22 @@ std::string Zlib(const uint8_t* bytes, size_t size) {
   return packed;
 }
 
-void AppendToString(png_structp png, png_bytep bytes, png_size_t size) {
-  static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(bytes), size);
-}
-[[noreturn]] void StopOnError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
-void IgnoreWarning(png_structp, png_const_charp) {}
-
 // An RGB PNG in memory, at zlib's best with libpng's choice of filters; empty if libpng stops.
 std::string Png(const std::vector<uint8_t>& rgb, int width, int height) {
+  PngPicture picture;
+  picture.width = width;
+  picture.height = height;
+  for (int y = 0; y < height; ++y) picture.rows.push_back(&rgb[size_t(y) * size_t(width) * 3]);
   std::string file;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, StopOnError, IgnoreWarning);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!info) {
-    png_destroy_write_struct(&png, nullptr);
-    return file;
-  }
-  std::vector<png_bytep> rows(static_cast<size_t>(height));
-  for (int y = 0; y < height; ++y) rows[size_t(y)] = const_cast<png_bytep>(&rgb[size_t(y) * size_t(width) * 3]);
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return std::string();
-  }
-  png_set_write_fn(png, &file, AppendToString, nullptr);
-  png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_set_compression_level(png, 9);
-  png_set_rows(png, info, rows.data());
-  png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
-  png_destroy_write_struct(&png, &info);
+  auto append = [&file](const uint8_t* bytes, size_t size) {
+    file.append(reinterpret_cast<const char*>(bytes), size);
+    return true;
+  };
+  if (!EncodePng(picture, append)) file.clear();
   return file;
 }
 
 }  // namespace
-
-std::string Base64(std::string_view bytes) {
-  std::string text;
-  text.reserve((bytes.size() + 2) / 3 * 4);
-  for (size_t i = 0; i < bytes.size(); i += 3) {
-    uint32_t group = uint32_t(uint8_t(bytes[i])) << 16;
-    if (i + 1 < bytes.size()) group |= uint32_t(uint8_t(bytes[i + 1])) << 8;
-    if (i + 2 < bytes.size()) group |= uint32_t(uint8_t(bytes[i + 2]));
-    text += Base64Digits[group >> 18];
-    text += Base64Digits[(group >> 12) & 63];
-    text += i + 1 < bytes.size() ? Base64Digits[(group >> 6) & 63] : '=';
-    text += i + 2 < bytes.size() ? Base64Digits[group & 63] : '=';
-  }
-  return text;
-}
 
 void AppendKittyCommand(std::string& out, std::string_view control, std::string_view payload) {
   std::string text = Base64(payload);

@@ -10,8 +10,6 @@
 
 constexpr size_t KittyChunkBytes = 4096;
 
-std::string Base64(std::string_view bytes);
-
 // The command with its control data ("a=T,f=24,...") and payload (sent as base64, in chunks).
 void AppendKittyCommand(std::string& out, std::string_view control, std::string_view payload);
 

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-namespace {
+#include "host/text/base64.h"
 
-size_t Base64Length(size_t bytes) { return (bytes + 2) / 3 * 4; }
+namespace {
 
 std::string CursorTo(int column, int row) {  // from 0
   char text[32];

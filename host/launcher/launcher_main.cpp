@@ -9,20 +9,16 @@
 #include "host/caller/door_call.h"
 #include "host/text/message_text.h"
 #include "host/launcher/launcher_options.h"
+#include "host/run/exit_statuses.h"
 #include "host/terminal/terminal_front_end.h"
 #include "host/window/window_front_end.h"
+#include "quorvale_version.h"
 
 namespace {
 
 // Where no display is named, that is why; else the display named and what SDL said of it.
 std::string NoWindowReason(const std::string& sdlError) {
-  std::string named;
-  for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-    const char* value = std::getenv(variable);
-    if (!value || !*value) continue;
-    if (!named.empty()) named += ' ';
-    named.append(variable).append("=").append(value);
-  }
+  std::string named = NamedDisplays();
   if (named.empty()) return "no display is named (DISPLAY and WAYLAND_DISPLAY are not set)";
   return named + ": " + sdlError;
 }
@@ -55,7 +51,7 @@ int ServeCallers(const LauncherOptions& options, void (*programEntry)()) {
     }
     case CallerService::Kind::None: break;
   }
-  return 2;
+  return UsageStatus;
 }
 
 }  // namespace
@@ -65,7 +61,7 @@ int LauncherMain(int argc, char** argv, void (*programEntry)()) {
   auto options = ParseLauncherOptions(std::vector<std::string>(argv + 1, argv + argc), error);
   if (!options) {
     std::fprintf(stderr, "quorvale: %s\n", error.c_str());
-    return 2;
+    return UsageStatus;
   }
   for (const std::string& unknown : options->unknownOptions)
     std::fprintf(stderr, "quorvale: '%s' is not an option of quorvale (see --help); ignored\n",
@@ -78,35 +74,23 @@ int LauncherMain(int argc, char** argv, void (*programEntry)()) {
     std::printf("quorvale %s\n", QUORVALE_VERSION);
     return 0;
   }
-  if (options->caller.kind != CallerService::Kind::None) {
-    if (!ApplyTestingAids(std::getenv("QUORVALE_TIME"), std::getenv("QUORVALE_KEYS"), std::getenv("QUORVALE_UNTIL"),
-                          options->live.run, error)) {
-      std::fprintf(stderr, "quorvale: %s\n", error.c_str());
-      return 2;
-    }
-    return ServeCallers(*options, programEntry);
+  if (!ApplyTestingAids(std::getenv("QUORVALE_TIME"), std::getenv("QUORVALE_KEYS"), std::getenv("QUORVALE_UNTIL"),
+                        options->live.run, error)) {
+    std::fprintf(stderr, "quorvale: %s\n", error.c_str());
+    return UsageStatus;
   }
+  if (options->caller.kind != CallerService::Kind::None) return ServeCallers(*options, programEntry);
   if (TriesWindow(options->screen, std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"))) {
-    LiveOptions live = options->live;
-    if (!ApplyTestingAids(std::getenv("QUORVALE_TIME"), std::getenv("QUORVALE_KEYS"), std::getenv("QUORVALE_UNTIL"),
-                          live.run, error)) {
-      std::fprintf(stderr, "quorvale: %s\n", error.c_str());
-      return 2;
-    }
-    if (auto window = PictureWindow::Open(live.run.adapter, error)) return RunInWindow(programEntry, live, *window);
+    if (auto window = PictureWindow::Open(options->live.run.adapter, error))
+      return RunInWindow(programEntry, options->live, *window);
     if (options->screen == Screen::Window) {
       std::fprintf(stderr, "quorvale: no window can open: %s\n", NoWindowReason(error).c_str());
-      return 1;
+      return FailureStatus;
     }
   }
   if (!isatty(STDOUT_FILENO)) {
     std::fprintf(stderr, "quorvale: needs a terminal on standard output (quorvale-capture runs it headless)\n");
-    return 1;
-  }
-  if (!ApplyTestingAids(std::getenv("QUORVALE_TIME"), std::getenv("QUORVALE_KEYS"), std::getenv("QUORVALE_UNTIL"),
-                        options->live.run, error)) {
-    std::fprintf(stderr, "quorvale: %s\n", error.c_str());
-    return 2;
+    return FailureStatus;
   }
   return RunInTerminal(programEntry, options->live, options->graphics);
 }

@@ -1,5 +1,14 @@
 #include "host/live/live_host.h"
 
+LiveHost::LiveHost(const RunSetup& setup, FrontEnd& frontEnd, SpeakerSink& sound, Pacer& pacer)
+    : machine_(PowerOn(setup, RunHistory::NotKept)), frontEnd_(frontEnd), sound_(sound), pacer_(pacer) {
+  TellPacerHowToWake();
+}
+
+RunResult LiveHost::Run(void (*programEntry)()) { return machine_->Run(programEntry, this, &pacer_); }
+
+void LiveHost::ShowLastPage() { frontEnd_.ShowLastPage(machine_->Display(), machine_->NowNs()); }
+
 void LiveHost::OnSync(VirtualPc& machine) {
   FrontEndInput input;
   frontEnd_.TakeInput(machine.NowUs(), input);

@@ -1,15 +1,22 @@
-// The host's side of a live run at each display refresh, whatever the front end and the sound
-// device: the person's input to the machine, the display to the front end, the speaker's changes to
-// the sound, and the front end's word on how it can wake the machine to the pacer.
+// A live run, assembled the one way every live host uses: the virtual PC powered on from the run's
+// setup, a front end, the speaker's sound and a pacer that holds the machine to real time. The
+// terminal and the window (RunLive, live_run.h), a board's caller (caller_screen.cpp) and the web
+// page (web_session.cpp) each make one with their own front end, sound and pacer.
+//
+// At each display refresh it passes the person's input to the machine, the display to the front
+// end, the speaker's changes to the sound, and the front end's word on how it can wake the machine
+// to the pacer.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "host/live/live_run.h"
+#include "host/run/run_setup.h"
 #include "pc/virtual/virtual_pc.h"
 
-// Where the speaker's changes go: the audio device, or a browser's audio.
+// Where the speaker's changes go: the audio device, a CTerm caller's music, or a browser's audio.
 class SpeakerSink {
  public:
   virtual ~SpeakerSink() = default;
@@ -18,16 +25,22 @@ class SpeakerSink {
 
 class LiveHost : public MachineHost {
  public:
-  LiveHost(FrontEnd& frontEnd, SpeakerSink& sound, Pacer& pacer) : frontEnd_(frontEnd), sound_(sound), pacer_(pacer) {
-    TellPacerHowToWake();
-  }
+  // Powers the machine on (it keeps no history: a live run may last for days).
+  LiveHost(const RunSetup& setup, FrontEnd& frontEnd, SpeakerSink& sound, Pacer& pacer);
 
-  void OnSync(VirtualPc& machine) override;
+  // Runs the program until it ends, the front end stops the run or the stop time comes. The web
+  // page calls it again each time it winds a suspended wait back.
+  RunResult Run(void (*programEntry)());
+  // The page as the program left it, on the front end.
+  void ShowLastPage();
   bool StoppedByFrontEnd() const { return stoppedByFrontEnd_; }
+  VirtualPc& Machine() { return *machine_; }
 
  private:
+  void OnSync(VirtualPc& machine) override;
   void TellPacerHowToWake() { pacer_.SetWake(frontEnd_.WakeFd(), frontEnd_.WaitsOnTime()); }
 
+  std::unique_ptr<VirtualPc> machine_;
   FrontEnd& frontEnd_;
   SpeakerSink& sound_;
   Pacer& pacer_;

@@ -1,7 +1,7 @@
 #include "host/live/live_run.h"
 
 #include "host/audio/speaker_audio.h"
-#include "host/run/run_status.h"
+#include "host/run/exit_statuses.h"
 #include "host/live/live_host.h"
 #include "host/live/real_time_pacer.h"
 
@@ -25,17 +25,16 @@ LiveResult RunLive(void (*programEntry)(), const LiveOptions& options, FrontEnd&
   SpeakerAudio audio;
   if (!options.mute) audio.Start();
 
-  std::unique_ptr<VirtualPc> machine = PowerOn(options.run, RunHistory::NotKept);
   RealTimePacer pacer;
   DeviceSound sound(audio);
-  LiveHost host(frontEnd, sound, pacer);
-  RunResult run = machine->Run(programEntry, &host, &pacer);
+  LiveHost live(options.run, frontEnd, sound, pacer);
+  RunResult run = live.Run(programEntry);
   audio.Stop();
 
   LiveResult result;
   result.ended = run.ended;
   result.exitCode = run.exitCode;
-  result.stoppedByFrontEnd = host.StoppedByFrontEnd();
-  if (!result.stoppedByFrontEnd) frontEnd.ShowLastPage(machine->Display(), machine->NowNs());
+  result.stoppedByFrontEnd = live.StoppedByFrontEnd();
+  if (!result.stoppedByFrontEnd) live.ShowLastPage();
   return result;
 }

@@ -1,8 +1,9 @@
-// The advertisement played live: the virtual PC in real time, shown and fed keys by a front end (the
-// terminal or the window on Linux; the web page has a run of its own around the same LiveHost),
-// with the speaker through the audio device. The live run owns the machine, the pacing and the
-// sound; the run's setup (card, time of day, scripted keys, stop time) comes in whole; a front end
-// only shows frames, passes on what the person does and says how its input can wake the machine.
+// The advertisement played live in the terminal or the window: the virtual PC in real time, shown
+// and fed keys by a front end, held to the host's monotonic clock, with the speaker through the audio
+// device. A board's caller and the web page run their own LiveHost (live_host.h), with a pacer and a
+// sound of their own, behind the same FrontEnd. The run's setup (card, time of day, scripted keys,
+// stop time) comes in whole; a front end only shows frames, passes on what the person does and says
+// how its input can wake the machine.
 #pragma once
 
 #include <cstdint>

@@ -32,7 +32,6 @@ class SharpScaler {
   int SourceWidth() const { return sourceWidth_; }
   int SourceHeight() const { return sourceHeight_; }
   int TargetWidth() const { return int(columns_.size()); }
-  int TargetHeight() const { return int(rows_.size()); }
 
   // The target rows (or columns) [first, end) that source lines (or dots) [from, to) reach.
   struct Reach {

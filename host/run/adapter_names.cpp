@@ -19,9 +19,3 @@ std::optional<Adapter> AdapterFromName(const std::string& name) {
     if (name == known.name) return known.adapter;
   return std::nullopt;
 }
-
-const char* AdapterName(Adapter adapter) {
-  for (const NamedAdapter& known : Adapters)
-    if (adapter == known.adapter) return known.name;
-  return "vga";
-}

@@ -7,7 +7,6 @@
 #include "pc/virtual/machine_types.h"
 
 std::optional<Adapter> AdapterFromName(const std::string& name);
-const char* AdapterName(Adapter adapter);
 
 // For messages: the names there are.
 extern const char AdapterNameList[];  // "vga, ega, cga or mda"

@@ -12,6 +12,7 @@
 
 #include "host/graphics/picture_encoder.h"
 #include "host/live/second_break.h"
+#include "host/run/exit_statuses.h"
 #include "host/terminal_protocol/key_decoder.h"
 #include "host/terminal_protocol/screen_renderer.h"
 #include "host/terminal/terminal_environment.h"
@@ -248,14 +249,14 @@ int KeyboardFd() {
 int RunInTerminal(void (*programEntry)(), const LiveOptions& options, GraphicsChoice graphics) {
   if (auto why = WhyTerminalCannotPlaceTheCursor(std::getenv("TERM"))) {
     std::fprintf(stderr, "quorvale: %s\n", why->c_str());
-    return 1;
+    return FailureStatus;
   }
   TerminalSession session;
   std::string error;
   bool ask = AnswersQueries(std::getenv("TERM"));
   if (!session.Begin(KeyboardFd(), STDOUT_FILENO, ask, error)) {
     std::fprintf(stderr, "quorvale: %s\n", error.c_str());
-    return 1;
+    return FailureStatus;
   }
   TerminalFrontEnd frontEnd(session, ask, graphics,
                             InsideMultiplexer(std::getenv("TMUX"), std::getenv("STY"), std::getenv("TERM")));

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "host/files/write_all.h"
+
 namespace {
 
 // The alternate screen (saving the cursor), no automatic wrap, the cursor hidden.
@@ -22,8 +24,10 @@ const char QueryText[] = "\x1b[?2026$p\x1b[c";
 // screen with its cursor back.
 const char RestoreText[] = "\x1b[?2026l\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
 
-// What the signal handlers need, set up before they are installed and changed only with the signals
-// blocked.
+// What the signal handlers reach, kept at file scope because a handler has no session to reach: the
+// terminal, how it was found, the bytes that give it back and whether it is taken, the signals that
+// arrived, and the crash handlers that were there before. Only one session has the terminal at a
+// time. Set up before the handlers are installed, and changed only with the signals blocked.
 int terminalFd = -1;
 termios foundModes;
 char restoreBytes[256];
@@ -40,18 +44,11 @@ const int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 const int CrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 struct sigaction earlierCrashActions[sizeof CrashSignals / sizeof CrashSignals[0]];
 
-// Only async-signal-safe calls: write and tcsetattr.
+// Only async-signal-safe calls: write, poll and tcsetattr.
 void RestoreNow(bool withExtra = true) {
   if (!takenOver) return;
   takenOver = 0;
-  size_t length = withExtra ? restoreLength : restoreModesLength;
-  size_t done = 0;
-  while (done < length) {
-    ssize_t n = write(terminalFd, restoreBytes + done, length - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += size_t(n);
-  }
+  WriteAll(terminalFd, restoreBytes, withExtra ? restoreLength : restoreModesLength);
   tcsetattr(terminalFd, TCSANOW, &foundModes);
 }
 
@@ -100,13 +97,12 @@ class SignalsBlocked {
   sigset_t before_;
 };
 
-// What goes before the terminal's modes (taking a picture away), and after them (a resize).
-std::string restorePrefix, restoreExtra;
-
-void SetRestoreBytes() {
-  std::string bytes = restorePrefix + RestoreText;
+// The way back's bytes for the handlers: prefix (taking a picture away), the terminal's modes, then
+// extra (a resize).
+void SetRestoreBytes(const std::string& prefix, const std::string& extra) {
+  std::string bytes = prefix + RestoreText;
   size_t modesLength = std::min(bytes.size(), sizeof restoreBytes);
-  bytes += restoreExtra;
+  bytes += extra;
   SignalsBlocked blocked;
   restoreLength = std::min(bytes.size(), sizeof restoreBytes);
   std::memcpy(restoreBytes, bytes.data(), restoreLength);
@@ -125,23 +121,6 @@ termios RawModes(const termios& found) {
   return raw;
 }
 
-void WriteAll(int fd, const char* data, size_t size, bool& broken) {
-  size_t done = 0;
-  while (done < size && !broken) {
-    ssize_t n = write(fd, data + done, size - done);
-    if (n > 0) {
-      done += size_t(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else if (n < 0 && errno == EAGAIN) {
-      pollfd wait{fd, POLLOUT, 0};
-      poll(&wait, 1, 100);
-    } else {
-      broken = true;  // the terminal is gone
-    }
-  }
-}
-
 }  // namespace
 
 TerminalSession::~TerminalSession() {
@@ -158,9 +137,9 @@ bool TerminalSession::Begin(int inputFd, int outputFd, bool withQueries, std::st
   inputFd_ = inputFd;
   outputFd_ = outputFd;
   terminalFd = outputFd;
-  restorePrefix.clear();
-  restoreExtra.clear();
-  SetRestoreBytes();
+  restorePrefix_.clear();
+  restoreExtra_.clear();
+  SetRestoreBytes(restorePrefix_, restoreExtra_);
   for (int signal : EndingSignals) Install(signal, OnEndingSignal);
   for (size_t i = 0; i < sizeof CrashSignals / sizeof CrashSignals[0]; ++i)
     Install(CrashSignals[i], OnCrash, &earlierCrashActions[i]);
@@ -185,13 +164,13 @@ void TerminalSession::TakeOver(bool withQueries) {
 }
 
 void TerminalSession::SetRestoreExtra(const std::string& bytes) {
-  restoreExtra = bytes;
-  SetRestoreBytes();
+  restoreExtra_ = bytes;
+  SetRestoreBytes(restorePrefix_, restoreExtra_);
 }
 
 void TerminalSession::SetRestorePrefix(const std::string& bytes) {
-  restorePrefix = bytes;
-  SetRestoreBytes();
+  restorePrefix_ = bytes;
+  SetRestoreBytes(restorePrefix_, restoreExtra_);
 }
 
 void TerminalSession::End(const std::string& text) {
@@ -209,7 +188,7 @@ void TerminalSession::End(const std::string& text) {
 }
 
 void TerminalSession::Write(const std::string& bytes) {
-  WriteAll(outputFd_, bytes.data(), bytes.size(), hungUp_);
+  if (!hungUp_ && !WriteAll(outputFd_, bytes.data(), bytes.size())) hungUp_ = true;  // the terminal is gone
 }
 
 size_t TerminalSession::Read(char* buffer, size_t size, int waitMs) {

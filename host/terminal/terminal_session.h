@@ -71,4 +71,8 @@ class TerminalSession {
 
   int inputFd_ = -1, outputFd_ = -1;
   bool hungUp_ = false;
+  // What goes before the terminal's modes on the way back, and after them. The way back's bytes
+  // themselves, the terminal's modes and the signals that arrived are at file scope in
+  // terminal_session.cpp, where the signal handlers reach them.
+  std::string restorePrefix_, restoreExtra_;
 };

@@ -2,8 +2,6 @@
 // page calls web_run once to start and again each time it winds a suspended wait back; keys come in
 // through web_key_event at any moment; after the program has left, web_after_run gives its status
 // and web_show_last_page_at keeps the last page's cursor blinking as the card would.
-#include <memory>
-
 #include "app/advertisement.h"
 #include "host/run/run_setup.h"
 #include "host/live/live_host.h"
@@ -19,12 +17,11 @@
 namespace {
 
 struct Session {
-  explicit Session(const RunSetup& setup) : machine(PowerOn(setup, RunHistory::NotKept)) {}
-  std::unique_ptr<VirtualPc> machine;
+  explicit Session(const RunSetup& setup) : live(setup, frontEnd, sound, pacer) {}
   WebFrontEnd frontEnd;
   PageSound sound;
   WebPacer pacer;
-  LiveHost host{frontEnd, sound, pacer};
+  LiveHost live;
 };
 
 Session* session = nullptr;
@@ -33,7 +30,7 @@ alignas(8) char unwindBuffer[65536];  // the program's suspended stack, while it
 
 }  // namespace
 
-VirtualPc& PoweredOnMachine() { return *session->machine; }
+VirtualPc& PoweredOnMachine() { return session->live.Machine(); }
 
 QUORVALE_PAGE_EXPORT(web_text_buffer) char* WebTextBuffer() { return textBuffer; }
 QUORVALE_PAGE_EXPORT(web_unwind_buffer) char* WebUnwindBuffer() { return unwindBuffer; }
@@ -49,7 +46,7 @@ QUORVALE_PAGE_EXPORT(web_power_on) void WebPowerOn(int adapter, uint32_t startCe
 }
 
 // Starts the run, and winds a suspended wait back.
-QUORVALE_PAGE_EXPORT(web_run) void WebRun() { session->machine->Run(ProgramEntry, &session->host, &session->pacer); }
+QUORVALE_PAGE_EXPORT(web_run) void WebRun() { session->live.Run(ProgramEntry); }
 
 // kind: a PageKeyKind; modifiers: PageModifier bits. The text a key down types is in the text
 // buffer. Returns PageKeyAnswer::PagesOwn for the page's own keys (full screen), which the PC never
@@ -65,12 +62,13 @@ QUORVALE_PAGE_EXPORT(web_key_event) int WebKeyEvent(int kind, int usage, int lay
 // After the program left: its exit status (or PageExit::Stopped), the last page shown.
 QUORVALE_PAGE_EXPORT(web_after_run) int WebAfterRun() {
   RunResult result = HowTheProgramLeft();
-  session->frontEnd.ShowLastPage(session->machine->Display(), session->machine->NowNs());
+  session->live.ShowLastPage();
   return PageExitStatus(result);
 }
 
 // The last page at a moment of the page's clock, milliseconds after the program left.
 QUORVALE_PAGE_EXPORT(web_show_last_page_at) void WebShowLastPageAt(double afterMs) {
-  uint64_t atNs = session->machine->NowNs() + uint64_t(afterMs > 0 ? afterMs * 1e6 : 0);
-  session->frontEnd.ShowFrame(session->machine->DisplayAt(atNs), atNs);
+  const VirtualPc& machine = session->live.Machine();
+  uint64_t atNs = machine.NowNs() + uint64_t(afterMs > 0 ? afterMs * 1e6 : 0);
+  session->frontEnd.ShowFrame(machine.DisplayAt(atNs), atNs);
 }

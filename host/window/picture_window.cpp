@@ -1,10 +1,12 @@
 #include "host/window/picture_window.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "host/files/quiet_standard_error.h"
+#include "host/window/window_start_watch.h"
 
 namespace {
 
@@ -37,14 +39,27 @@ WindowSize FirstWindowSize(int pictureWidth, int pictureHeight, int roomWidth, i
   return {area.width, area.height};
 }
 
+std::string NamedDisplays() {
+  std::string named;
+  for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(variable);
+    if (!value || !*value) continue;
+    if (!named.empty()) named += ' ';
+    named.append(variable).append("=").append(value);
+  }
+  return named;
+}
+
 std::unique_ptr<PictureWindow> PictureWindow::Open(Adapter adapter, std::string& error) {
   const SdlLibrary* sdl = LoadSdl(error);
   if (!sdl) return nullptr;
+  WindowStartWatch watch(StartLimitMs);
   sdl->setHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");       // signals end the run as they always do
   sdl->setHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");  // the window's own surface, no 3D library behind it
   sdl->setHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");   // the advertisement waits for a key for as long as it takes
   PassOverGoneWindowErrors();
   int started;
+  watch.Step("connecting to the display");
   {
     QuietStandardError quiet;  // SDL's error says it in one line; the libraries' own go nowhere
     started = sdl->initSubSystem(SDL_INIT_VIDEO);
@@ -63,8 +78,10 @@ std::unique_ptr<PictureWindow> PictureWindow::Open(Adapter adapter, std::string&
   }
   DisplayGeometry geometry = GeometryOf(adapter);
   SDL_Rect room{0, 0, 1024, 768};
+  watch.Step("asking the display for its size");
   sdl->getDisplayUsableBounds(0, &room);
   WindowSize size = FirstWindowSize(geometry.PictureWidth(), geometry.scanLines, room.w, room.h);
+  watch.Step("waiting for the display to show the new window");
   SDL_Window* window = sdl->createWindow("quorvale", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
                                          size.height, SDL_WINDOW_RESIZABLE);
   if (!window) {
@@ -73,12 +90,15 @@ std::unique_ptr<PictureWindow> PictureWindow::Open(Adapter adapter, std::string&
     return nullptr;
   }
   std::unique_ptr<PictureWindow> picture(new PictureWindow(*sdl, window));
+  watch.Step("setting up the window");
   sdl->setWindowMinimumSize(window, SmallestSide, SmallestSide);
   if (!picture->TakeSurface()) {
     error = picture->surfaceError_;
     return nullptr;
   }
+  watch.Step("drawing the window's first picture");
   picture->DrawWhole();  // black until the first picture
+  watch.Step("starting the keyboard's text input");
   sdl->startTextInput();
   return picture;
 }

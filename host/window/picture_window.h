@@ -21,10 +21,19 @@ struct WindowSize {
 // room free, or just 4:3 in that room on a small screen.
 WindowSize FirstWindowSize(int pictureWidth, int pictureHeight, int roomWidth, int roomHeight);
 
+// The displays named in the environment, for messages: "DISPLAY=:0 WAYLAND_DISPLAY=wayland-0", or
+// empty when none is.
+std::string NamedDisplays();
+
 class PictureWindow {
  public:
+  // How long the window may take to come up.
+  static constexpr int StartLimitMs = 5000;
+
   // A window for the pictures of that adapter, shown at once; nothing, with error saying why, when
-  // no window can open (no display, no SDL2, a display SDL cannot use).
+  // no window can open (no display, no SDL2, a display SDL cannot use). A display that has not
+  // brought the window up within StartLimitMs ends the process with FailureStatus and one line
+  // (window_start_watch.h).
   static std::unique_ptr<PictureWindow> Open(Adapter adapter, std::string& error);
   ~PictureWindow();
   PictureWindow(const PictureWindow&) = delete;

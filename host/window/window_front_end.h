@@ -5,10 +5,9 @@
 #pragma once
 
 #include "host/live/live_run.h"
+#include "host/run/exit_statuses.h"
 #include "host/window/picture_window.h"
 
 // Runs the program live in the window until it ends and returns its exit status (StoppedStatus
 // when stopped at untilUs; ClosedStatus when the window was closed during the run).
 int RunInWindow(void (*programEntry)(), const LiveOptions& options, PictureWindow& window);
-
-const int ClosedStatus = 0;  // a closed window is the person's own way out, not a failure

@@ -57,7 +57,7 @@ struct MachineOptions {
   bool recordTimeline = true;
   bool recordSpeaker = true;
   // A keyboard poll that finds nothing, after a pass of the program that changed nothing, moves the
-  // clock on to the next tick, key or frame (pc/virtual/idle_polls.cpp). Off: every pass runs.
+  // clock on to the next tick, key or frame (pc/virtual/private/idle_polls.cpp). Off: every pass runs.
   bool skipIdlePolls = true;
 };
 

@@ -19,7 +19,7 @@
 #include "pc/virtual/program_exit.h"
 #include "pc/virtual/timeline.h"
 
-class MachineCore;
+struct MachineBoard;
 
 // The host's side of a run: called at every display refresh and at the times it asked for.
 class MachineHost {
@@ -67,5 +67,5 @@ class VirtualPc {
   void SetMemoryByte(uint16_t segment, uint16_t offset, uint8_t value);
 
  private:
-  std::unique_ptr<MachineCore> core_;
+  std::unique_ptr<MachineBoard> board_;
 };

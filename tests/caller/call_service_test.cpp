@@ -17,6 +17,7 @@
 
 #include "host/caller/call_log.h"
 #include "host/caller/call_service.h"
+#include "host/run/exit_statuses.h"
 #include "service_process.h"
 #include "telnet_test_client.h"
 

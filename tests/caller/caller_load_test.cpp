@@ -12,7 +12,8 @@
 #include <memory>
 #include <thread>
 
-#include "quorvale_process.h"
+#include "loopback_port.h"
+#include "tests/support/child_process.h"
 #include "telnet_test_client.h"
 
 namespace {
@@ -57,9 +58,9 @@ class CallerLoad : public ::testing::Test {
  protected:
   void SetUp() override {
     port_ = FreePort();
-    service_ = std::make_unique<QuorvaleProcess>(
-        std::vector<std::string>{QUORVALE, "--serve", "127.0.0.1:" + std::to_string(port_), "--lines", "250"},
-        std::vector<std::string>{"QUORVALE_TIME=21:00:00.00"});
+    service_ = std::make_unique<ChildProcess>(
+        QUORVALE, std::vector<std::string>{"--serve", "127.0.0.1:" + std::to_string(port_), "--lines", "250"},
+        std::vector<std::string>{"QUORVALE_TIME=21:00:00.00"}, PipesInOurSession);
     ASSERT_TRUE(WaitFor([&] { return service_->Errors().find("taking calls") != std::string::npos; }, 10000));
     descriptorsBefore_ = Descriptors(service_->Pid());
   }
@@ -80,7 +81,7 @@ class CallerLoad : public ::testing::Test {
   }
 
   int port_ = 0, descriptorsBefore_ = 0;
-  std::unique_ptr<QuorvaleProcess> service_;
+  std::unique_ptr<ChildProcess> service_;
 };
 
 TEST_F(CallerLoad, TwoHundredCallersAtOnceEachSeeTheTitle) {

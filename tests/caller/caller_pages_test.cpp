@@ -16,8 +16,9 @@
 
 #include "caller_terminal_model.h"
 #include "drop_file.h"
-#include "quorvale_process.h"
+#include "loopback_port.h"
 #include "telnet_test_client.h"
+#include "tests/support/child_process.h"
 
 namespace {
 
@@ -37,14 +38,14 @@ Page FirstRows(Page page, size_t rows) {
 struct Service {
   explicit Service(const std::vector<std::string>& environment, const std::vector<std::string>& more = {})
       : port(FreePort()) {
-    std::vector<std::string> arguments{QUORVALE, "--serve", "127.0.0.1:" + std::to_string(port)};
+    std::vector<std::string> arguments{"--serve", "127.0.0.1:" + std::to_string(port)};
     arguments.insert(arguments.end(), more.begin(), more.end());
-    process = std::make_unique<QuorvaleProcess>(arguments, environment);
+    process = std::make_unique<ChildProcess>(QUORVALE, arguments, environment, PipesInOurSession);
     for (int tries = 0; tries < 500 && process->Errors().find("taking calls") == std::string::npos; ++tries)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   int port;
-  std::unique_ptr<QuorvaleProcess> process;
+  std::unique_ptr<ChildProcess> process;
 };
 
 // A telnet caller of that type and size, answering the device attributes query with answer (none
@@ -73,10 +74,10 @@ std::string CallThroughDoor32(const std::vector<std::string>& environment, const
   int board = accept(listening, nullptr, nullptr);  // not close-on-exec: the door inherits it
   close(listening);
   std::string dropFile = WriteDropFile("2\r\n" + std::to_string(board) + "\r\n115200\r\nThe Board\r\n7\r\n");
-  QuorvaleProcess door({QUORVALE, "--door32", dropFile}, environment);
+  ChildProcess door(QUORVALE, {"--door32", dropFile}, environment, PipesInOurSession);
   close(board);
   std::string sent = Answer(std::move(caller), type, columns, rows, answer);
-  EXPECT_NE(door.Wait(10000), -1) << door.Errors();
+  EXPECT_TRUE(door.WaitForExit(10000)) << door.Errors();
   unlink(dropFile.c_str());
   return sent;
 }
@@ -116,11 +117,11 @@ TEST(CallerPages, EveryCallerSeesTheCaptureToolsPageOfTheSameMoment) {
     if (c.door32 && c.type) {
       sent = CallThroughDoor32(environment, c.type, 80, c.rows, c.cterm ? CtermAnswer : "");
     } else if (!c.type) {
-      QuorvaleProcess door(c.door32 ? std::vector<std::string>{QUORVALE, "--door32", dropFile}
-                                    : std::vector<std::string>{QUORVALE, "--door"},
-                           environment);
+      ChildProcess door(QUORVALE,
+                        c.door32 ? std::vector<std::string>{"--door32", dropFile} : std::vector<std::string>{"--door"},
+                        environment, PipesInOurSession);
       door.ReadUntil("", 30000);
-      ASSERT_NE(door.Wait(10000), -1) << door.Errors();
+      ASSERT_TRUE(door.WaitForExit(10000)) << door.Errors();
       sent = door.Output();
       if (!dropFile.empty()) unlink(dropFile.c_str());
     } else {
@@ -184,9 +185,10 @@ void ExpectLineLeftAsABoardExpectsIt(const std::string& sent) {
 
 // The end of a door: the last page, the line left as a board expects it, the program's exit status.
 TEST(CallerPages, TheDoorLeavesTheLineAsABoardExpectsIt) {
-  QuorvaleProcess door({QUORVALE, "--door"}, {TimeOfDay, "QUORVALE_KEYS=5s x"});
+  ChildProcess door(QUORVALE, {"--door"}, {TimeOfDay, "QUORVALE_KEYS=5s x"}, PipesInOurSession);
   door.ReadUntil("", 40000);
-  int status = door.Wait(10000);
+  ASSERT_TRUE(door.WaitForExit(10000)) << door.Errors();
+  int status = door.WaitStatus();
   ASSERT_TRUE(WIFEXITED(status)) << door.Errors();
   EXPECT_EQ(WEXITSTATUS(status), 0);
   ExpectLineLeftAsABoardExpectsIt(door.Output());
@@ -221,11 +223,12 @@ TEST(CallerPages, ASecondCtrlCEndsTheCallAtOnce) {
     };
     std::string sent;
     if (!c.telnet) {
-      QuorvaleProcess door({QUORVALE, "--door"}, {TimeOfDay});
+      ChildProcess door(QUORVALE, {"--door"}, {TimeOfDay}, PipesInOurSession);
       ASSERT_TRUE(door.ReadUntil(FirstPage, 15000)) << door.Errors();
       pressBreaks([&door](const char* bytes) { door.Type(bytes); });
       door.ReadUntil("", 15000);
-      int status = door.Wait(5000);
+      ASSERT_TRUE(door.WaitForExit(5000)) << door.Errors();
+      int status = door.WaitStatus();
       ASSERT_TRUE(WIFEXITED(status)) << door.Errors();
       EXPECT_EQ(WEXITSTATUS(status), c.status);
       sent = door.Output();
@@ -249,11 +252,12 @@ TEST(CallerPages, ASecondCtrlCEndsTheCallAtOnce) {
 
 // SIGTERM from the board: the call ends at once, cleanly, with the page and the cursor back.
 TEST(CallerPages, SigtermEndsTheCallCleanly) {
-  QuorvaleProcess door({QUORVALE, "--door"}, {TimeOfDay});
+  ChildProcess door(QUORVALE, {"--door"}, {TimeOfDay}, PipesInOurSession);
   ASSERT_TRUE(door.ReadUntil("( quorvale )", 15000)) << door.Errors();
-  kill(door.Pid(), SIGTERM);
+  door.Signal(SIGTERM);
   door.ReadUntil("", 10000);
-  int status = door.Wait(5000);
+  ASSERT_TRUE(door.WaitForExit(5000)) << door.Errors();
+  int status = door.WaitStatus();
   ASSERT_TRUE(WIFEXITED(status)) << door.Errors();
   EXPECT_EQ(WEXITSTATUS(status), 143);
   std::string ending = door.Output().substr(door.Output().rfind("\x1b[0m"));

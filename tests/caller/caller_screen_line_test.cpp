@@ -7,7 +7,7 @@
 
 #include "app/advertisement.h"
 #include "host/caller/caller_screen.h"
-#include "host/run/run_status.h"
+#include "host/run/exit_statuses.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ class CountingLine : public CallerLine {
 
   int WakeFd() const override { return wake_[0]; }
   int SendFd() const override { return -1; }
-  std::string TakeTyped() override {
+  std::string ReadTyped() override {
     if (waiting_.empty()) {
       if (started_) ++quietReads;
       return std::string();

@@ -6,6 +6,7 @@
 #include "host/caller/caller_terminal.h"
 #include "host/caller/cterm_font.h"
 #include "host/terminal_protocol/screen_renderer.h"
+#include "host/text/base64.h"
 
 namespace {
 
@@ -147,8 +148,6 @@ TEST(CallerScreenParts, PausesAndPitchesInCtermsTerms) {
 }
 
 TEST(CallerScreenParts, FontsGoAsCtermsStrings) {
-  const char* vectors[][2] = {{"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foobar", "Zm9vYmFy"}};
-  for (auto& v : vectors) EXPECT_EQ(Base64(reinterpret_cast<const uint8_t*>(v[0]), strlen(v[0])), v[1]);
   // Glyphs 32 bytes apart, 16 lines each: only the lines are sent, code after code.
   std::vector<uint8_t> glyphs(256 * 32, 0);
   for (int code = 0; code < 256; ++code)
@@ -156,7 +155,7 @@ TEST(CallerScreenParts, FontsGoAsCtermsStrings) {
   std::string upload = CtermFontUpload(46, glyphs.data(), 16, 32);
   std::vector<uint8_t> font;
   for (int code = 0; code < 256; ++code) font.insert(font.end(), 16, uint8_t(code));
-  EXPECT_EQ(upload, "\x1bPCTerm:Font:46:" + Base64(font.data(), font.size()) + "\x1b\\");
+  EXPECT_EQ(upload, "\x1bPCTerm:Font:46:" + Base64(std::string(font.begin(), font.end())) + "\x1b\\");
   EXPECT_EQ(CtermFontSelection(46), "\x1b[0;46 D");
 }
 

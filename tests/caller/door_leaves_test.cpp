@@ -15,7 +15,8 @@
 #include "drop_file.h"
 #include "host/terminal_protocol/terminal_charset.h"
 #include "host/text/utf8.h"
-#include "quorvale_process.h"
+#include "loopback_port.h"
+#include "tests/support/child_process.h"
 #include "telnet_test_client.h"
 
 namespace {
@@ -80,10 +81,11 @@ struct DoorRun {
 };
 
 DoorRun RunDoor(const std::vector<std::string>& arguments, const std::vector<std::string>& environment) {
-  QuorvaleProcess door(arguments, environment);
+  ChildProcess door(arguments[0], std::vector<std::string>(arguments.begin() + 1, arguments.end()), environment,
+                    PipesInOurSession);
   door.ReadUntil("", 40000);
   DoorRun run;
-  run.status = door.Wait(10000);
+  run.status = door.WaitForExit(10000) ? door.WaitStatus() : -1;
   run.sent = door.Output();
   run.errors = door.Errors();
   return run;
@@ -170,11 +172,11 @@ TEST(DoorLeaves, TheDoor32TelnetCallerOutOfTime) {
   int board = accept(listening, nullptr, nullptr);
   close(listening);
   std::string dropFile = WriteDropFile("2\r\n" + std::to_string(board) + "\r\n115200\r\nBoard\r\n1\r\nA\r\nB\r\n10\r\n0\r\n1\r\n9\r\n");
-  QuorvaleProcess door({QUORVALE, "--door32", dropFile}, {TimeOfDay, "QUORVALE_UNTIL=5500ms"});
+  ChildProcess door(QUORVALE, {"--door32", dropFile}, {TimeOfDay, "QUORVALE_UNTIL=5500ms"}, PipesInOurSession);
   close(board);
   caller.AnswerUntil("ansi", 80, 25, "\x1b[c", 10000);
   caller.ReadToEnd(30000);
-  int status = door.Wait(10000);
+  int status = door.WaitForExit(10000) ? door.WaitStatus() : -1;
   unlink(dropFile.c_str());
   ASSERT_TRUE(WIFEXITED(status)) << door.Errors();
   EXPECT_NE(door.Errors().find("door call on node 9 (DOOR32.SYS)"), std::string::npos) << door.Errors();

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <thread>
 
+#include "loopback_port.h"
+
 const char HaproxyProgram[] = "/usr/sbin/haproxy";
 
 namespace {
@@ -58,8 +60,9 @@ HaproxyFarm::HaproxyFarm(const std::string& quorvale, const std::vector<std::str
   }
   for (int box = 0; box < 2; ++box) {
     boxPorts.push_back(FreePort());
-    boxes.push_back(std::make_unique<QuorvaleProcess>(
-        std::vector<std::string>{quorvale, "--serve", "127.0.0.1:" + std::to_string(boxPorts.back()), "--lines",
+    boxes.push_back(std::make_unique<ChildProcess>(
+        quorvale,
+        std::vector<std::string>{"--serve", "127.0.0.1:" + std::to_string(boxPorts.back()), "--lines",
                                  std::to_string(lines), "--proxy-protocol"},
         environment));
   }
@@ -79,9 +82,9 @@ HaproxyFarm::HaproxyFarm(const std::string& quorvale, const std::vector<std::str
     why = "cannot write " + configPath;
     return;
   }
-  haproxy = std::make_unique<QuorvaleProcess>(std::vector<std::string>{HaproxyProgram, "-db", "-f", configPath},
-                                              std::vector<std::string>{});
-  WaitFor([&] { return Listening(front) || haproxy->Wait(0) != -1; }, 10000);
+  haproxy = std::make_unique<ChildProcess>(HaproxyProgram, std::vector<std::string>{"-db", "-f", configPath},
+                                           std::vector<std::string>{});
+  WaitFor([&] { return Listening(front) || haproxy->WaitForExit(0); }, 10000);
   ok = Listening(front);
   if (!ok) why = "HAProxy does not listen: " + haproxy->Errors();
 }

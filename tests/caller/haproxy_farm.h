@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "quorvale_process.h"
+#include "tests/support/child_process.h"
 
 extern const char HaproxyProgram[];  // /usr/sbin/haproxy
 
@@ -25,7 +25,7 @@ struct HaproxyFarm {
   std::string why;
   int front = 0;
   std::vector<int> boxPorts;
-  std::vector<std::unique_ptr<QuorvaleProcess>> boxes;
-  std::unique_ptr<QuorvaleProcess> haproxy;
+  std::vector<std::unique_ptr<ChildProcess>> boxes;
+  std::unique_ptr<ChildProcess> haproxy;
   std::string configPath;
 };

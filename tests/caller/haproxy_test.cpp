@@ -20,7 +20,7 @@
 
 #include "missing_tool.h"
 #include "haproxy_farm.h"
-#include "quorvale_process.h"
+#include "loopback_port.h"
 #include "telnet_test_client.h"
 
 namespace {
@@ -50,8 +50,8 @@ TEST(Haproxy, TwoHundredCallersOverTwoBoxesEachLoggedByTheirOwnAddress) {
   if (access(HaproxyProgram, X_OK) != 0) SKIP_FOR_MISSING_TOOL() << "no HAProxy (Debian's package haproxy)";
   HaproxyFarm farm(QUORVALE, {"QUORVALE_TIME=21:00:00.00"});
   ASSERT_TRUE(farm.ok) << farm.why;
-  std::vector<std::unique_ptr<QuorvaleProcess>>& boxes = farm.boxes;
-  QuorvaleProcess& haproxy = *farm.haproxy;
+  std::vector<std::unique_ptr<ChildProcess>>& boxes = farm.boxes;
+  ChildProcess& haproxy = *farm.haproxy;
   int front = farm.front;
 
   const int Callers = 200;
@@ -96,10 +96,10 @@ TEST(Haproxy, TwoHundredCallersOverTwoBoxesEachLoggedByTheirOwnAddress) {
   for (size_t box = 0; box < 2; ++box)
     for (pid_t call : Children(boxes[box]->Pid())) calls.push_back(call);
   for (pid_t pid : pids) kill(pid, SIGTERM);
-  EXPECT_NE(haproxy.Wait(15000), -1) << haproxy.Errors();
+  EXPECT_TRUE(haproxy.WaitForExit(15000)) << haproxy.Errors();
   for (auto& box : boxes) {
-    int status = box->Wait(15000);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << box->Errors();
+    EXPECT_TRUE(box->WaitForExit(15000));
+    EXPECT_EQ(ExitStatusOf(box->WaitStatus()), 0) << box->Errors();
   }
   for (pid_t pid : calls) EXPECT_FALSE(Running(pid)) << "call " << pid << " left running";
 }

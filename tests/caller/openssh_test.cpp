@@ -18,7 +18,8 @@
 
 #include "caller_terminal_model.h"
 #include "missing_tool.h"
-#include "quorvale_process.h"
+#include "loopback_port.h"
+#include "tests/support/child_process.h"
 
 namespace {
 
@@ -114,23 +115,24 @@ class OwnSshd : public ::testing::Test {
            << "PermitTTY yes\nX11Forwarding no\nAllowTcpForwarding no\nPrintMotd no\nLogLevel ERROR\n"
            << "ForceCommand " << forced << "\n";
     config.close();
-    sshd_ = std::make_unique<QuorvaleProcess>(
-        std::vector<std::string>{Sshd, "-D", "-e", "-f", dir_ + "/sshd_config"}, std::vector<std::string>{});
-    ASSERT_TRUE(WaitFor([&] { return Listening(port_) || sshd_->Wait(0) != -1; }, 10000)) << sshd_->Errors();
+    sshd_ = std::make_unique<ChildProcess>(Sshd, std::vector<std::string>{"-D", "-e", "-f", dir_ + "/sshd_config"},
+                                           std::vector<std::string>{});
+    ASSERT_TRUE(WaitFor([&] { return Listening(port_) || sshd_->WaitForExit(0); }, 10000)) << sshd_->Errors();
     ASSERT_TRUE(Listening(port_)) << sshd_->Errors();
   }
 
-  std::unique_ptr<QuorvaleProcess> Call(const char* ttyOption) {
-    return std::make_unique<QuorvaleProcess>(
-        std::vector<std::string>{Ssh, ttyOption, "-p", std::to_string(port_), "-i", dir_ + "/client_key", "-o", "BatchMode=yes",
+  std::unique_ptr<ChildProcess> Call(const char* ttyOption) {
+    return std::make_unique<ChildProcess>(
+        Ssh,
+        std::vector<std::string>{ttyOption, "-p", std::to_string(port_), "-i", dir_ + "/client_key", "-o", "BatchMode=yes",
                                  "-o", "StrictHostKeyChecking=no", "-o", "UserKnownHostsFile=/dev/null", "-o", "LogLevel=ERROR",
                                  user_ + "@127.0.0.1"},
-        std::vector<std::string>{});
+        std::vector<std::string>{}, ChildSetup{.pipes = true});
   }
 
   std::string dir_, user_;
   int port_ = 0;
-  std::unique_ptr<QuorvaleProcess> sshd_;
+  std::unique_ptr<ChildProcess> sshd_;
 };
 
 std::string CaptureText(const std::string& moment) {
@@ -143,9 +145,9 @@ TEST_F(OwnSshd, ACallerWithAndWithoutAPtySeesTheTitle) {
   expected.header.clear();
   for (const char* tty : {"-tt", "-T"}) {
     SCOPED_TRACE(tty);
-    std::unique_ptr<QuorvaleProcess> caller = Call(tty);
+    std::unique_ptr<ChildProcess> caller = Call(tty);
     caller->ReadUntil("", 40000);
-    int status = caller->Wait(10000);
+    int status = caller->WaitForExit(10000) ? caller->WaitStatus() : -1;
     ASSERT_TRUE(WIFEXITED(status)) << caller->Errors();
     EXPECT_EQ(WEXITSTATUS(status), 124) << "quorvale's status at QUORVALE_UNTIL, through ssh: " << caller->Errors();
     std::string sent = caller->Output();
@@ -159,13 +161,13 @@ TEST_F(OwnSshd, AKilledClientEndsTheDoorWithinASecond) {
   StartSshd("exec env QUORVALE_TIME=21:00:00.00 " + std::string(QUORVALE) + " --door");
   for (const char* tty : {"-tt", "-T"}) {
     SCOPED_TRACE(tty);
-    std::unique_ptr<QuorvaleProcess> caller = Call(tty);
+    std::unique_ptr<ChildProcess> caller = Call(tty);
     ASSERT_TRUE(caller->ReadUntil("( quorvale )", 30000)) << caller->Errors();
     std::vector<pid_t> doors = QuorvalesBelow(sshd_->Pid());
     ASSERT_EQ(doors.size(), 1u);
     std::vector<pid_t> session = Descendants(sshd_->Pid());
     kill(caller->Pid(), SIGKILL);
-    caller->Wait(5000);
+    caller->WaitForExit(5000);
     auto killed = std::chrono::steady_clock::now();
     EXPECT_TRUE(WaitFor([&] { return kill(doors[0], 0) != 0 || CommandOf(doors[0]) != QUORVALE; }, 5000));
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - killed).count();

@@ -1,16 +1,12 @@
 #include "service_process.h"
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <thread>
 
 namespace {
@@ -28,6 +24,12 @@ bool WaitFor(Condition condition, int timeoutMs) {
   return true;
 }
 
+std::vector<std::string> ServiceArguments(int lines, bool flood, bool proxyProtocol) {
+  std::vector<std::string> arguments{std::to_string(lines), flood ? "--flood" : "--echo"};
+  if (proxyProtocol) arguments.push_back("--proxy-protocol");
+  return arguments;
+}
+
 }  // namespace
 
 int Occurrences(std::string_view within, std::string_view text) {
@@ -36,48 +38,16 @@ int Occurrences(std::string_view within, std::string_view text) {
   return count;
 }
 
-ServiceProcess::ServiceProcess(const std::string& program, int lines, bool flood, bool proxyProtocol) {
-  char logPath[] = "/tmp/caller_service_log_XXXXXX";
-  int logFd = mkostemp(logPath, O_CLOEXEC);
-  logPath_ = logPath;
-  int portPipe[2];
-  if (pipe2(portPipe, O_CLOEXEC) != 0) return;
-  pid_ = fork();
-  if (pid_ == 0) {
-    dup2(portPipe[1], STDOUT_FILENO);
-    dup2(logFd, STDERR_FILENO);
-    std::string count = std::to_string(lines);
-    execl(program.c_str(), program.c_str(), count.c_str(), flood ? "--flood" : "--echo",
-          proxyProtocol ? "--proxy-protocol" : nullptr, nullptr);
-    _exit(127);
-  }
-  close(portPipe[1]);
-  close(logFd);
-  char text[16] = {};
-  ssize_t n = read(portPipe[0], text, sizeof text - 1);
-  close(portPipe[0]);
-  port_ = n > 0 ? std::atoi(text) : 0;
+ServiceProcess::ServiceProcess(const std::string& program, int lines, bool flood, bool proxyProtocol)
+    : process_(program, ServiceArguments(lines, flood, proxyProtocol), {}, PipesInOurSession) {
+  process_.ReadUntil("\n", 10000);
+  port_ = std::atoi(process_.Output().c_str());
   // Taking calls once its signals come through a signalfd; its descriptors are counted from then.
   WaitFor([&] { return Descriptors().find("anon_inode:[signalfd]") != std::string::npos; }, 10000);
 }
 
-ServiceProcess::~ServiceProcess() {
-  if (pid_ > 0) {
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-  }
-  unlink(logPath_.c_str());
-}
-
-std::string ServiceProcess::Log() const {
-  std::ifstream file(logPath_);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
 std::vector<pid_t> ServiceProcess::Children() const {
-  std::ifstream file("/proc/" + std::to_string(pid_) + "/task/" + std::to_string(pid_) + "/children");
+  std::ifstream file("/proc/" + std::to_string(Pid()) + "/task/" + std::to_string(Pid()) + "/children");
   std::vector<pid_t> children;
   for (pid_t child; file >> child;) children.push_back(child);
   return children;
@@ -85,7 +55,7 @@ std::vector<pid_t> ServiceProcess::Children() const {
 
 int ServiceProcess::DescriptorCount() const {
   int count = 0;
-  if (DIR* folder = opendir(("/proc/" + std::to_string(pid_) + "/fd").c_str())) {
+  if (DIR* folder = opendir(("/proc/" + std::to_string(Pid()) + "/fd").c_str())) {
     while (dirent* entry = readdir(folder)) count += entry->d_name[0] != '.';
     closedir(folder);
   }
@@ -94,7 +64,7 @@ int ServiceProcess::DescriptorCount() const {
 
 std::string ServiceProcess::Descriptors() const {
   std::string list;
-  std::string folder = "/proc/" + std::to_string(pid_) + "/fd/";
+  std::string folder = "/proc/" + std::to_string(Pid()) + "/fd/";
   if (DIR* entries = opendir(folder.c_str())) {
     while (dirent* entry = readdir(entries)) {
       char target[256] = {};
@@ -115,10 +85,6 @@ bool ServiceProcess::WaitForNoChildren(int timeoutMs) const {
 }
 
 int ServiceProcess::Stop(int timeoutMs) {
-  kill(pid_, SIGTERM);
-  int status = -1;
-  bool ended = WaitFor([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, timeoutMs);
-  if (!ended) return -1;
-  pid_ = -1;
-  return status;
+  process_.Signal(SIGTERM);
+  return process_.WaitForExit(timeoutMs) ? process_.WaitStatus() : -1;
 }

@@ -8,16 +8,17 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/child_process.h"
+
 class ServiceProcess {
  public:
   // proxyProtocol: every connection starts with a PROXY header (--proxy-protocol).
   ServiceProcess(const std::string& program, int lines, bool flood = false, bool proxyProtocol = false);
   ServiceProcess(const ServiceProcess&) = delete;
-  ~ServiceProcess();
 
   int Port() const { return port_; }
-  pid_t Pid() const { return pid_; }
-  std::string Log() const;
+  pid_t Pid() const { return process_.Pid(); }
+  std::string Log() const { return process_.Errors(); }
   // The service's child processes now.
   std::vector<pid_t> Children() const;
   // The descriptors it has open now.
@@ -32,9 +33,8 @@ class ServiceProcess {
   int Stop(int timeoutMs);
 
  private:
-  pid_t pid_ = -1;
+  ChildProcess process_;  // its port on standard output, its log on standard error
   int port_ = 0;
-  std::string logPath_;
 };
 
 // How often text occurs in within.

@@ -21,8 +21,9 @@
 #include "host/caller/socket_activation.h"
 #include "installed_program.h"
 #include "missing_tool.h"
-#include "quorvale_process.h"
+#include "loopback_port.h"
 #include "telnet_test_client.h"
+#include "tests/support/child_process.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ const char TimeOfDay[] = "QUORVALE_TIME=21:00:00.00";
 // LISTEN_PID must be the process's own: a shell that execs quorvale keeps its process id.
 const char ShellKeepingItsPid[] = "LISTEN_PID=${LISTEN_PID:-$$} exec \"$0\" \"$@\"";
 
-bool WaitForErrors(const QuorvaleProcess& process, const std::string& text, int timeoutMs) {
+bool WaitForErrors(const ChildProcess& process, const std::string& text, int timeoutMs) {
   for (int waited = 0; waited < timeoutMs; waited += 10) {
     if (process.Errors().find(text) != std::string::npos) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -40,7 +41,7 @@ bool WaitForErrors(const QuorvaleProcess& process, const std::string& text, int 
 
 // One caller served (the negotiation offered, the title's first page), one more hears the busy
 // line; the first hangs up and the log says so. The service on its socket, given to this.
-void ExpectTheServiceOnIt(QuorvaleProcess& service, int port) {
+void ExpectTheServiceOnIt(ChildProcess& service, int port) {
   ASSERT_TRUE(WaitForErrors(service, "taking calls on 127.0.0.1:" + std::to_string(port) + " (systemd's socket)", 10000))
       << service.Errors();
   TelnetTestClient first = TelnetTestClient::Connect(port);
@@ -53,8 +54,8 @@ void ExpectTheServiceOnIt(QuorvaleProcess& service, int port) {
   EXPECT_EQ(second.Decoded().data, BusyLine);
   first.HangUp();
   EXPECT_TRUE(WaitForErrors(service, ": hung up,", 10000)) << service.Errors();
-  kill(service.Pid(), SIGTERM);
-  int status = service.Wait(15000);
+  service.Signal(SIGTERM);
+  int status = service.WaitForExit(15000) ? service.WaitStatus() : -1;
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << ": " << service.Errors();
 }
 
@@ -62,8 +63,10 @@ TEST(SocketActivation, ServesOnTheSocketHandedOverAtDescriptor3) {
   int port = 0;
   int listening = LoopbackListener(port);
   ASSERT_GE(listening, 0);
-  QuorvaleProcess service({"/bin/sh", "-c", ShellKeepingItsPid, QUORVALE, "--serve", "systemd", "--lines", "1"},
-                          {TimeOfDay, "LISTEN_FDS=1"}, listening);
+  ChildSetup handedOver = PipesInOurSession;
+  handedOver.handedDescriptor = listening;
+  ChildProcess service("/bin/sh", {"-c", ShellKeepingItsPid, QUORVALE, "--serve", "systemd", "--lines", "1"},
+                       {TimeOfDay, "LISTEN_FDS=1"}, handedOver);
   close(listening);  // the service's alone now: the test's copy must not keep the port
   ExpectTheServiceOnIt(service, port);
 }
@@ -83,10 +86,10 @@ TEST(SocketActivation, TheUnitsCommandUnderSystemdSocketActivate) {
   for (std::string word; words >> word;) arguments.push_back(word);
   EXPECT_EQ(arguments[0].substr(arguments[0].rfind('/') + 1), "quorvale");
   int port = FreePort();
-  std::vector<std::string> run{activate, "-l", "127.0.0.1:" + std::to_string(port), "-E", TimeOfDay, QUORVALE};
+  std::vector<std::string> run{"-l", "127.0.0.1:" + std::to_string(port), "-E", TimeOfDay, QUORVALE};
   run.insert(run.end(), arguments.begin() + 1, arguments.end());
   run.insert(run.end(), {"--lines", "1"});  // the last count counts: one line, to hear the busy one
-  QuorvaleProcess service(run, {});
+  ChildProcess service(activate, run, {}, PipesInOurSession);
   // It listens at once and starts quorvale at the first call.
   for (int tries = 0; tries < 500 && service.Errors().find("Listening on") == std::string::npos; ++tries)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -132,8 +135,10 @@ TEST(SocketActivation, WhatItCannotTakeIsSaidInOneLine) {
     std::vector<std::string> environment = c.environment;
     environment.push_back(TimeOfDay);
     std::string shell = std::string(c.handed == 4 ? "exec 3<&-; " : "") + ShellKeepingItsPid;
-    QuorvaleProcess service({"/bin/sh", "-c", shell, QUORVALE, "--serve", "systemd"}, environment, fds[0]);
-    int status = service.Wait(10000);
+    ChildSetup handedOver = PipesInOurSession;
+    handedOver.handedDescriptor = fds[0];
+    ChildProcess service("/bin/sh", {"-c", shell, QUORVALE, "--serve", "systemd"}, environment, handedOver);
+    int status = service.WaitForExit(10000) ? service.WaitStatus() : -1;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
     EXPECT_EQ(service.Errors(), std::string("quorvale: no socket handed over by systemd: ") + c.reason + "\n");
     for (int fd : fds)

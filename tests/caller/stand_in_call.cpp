@@ -69,7 +69,7 @@ int EchoingCall(CallerLine& line) {
       line.Send("goodbye\r\n");
       return 0;
     }
-    std::string typed = line.TakeTyped();
+    std::string typed = line.ReadTyped();
     if (!typed.empty()) line.Send("typed " + Escaped(typed) + "\r\n");
     if (line.HungUp()) return 0;
     WaitOnLine(line);
@@ -80,7 +80,7 @@ int FloodingCall(CallerLine& line) {
   SendFacts(line);
   const std::string block(4096, '#');
   while (!line.HungUp() && !line.StopAsked()) {
-    line.TakeTyped();
+    line.ReadTyped();
     if (line.Pending() == 0) line.Send(block);
     WaitOnLine(line, true);
   }

@@ -31,7 +31,7 @@ TEST(StreamLine, PassesBytesAsTheyAreButForLineEnds) {
   StreamLine line(pipes.input[0], pipes.output[1]);
   std::string sent = "a\xff\xfb\x18" "b\r\n" "c\r\0" "d"s;
   ASSERT_EQ(write(pipes.input[1], sent.data(), sent.size()), ssize_t(sent.size()));
-  EXPECT_EQ(line.TakeTyped(), "a\xff\xfb\x18" "b\r" "c\r" "d");
+  EXPECT_EQ(line.ReadTyped(), "a\xff\xfb\x18" "b\r" "c\r" "d");
   line.Send("\xff\x1b[0m");
   char got[16] = {};
   EXPECT_EQ(read(pipes.output[0], got, sizeof got), 5);
@@ -42,11 +42,11 @@ TEST(StreamLine, PassesBytesAsTheyAreButForLineEnds) {
 TEST(StreamLine, TheEndOfInputIsAHangUp) {
   Pipes pipes;
   StreamLine line(pipes.input[0], pipes.output[1]);
-  EXPECT_EQ(line.TakeTyped(), "");
+  EXPECT_EQ(line.ReadTyped(), "");
   EXPECT_FALSE(line.HungUp());
   close(pipes.input[1]);
   pipes.input[1] = -1;
-  line.TakeTyped();
+  line.ReadTyped();
   EXPECT_TRUE(line.HungUp());
 }
 
@@ -83,7 +83,7 @@ TEST(StreamLine, ATerminalIsRawWhileTheLineLives) {
     ASSERT_EQ(write(controller, "k", 1), 1);
     pollfd typed{line.WakeFd(), POLLIN, 0};
     ASSERT_EQ(poll(&typed, 1, 5000), 1);
-    EXPECT_EQ(line.TakeTyped(), "k");  // no Enter needed
+    EXPECT_EQ(line.ReadTyped(), "k");  // no Enter needed
   }
   termios after;
   tcgetattr(terminal, &after);

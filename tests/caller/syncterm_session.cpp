@@ -5,10 +5,10 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "tests/support/installed_program.h"
+#include "tests/support/read_file.h"
 
 namespace {
 
@@ -17,13 +17,6 @@ const char PixelExactSettings[] =
     "ScalingFactor=1\n";
 
 void WriteFile(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 }  // namespace
 
@@ -50,10 +43,10 @@ SynctermSession::~SynctermSession() {
 }
 
 Window SynctermSession::Start(XSession& x) {
-  process_ = std::make_unique<QuorvaleProcess>(
-      std::vector<std::string>{program_, "-iX", "-q", "-s", "-n", home_ + "/pixel-exact.ini", "-b",
-                               home_ + "/dialing.lst", "call"},
-      std::vector<std::string>{"HOME=" + home_, x.DisplayVariable()});
+  process_ = std::make_unique<ChildProcess>(
+      program_,
+      std::vector<std::string>{"-iX", "-q", "-s", "-n", home_ + "/pixel-exact.ini", "-b", home_ + "/dialing.lst", "call"},
+      std::vector<std::string>{"HOME=" + home_, x.DisplayVariable()}, PipesInOurSession);
   for (int tries = 0; tries < 100; ++tries) {
     std::string found = OutputOf(x.DisplayVariable() + " xdotool search --onlyvisible --class syncterm 2>/dev/null");
     if (!found.empty()) {
@@ -70,7 +63,7 @@ Window SynctermSession::Start(XSession& x) {
 }
 
 std::vector<int16_t> SynctermSession::Sound(int& rate) const {
-  std::string wav = ReadAll(wav_);
+  std::string wav = ReadFile(wav_);
   size_t format = wav.find("fmt "), data = wav.find("data");
   std::vector<int16_t> samples;
   rate = 0;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "quorvale_process.h"
+#include "tests/support/child_process.h"
 #include "x_session.h"
 
 class SynctermSession {
@@ -24,7 +24,7 @@ class SynctermSession {
 
   // Starts it calling, on x; its window, at the top left and whole on the screen, or 0.
   Window Start(XSession& x);
-  QuorvaleProcess& Process() { return *process_; }
+  ChildProcess& Process() { return *process_; }
   const std::string& Home() const { return home_; }
 
   // The first channel of what it played, at rate samples a second (empty when nothing was written).
@@ -34,5 +34,5 @@ class SynctermSession {
 
  private:
   std::string program_, home_, wav_;
-  std::unique_ptr<QuorvaleProcess> process_;
+  std::unique_ptr<ChildProcess> process_;
 };

@@ -16,9 +16,9 @@
 #include <thread>
 
 #include "installed_program.h"
+#include "loopback_port.h"
 #include "missing_tool.h"
 #include "png_file.h"
-#include "quorvale_process.h"
 #include "speaker_clicks.h"
 #include "syncterm_session.h"
 #include "x_session.h"
@@ -56,8 +56,8 @@ class SynctermCall : public ::testing::Test {
   void StartService(const std::string& until = "") {
     std::vector<std::string> environment{std::string("QUORVALE_TIME=") + TimeOfDay};
     if (!until.empty()) environment.push_back("QUORVALE_UNTIL=" + until);
-    service_ = std::make_unique<QuorvaleProcess>(
-        std::vector<std::string>{QUORVALE, "--serve", "127.0.0.1:" + std::to_string(port_)}, environment);
+    service_ = std::make_unique<ChildProcess>(
+        QUORVALE, std::vector<std::string>{"--serve", "127.0.0.1:" + std::to_string(port_)}, environment, PipesInOurSession);
     for (int tries = 0; tries < 500 && service_->Errors().find("taking calls") == std::string::npos; ++tries)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
@@ -102,7 +102,7 @@ class SynctermCall : public ::testing::Test {
   XSession x_;
   int port_ = 0;
   std::unique_ptr<SynctermSession> syncterm_;
-  std::unique_ptr<QuorvaleProcess> service_;
+  std::unique_ptr<ChildProcess> service_;
 };
 
 TEST_F(SynctermCall, TheTitleShowsInTheProgramsOwnCharacterSet) {
@@ -173,7 +173,7 @@ TEST_F(SynctermCall, TheRevealsClicksSoundAsTheTimelineHasThem) {
   StartService("6s");  // the call ends then, and SyncTERM with it: its sound is written out whole
   Window window = StartSyncterm();
   ASSERT_NE(window, 0u) << syncterm_->Process().Errors();
-  ASSERT_NE(syncterm_->Process().Wait(30000), -1) << "SyncTERM did not end with the call";
+  ASSERT_TRUE(syncterm_->Process().WaitForExit(30000)) << "SyncTERM did not end with the call";
   int rate = 0;
   std::vector<int16_t> samples = syncterm_->Sound(rate);
   ASSERT_GT(rate, 0) << "no sound written in " << syncterm_->Home();

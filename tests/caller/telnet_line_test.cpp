@@ -52,7 +52,7 @@ TEST(TelnetLine, OffersItsOptionsAndAsksForTheTypeOnceAgreed) {
   EXPECT_EQ(first.commands, std::vector<std::string>(std::begin(Offers), std::end(Offers)));
   EXPECT_EQ(first.data, "");
   pair.CallerSends("\xff\xfb\x18");  // WILL TTYPE
-  pair.line->TakeTyped();
+  pair.line->ReadTyped();
   EXPECT_EQ(DecodeTelnet(pair.CallerReads()).commands, std::vector<std::string>{"SB TTYPE SEND"});
 }
 
@@ -61,7 +61,7 @@ TEST(TelnetLine, RefusesEveryOtherOption) {
   pair.CallerReads();
   // WILL STATUS, DO TIMING-MARK, WILL NEW-ENVIRON, DO COMPRESS2, WILL 255, DO LINEMODE
   pair.CallerSends("\xff\xfb\x05\xff\xfd\x06\xff\xfb\x27\xff\xfd\x56\xff\xfb\xff\xff\xfd\x22");
-  EXPECT_EQ(pair.line->TakeTyped(), "");
+  EXPECT_EQ(pair.line->ReadTyped(), "");
   EXPECT_EQ(DecodeTelnet(pair.CallerReads()).commands,
             (std::vector<std::string>{"DONT 5", "WONT 6", "DONT 39", "WONT 86", "DONT 255", "WONT 34"}));
 }
@@ -70,7 +70,7 @@ TEST(TelnetLine, EchoesNothingBackAndDoublesIacInWhatItSends) {
   LinePair pair;
   pair.CallerReads();
   pair.CallerSends("secret\r\n");
-  EXPECT_EQ(pair.line->TakeTyped(), "secret\r");
+  EXPECT_EQ(pair.line->ReadTyped(), "secret\r");
   pair.line->Send("a\xff" "b");
   EXPECT_EQ(pair.CallerReads(), "a\xff\xff" "b");
 }
@@ -118,9 +118,9 @@ class TelnetTyping : public testing::TestWithParam<TypingCase> {};
 void ExpectTyping(const TypingCase& test, size_t at) {
   LinePair pair(TelnetLine::Negotiation::DoneByBoard);
   pair.CallerSends(std::string_view(test.input).substr(0, at));
-  std::string typed = pair.line->TakeTyped();
+  std::string typed = pair.line->ReadTyped();
   pair.CallerSends(std::string_view(test.input).substr(at));
-  typed += pair.line->TakeTyped();
+  typed += pair.line->ReadTyped();
   EXPECT_EQ(typed, test.typed) << test.name << ", split at " << at;
   CallerLine::Terminal facts = pair.line->TerminalFacts();
   EXPECT_EQ(facts.type, test.facts.type) << test.name << ", split at " << at;
@@ -141,7 +141,7 @@ TEST_P(TelnetTyping, ByteByByte) {
   std::string typed;
   for (char byte : test.input) {
     pair.CallerSends(std::string_view(&byte, 1));
-    typed += pair.line->TakeTyped();
+    typed += pair.line->ReadTyped();
   }
   EXPECT_EQ(typed, test.typed) << test.name;
   EXPECT_EQ(pair.line->TerminalFacts().type, test.facts.type) << test.name;
@@ -163,7 +163,7 @@ TEST(TelnetLine, BinaryNoiseCostsBoundedMemoryAndNeverMoreTypingThanInput) {
     for (size_t at = 0; at < noise.size();) {
       size_t piece = std::min(noise.size() - at, size_t(1 + random() % 700));
       pair.CallerSends(std::string_view(noise).substr(at, piece));
-      typed += pair.line->TakeTyped().size();
+      typed += pair.line->ReadTyped().size();
       at += piece;
       pair.CallerReads();  // the line's answers to whatever the noise asked
     }
@@ -184,7 +184,7 @@ TEST(TelnetLine, AwaitFactsKeepsWhatWasTypedMeanwhile) {
   EXPECT_EQ(facts.type, "ANSI-BBS");
   EXPECT_EQ(facts.columns, 80);
   EXPECT_EQ(facts.rows, 25);
-  EXPECT_EQ(pair.line->TakeTyped(), "early");
+  EXPECT_EQ(pair.line->ReadTyped(), "early");
 }
 
 // A caller who refuses TTYPE and NAWS has answered: the line does not wait out the time.
@@ -221,7 +221,7 @@ TEST(TelnetLine, HangUpIsSeenAndWakes) {
   pair.CallerHangsUp();
   pollfd wake{pair.line->WakeFd(), POLLIN, 0};
   EXPECT_EQ(poll(&wake, 1, 5000), 1);
-  EXPECT_EQ(pair.line->TakeTyped(), "");
+  EXPECT_EQ(pair.line->ReadTyped(), "");
   EXPECT_TRUE(pair.line->HungUp());
   pair.line->Send("after");  // goes nowhere, and does not fail
   EXPECT_EQ(pair.line->Pending(), 0u);

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "host/capture/capture_options.h"
-#include "host/run/run_status.h"
+#include "host/run/exit_statuses.h"
 #include "tests/dos/dosbox_machine.h"
 
 namespace {

@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
     for (size_t at = 0; at < bytes.size(); at += pieceSize) {
       std::string piece = bytes.substr(at, pieceSize);
       if (write(fds[1], piece.data(), piece.size()) != ssize_t(piece.size())) break;
-      std::string typed = line.TakeTyped();
+      std::string typed = line.ReadTyped();
       typedSize += typed.size();
       std::vector<TerminalInput> inputs;
       nowUs += 10000;

@@ -109,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
     for (size_t at = 0; at < script.bytes.size(); at += pieceSize) {
       std::string piece = script.bytes.substr(at, pieceSize);
       if (write(fds[1], piece.data(), piece.size()) != ssize_t(piece.size())) break;
-      std::string more = line.TakeTyped();
+      std::string more = line.ReadTyped();
       typedSize += more.size();
       if (scripted) typed += more;
       Drain(fds[1]);

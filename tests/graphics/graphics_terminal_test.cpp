@@ -19,7 +19,7 @@
 #include <functional>
 #include <map>
 
-#include "child_process.h"
+#include "tests/support/child_process.h"
 #include "expected_pictures.h"
 #include "png_file.h"
 #include "tests/support/installed_program.h"

@@ -11,6 +11,7 @@
 #include "host/graphics/kitty_encoder.h"
 #include "host/graphics/picture_encoder.h"
 #include "host/graphics/sixel_encoder.h"
+#include "host/text/base64.h"
 #include "expected_pictures.h"
 #include "picture_canvas.h"
 #include "title_displays.h"
@@ -53,7 +54,7 @@ std::unique_ptr<PictureEncoder> Encoder(Protocol protocol) {
 }
 const char* NameOf(Protocol protocol) { return protocol == Protocol::Kitty ? "kitty" : "sixel"; }
 
-TEST(KittyCommands, Base64AsTheStandardWritesIt) {
+TEST(Base64, AsTheStandardWritesIt) {
   const std::pair<std::string_view, const char*> cases[] = {{"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},
                                                              {"foo", "Zm9v"}, {"foobar", "Zm9vYmFy"}, {{"\xff\xfe\x00", 3}, "//4A"}};
   for (auto [bytes, text] : cases) EXPECT_EQ(Base64(bytes), text);

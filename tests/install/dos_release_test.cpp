@@ -19,6 +19,7 @@
 #include "tests/support/missing_tool.h"
 #include "tests/support/page_cells.h"
 #include "tests/support/read_file.h"
+#include "quorvale_version.h"
 
 namespace {
 

@@ -3,14 +3,22 @@
 # GNUInstallDirs' places under the prefix; none of them naming the build or the source folder; the
 # programs running from there (nothing they need is looked up at run time), both of the one version;
 # the icons at their sizes; the desktop entry valid and naming what is installed; the systemd units
-# valid and naming what is installed.
-#   install_tree_test.sh BUILD_FOLDER SOURCE_DIR VERSION WEB_BUILT DOS_BUILT
+# valid and naming what is installed. Whether the web page and quorvale.com belong in it is what
+# that build's configure found (QUORVALE_WEB_BUILT, QUORVALE_DOS_BUILT in its cache).
+#   install_tree_test.sh BUILD_FOLDER SOURCE_DIR VERSION
 set -euo pipefail
-build=${1:?usage: install_tree_test.sh BUILD_FOLDER SOURCE_DIR VERSION WEB_BUILT DOS_BUILT} source_dir=$2 version=$3
-web_built=$4 dos_built=$5
+build=${1:?usage: install_tree_test.sh BUILD_FOLDER SOURCE_DIR VERSION} source_dir=$2 version=$3
 missing_tool() { exec sh "$(dirname "$0")/../support/missing_tool.sh" "$1"; }
 command -v desktop-file-validate >/dev/null || missing_tool "no desktop-file-validate (Debian's package desktop-file-utils)"
-prefix=$(sed -n 's/^CMAKE_INSTALL_PREFIX:PATH=//p' "$build/CMakeCache.txt")
+cached() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
+prefix=$(cached CMAKE_INSTALL_PREFIX)
+web_built=$(cached QUORVALE_WEB_BUILT) dos_built=$(cached QUORVALE_DOS_BUILT)
+for built in "QUORVALE_WEB_BUILT=$web_built" "QUORVALE_DOS_BUILT=$dos_built"; do
+  case ${built#*=} in
+    TRUE | FALSE) ;;
+    *) echo "install tree: $build/CMakeCache.txt says ${built%%=*} is '${built#*=}', not TRUE or FALSE"; exit 1 ;;
+  esac
+done
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 problems=()
@@ -25,10 +33,10 @@ expected=(bin/quorvale bin/quorvale-capture
           share/doc/quorvale/copyright share/doc/quorvale/changelog.gz
           lib/systemd/system/quorvale.socket lib/systemd/system/quorvale.service)
 for size in 16 32 48 64 128 256; do expected+=("share/icons/hicolor/${size}x$size/apps/quorvale.png"); done
-if [ "$web_built" = ON ] || [ "$web_built" = TRUE ]; then
+if [ "$web_built" = TRUE ]; then
   for file in index.html favicon.png quorvale.js quorvale.wasm quorvale.html; do expected+=("share/quorvale/web/$file"); done
 fi
-if [ "$dos_built" = ON ] || [ "$dos_built" = TRUE ]; then expected+=(share/quorvale/dos/quorvale.com); fi
+if [ "$dos_built" = TRUE ]; then expected+=(share/quorvale/dos/quorvale.com); fi
 installed=$(cd "$root" && find . -type f -o -type l | sed 's|^\./||' | sort)
 outside=$(cd "$stage" && find . -type f -o -type l | sed 's|^\.||' | grep -v "^$prefix/" || true)
 [ -z "$outside" ] || problems+=("installed outside $prefix: $outside")

@@ -20,7 +20,7 @@
 #include <map>
 #include <sstream>
 
-#include "child_process.h"
+#include "tests/support/child_process.h"
 #include "host/files/output_file.h"
 #include "host/pictures/sharp_scale.h"
 #include "host/recording/gif_writer.h"

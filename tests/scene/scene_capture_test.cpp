@@ -11,7 +11,7 @@
 #include <sstream>
 
 #include "caller_terminal_model.h"
-#include "child_process.h"
+#include "tests/support/child_process.h"
 #include "host/scene/ans_file.h"
 #include "host/scene/bin_file.h"
 #include "host/scene/sauce_record.h"

@@ -85,42 +85,56 @@ std::vector<Field> CommonFields(uint32_t fileSize) {
           {"FileSize", 90, Le(fileSize, 4)},      {"Comments", 104, {0}}};
 }
 
-TEST(SauceRecord, BinCarriesTheWidthHalvedTheSpacingTheAspectAndTheModesFont) {
-  DisplayFixture vga(400, 16, 9, false, 25);
-  Bytes file = BinFile(ScenePageOf(vga.display), Date);
-  ASSERT_EQ(file.size(), 80u * 25 * 2 + 129);
-  std::vector<Field> fields = CommonFields(80 * 25 * 2);
-  std::vector<Field> binary = {{"DataType", 94, {5}},
-                               {"FileType", 95, {40}},
-                               {"TInfo1-4", 96, Bytes(8, 0)},
-                               {"TFlags", 105, {0x0C}},
-                               {"TInfoS", 106, Text("IBM VGA", 22, 0)}};
-  fields.insert(fields.end(), binary.begin(), binary.end());
-  ExpectSauce(file, fields, "BIN");
-  EXPECT_EQ(Slice(file, 0, 160), Slice(vga.page, 0, 160)) << "the cells come first, as the card holds them";
-}
-
-TEST(SauceRecord, AnsiCarriesWidthRowsSpacingAspectAndTheModesFont) {
-  DisplayFixture ega(350, 8, 8, false, 43);
-  Bytes file = AnsFile(ScenePageOf(ega.display), Date);
-  std::vector<Field> fields = CommonFields(uint32_t(file.size() - 129));
-  std::vector<Field> ansi = {{"DataType", 94, {1}},     {"FileType", 95, {1}},          {"TInfo1", 96, Le(80, 2)},
-                             {"TInfo2", 98, Le(43, 2)}, {"TInfo3-4", 100, Bytes(4, 0)}, {"TFlags", 105, {0x0A}},
-                             {"TInfoS", 106, Text("IBM EGA43", 22, 0)}};
-  fields.insert(fields.end(), ansi.begin(), ansi.end());
-  ExpectSauce(file, fields, "ANSi");
-  EXPECT_EQ(std::count(file.begin(), file.end(), 0x1A), 1) << "the end-of-file byte only";
-}
-
-TEST(SauceRecord, XbinCarriesWidthAndRowsAndLeavesFlagsAndFontNameZero) {
-  DisplayFixture ega(350, 8, 8, false, 43);
-  Bytes file = XbinFile(ScenePageOf(ega.display), Date);
-  std::vector<Field> fields = CommonFields(uint32_t(file.size() - 129));
-  std::vector<Field> xbin = {{"DataType", 94, {6}},    {"FileType", 95, {0}},     {"TInfo1", 96, Le(80, 2)},
-                             {"TInfo2", 98, Le(43, 2)}, {"TInfo3-4", 100, Bytes(4, 0)}, {"TFlags", 105, {0}},
-                             {"TInfoS", 106, Bytes(22, 0)}};
-  fields.insert(fields.end(), xbin.begin(), xbin.end());
-  ExpectSauce(file, fields, "XBin");
+// Each format's own fields after the common ones: BIN its width halved in the file type, the spacing,
+// the aspect and the mode's font; ANSi its width and rows, spacing, aspect and font; XBin its width
+// and rows, its flags and font name left zero (the file holds its own font).
+TEST(SauceRecord, EachFormatCarriesItsOwnFields) {
+  using Writer = Bytes (*)(const ScenePage&, const std::string&);
+  struct Case {
+    const char* format;
+    int scanLines, glyphHeight, cellWidth, rows;
+    Writer write;
+    std::vector<Field> fields;
+  };
+  const Case cases[] = {
+      {"BIN", 400, 16, 9, 25, BinFile,
+       {{"DataType", 94, {5}},
+        {"FileType", 95, {40}},
+        {"TInfo1-4", 96, Bytes(8, 0)},
+        {"TFlags", 105, {0x0C}},
+        {"TInfoS", 106, Text("IBM VGA", 22, 0)}}},
+      {"ANSi", 350, 8, 8, 43, AnsFile,
+       {{"DataType", 94, {1}},
+        {"FileType", 95, {1}},
+        {"TInfo1", 96, Le(80, 2)},
+        {"TInfo2", 98, Le(43, 2)},
+        {"TInfo3-4", 100, Bytes(4, 0)},
+        {"TFlags", 105, {0x0A}},
+        {"TInfoS", 106, Text("IBM EGA43", 22, 0)}}},
+      {"XBin", 350, 8, 8, 43, XbinFile,
+       {{"DataType", 94, {6}},
+        {"FileType", 95, {0}},
+        {"TInfo1", 96, Le(80, 2)},
+        {"TInfo2", 98, Le(43, 2)},
+        {"TInfo3-4", 100, Bytes(4, 0)},
+        {"TFlags", 105, {0}},
+        {"TInfoS", 106, Bytes(22, 0)}}},
+  };
+  for (const Case& c : cases) {
+    DisplayFixture card(c.scanLines, c.glyphHeight, c.cellWidth, false, c.rows);
+    Bytes file = c.write(ScenePageOf(card.display), Date);
+    ASSERT_GE(file.size(), 129u) << c.format;
+    std::vector<Field> fields = CommonFields(uint32_t(file.size() - 129));
+    fields.insert(fields.end(), c.fields.begin(), c.fields.end());
+    ExpectSauce(file, fields, c.format);
+    if (c.write == BinFile) {
+      EXPECT_EQ(file.size(), 80u * 25 * 2 + 129) << "BIN: the cells and the record, nothing else";
+      EXPECT_EQ(Slice(file, 0, 160), Slice(card.page, 0, 160)) << "BIN: the cells come first, as the card holds them";
+    }
+    if (c.write == AnsFile) {
+      EXPECT_EQ(std::count(file.begin(), file.end(), 0x1A), 1) << "ANSi: the end-of-file byte only";
+    }
+  }
 }
 
 TEST(SauceRecord, FlagsAndFontNameFollowTheCardAndTheCharacterSet) {

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+
+#include "tests/support/read_file.h"
 
 namespace {
 
@@ -18,10 +18,7 @@ uint32_t Little(const std::string& bytes, size_t at, int size) {
 }  // namespace
 
 std::vector<SpeakerClick> ClicksInRecording(const std::string& wavFile, std::string& error) {
-  std::ifstream in(wavFile, std::ios::binary);
-  std::stringstream content;
-  content << in.rdbuf();
-  std::string wav = content.str();
+  std::string wav = ReadFile(wavFile);
   if (wav.size() < 12 || wav.compare(0, 4, "RIFF") != 0 || wav.compare(8, 4, "WAVE") != 0) {
     error = wavFile + " is no WAV file";
     return {};

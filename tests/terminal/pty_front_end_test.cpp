@@ -659,7 +659,9 @@ TEST(TerminalFrontEnd, ClicksReachTheAudioDeviceAsLongAsTheyWerePlayed) {
   int fd = mkstemp(path);
   ASSERT_GE(fd, 0);
   close(fd);
-  // SDL's disk driver: the device writes what it is given to a file, at the device's pace.
+  // SDL's disk driver: the device writes what it is given to a file, at the device's pace. Named in
+  // SDL_AUDIODRIVER, SDL is the only device tried, in the terminal too (where ALSA otherwise comes
+  // first), so the file gets the clicks whatever sound card the machine has.
   PtyRun run(TestProgram, Options({"QUORVALE_TEST_PROGRAM=clicks", "SDL_AUDIODRIVER=disk",
                                    std::string("SDL_DISKAUDIOFILE=") + path}, {}));
   ASSERT_TRUE(run.WaitForExit(WaitMs));

@@ -15,8 +15,6 @@
 #include <cstring>
 #include <stdexcept>
 
-extern char** environ;
-
 namespace {
 
 struct Event {
@@ -29,10 +27,11 @@ void Send(int fd, Event event) {
   }
 }
 
+// Ours less what would tell the program of another terminal, a display or a locale, then the
+// terminal's own and the run's.
 std::vector<std::string> EnvironmentFor(const PtyRunOptions& options) {
   std::vector<std::string> environment;
-  for (char** entry = environ; *entry; ++entry) {
-    std::string item = *entry;
+  for (const std::string& item : OurEnvironment()) {
     if (item.rfind("TERM=", 0) == 0 || item.rfind("COLORTERM=", 0) == 0 || item.rfind("QUORVALE_", 0) == 0 ||
         item.rfind("TMUX", 0) == 0 || item.rfind("SDL_", 0) == 0 || item.rfind("DISPLAY=", 0) == 0 ||
         item.rfind("WAYLAND_DISPLAY=", 0) == 0 ||  // with a display, quorvale would open a window
@@ -44,14 +43,46 @@ std::vector<std::string> EnvironmentFor(const PtyRunOptions& options) {
   environment.push_back("TERM=xterm-256color");
   environment.push_back("COLORTERM=truecolor");
   environment.push_back("LANG=C.UTF-8");
-  for (const std::string& item : options.environment) {
-    bool unset = item[0] == '-';
-    std::string name = unset ? item.substr(1) + "=" : item.substr(0, item.find('=') + 1);
-    for (auto it = environment.begin(); it != environment.end();)
-      it = it->rfind(name, 0) == 0 ? environment.erase(it) : it + 1;
-    if (!unset) environment.push_back(item);
+  return EnvironmentWith(environment, options.environment);
+}
+
+// The session's leader, doing what a job-control shell does for its job: the terminal made its
+// own, the program started in a process group of its own in the terminal's foreground, and each
+// stop, continue and end of it told on events.
+int LeadTheSession(int slave, int events, char* const* argv, char* const* envp) {
+  ioctl(slave, TIOCSCTTY, 0);
+  signal(SIGTTOU, SIG_IGN);
+  pid_t child = fork();
+  if (child == 0) {
+    setpgid(0, 0);
+    tcsetpgrp(slave, getpid());
+    signal(SIGTTOU, SIG_DFL);
+    rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    dup2(slave, 0);
+    dup2(slave, 1);
+    dup2(slave, 2);
+    if (slave > 2) close(slave);
+    close(events);
+    execve(argv[0], argv, envp);
+    std::perror("execve");
+    _exit(127);
   }
-  return environment;
+  setpgid(child, child);
+  tcsetpgrp(slave, child);
+  Send(events, Event{'P', int(child)});
+  for (;;) {
+    int status;
+    pid_t got = waitpid(child, &status, WUNTRACED | WCONTINUED);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return 1;
+    if (WIFSTOPPED(status)) Send(events, Event{'S', WSTOPSIG(status)});
+    else if (WIFCONTINUED(status)) Send(events, Event{'C', 0});
+    else {
+      Send(events, Event{'X', status});
+      return 0;
+    }
+  }
 }
 
 }  // namespace
@@ -75,46 +106,12 @@ PtyRun::PtyRun(const std::string& program, const PtyRunOptions& options)
   for (std::string& e : environment) envp.push_back(e.data());
   envp.push_back(nullptr);
 
-  leader_ = fork();
-  if (leader_ == 0) {
-    // The session leader, doing what a job-control shell does for its job.
+  // A session of its own (ChildSetup's), so that the terminal can be its controlling terminal.
+  leader_ = std::make_unique<ChildProcess>([&] {
     close(master_);
     close(pipeFds[0]);
-    setsid();
-    ioctl(slave_, TIOCSCTTY, 0);
-    signal(SIGTTOU, SIG_IGN);
-    pid_t child = fork();
-    if (child == 0) {
-      setpgid(0, 0);
-      tcsetpgrp(slave_, getpid());
-      signal(SIGTTOU, SIG_DFL);
-      rlimit noCore{0, 0};
-      setrlimit(RLIMIT_CORE, &noCore);
-      dup2(slave_, 0);
-      dup2(slave_, 1);
-      dup2(slave_, 2);
-      if (slave_ > 2) close(slave_);
-      close(pipeFds[1]);
-      execve(argv[0], argv.data(), envp.data());
-      std::perror("execve");
-      _exit(127);
-    }
-    setpgid(child, child);
-    tcsetpgrp(slave_, child);
-    Send(pipeFds[1], Event{'P', int(child)});
-    for (;;) {
-      int status;
-      pid_t got = waitpid(child, &status, WUNTRACED | WCONTINUED);
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0) _exit(1);
-      if (WIFSTOPPED(status)) Send(pipeFds[1], Event{'S', WSTOPSIG(status)});
-      else if (WIFCONTINUED(status)) Send(pipeFds[1], Event{'C', 0});
-      else {
-        Send(pipeFds[1], Event{'X', status});
-        _exit(0);
-      }
-    }
-  }
+    return LeadTheSession(slave_, pipeFds[1], argv.data(), envp.data());
+  });
   close(pipeFds[1]);
   events_ = pipeFds[0];
   // The program's pid comes first.
@@ -127,7 +124,7 @@ PtyRun::~PtyRun() {
     kill(program_, SIGKILL);
     WaitForExit(5000);
   }
-  if (leader_ > 0) waitpid(leader_, nullptr, 0);
+  leader_->WaitForExit(5000);
   close(master_);
   close(slave_);
   close(events_);

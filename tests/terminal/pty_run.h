@@ -7,9 +7,11 @@
 #include <termios.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "tests/support/child_process.h"
 #include "virtual_terminal.h"
 
 struct PtyRunOptions {
@@ -55,7 +57,8 @@ class PtyRun {
 
   VirtualTerminal terminal_;
   int master_ = -1, slave_ = -1, events_ = -1;
-  pid_t leader_ = -1, program_ = -1;
+  std::unique_ptr<ChildProcess> leader_;  // the session's leader, the program's parent
+  pid_t program_ = -1;
   bool exited_ = false, stopped_ = false;
   int continues_ = 0;
   int status_ = 0;

@@ -1,10 +1,15 @@
 // Where quorvale shows the run and what it says when a window cannot be had: the choice by the
-// options and the environment, the window's first size, and runs with no display to open one on.
+// options and the environment, the window's first size, and runs with no display to open one on or
+// one that never answers.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 
-#include "child_process.h"
+#include "tests/support/child_process.h"
 #include "host/launcher/launcher_options.h"
 #include "host/launcher/screen_choice.h"
 #include "host/window/picture_window.h"
@@ -68,13 +73,13 @@ TEST(WindowChoice, WithNoWindowToBeHadItSaysSoInOneLineAndEndsWithOne) {
     int status;
   };
   const Case cases[] = {
-      {"a window asked for with no display named", {"--window"}, {"DISPLAY=", "WAYLAND_DISPLAY="},
+      {"a window asked for with no display named", {"--window"}, {"-DISPLAY", "-WAYLAND_DISPLAY"},
        "quorvale: no window can open: no display is named", 1},
       {"a window asked for on a display that is not there", {"--window"},
-       {"DISPLAY=:9873", "WAYLAND_DISPLAY="}, "quorvale: no window can open: ", 1},
-      {"no display and no terminal", {}, {"DISPLAY=", "WAYLAND_DISPLAY="}, "quorvale: needs a terminal", 1},
+       {"DISPLAY=:9873", "-WAYLAND_DISPLAY"}, "quorvale: no window can open: ", 1},
+      {"no display and no terminal", {}, {"-DISPLAY", "-WAYLAND_DISPLAY"}, "quorvale: needs a terminal", 1},
       {"the terminal chosen, with a display named", {"--terminal"}, {"DISPLAY=:9873"}, "quorvale: needs a terminal", 1},
-      {"no display to be had: the terminal, which is not there either", {}, {"DISPLAY=:9873", "WAYLAND_DISPLAY="},
+      {"no display to be had: the terminal, which is not there either", {}, {"DISPLAY=:9873", "-WAYLAND_DISPLAY"},
        "quorvale: needs a terminal", 1},
   };
   for (const Case& c : cases) {
@@ -87,6 +92,53 @@ TEST(WindowChoice, WithNoWindowToBeHadItSaysSoInOneLineAndEndsWithOne) {
     EXPECT_EQ(errors.rfind(c.said, 0), 0u) << c.name << ": " << errors;
     EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << c.name << ": " << errors;
     EXPECT_EQ(run.Output(), "") << c.name;
+  }
+}
+
+// An X server that takes connections and never answers: a client's connection is made (the kernel
+// completes it on the listening socket) and its setup sent, and its wait for the server's reply
+// never ends. On TCP, display 127.0.0.1:N at port 6000 + N, the first of a range that is free.
+class SilentXServer {
+ public:
+  SilentXServer() {
+    for (int number = 190; number < 290 && fd_ < 0; ++number) {
+      int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      sockaddr_in address{};
+      address.sin_family = AF_INET;
+      address.sin_port = htons(uint16_t(6000 + number));
+      address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && listen(fd, 16) == 0) {
+        fd_ = fd;
+        display_ = "127.0.0.1:" + std::to_string(number);
+      } else {
+        close(fd);
+      }
+    }
+  }
+  ~SilentXServer() {
+    if (fd_ >= 0) close(fd_);
+  }
+  const std::string& Display() const { return display_; }
+
+ private:
+  int fd_ = -1;
+  std::string display_;
+};
+
+TEST(WindowChoice, ADisplayThatNeverAnswersIsGivenUpOnInOneLineWithOne) {
+  SilentXServer server;
+  ASSERT_FALSE(server.Display().empty()) << "no free port for the stand-in X server";
+  for (const std::vector<std::string>& arguments : {std::vector<std::string>{"--window"}, std::vector<std::string>{}}) {
+    std::string name = arguments.empty() ? "the window by the display named" : "--window";
+    ChildProcess run(QUORVALE_PROGRAM, arguments,
+                     {"DISPLAY=" + server.Display(), "WAYLAND_DISPLAY=", "LSAN_OPTIONS=" LSAN_OPTIONS_FOR_TESTS});
+    ASSERT_TRUE(run.WaitForExit(30000)) << name << ": still waiting on the display after 30 s";
+    std::string errors = run.Errors();
+    EXPECT_EQ(ExitStatusOf(run.WaitStatus()), 1) << name << ": " << errors;
+    EXPECT_EQ(errors.rfind("quorvale: no window came up within ", 0), 0u) << name << ": " << errors;
+    EXPECT_NE(errors.find("DISPLAY=" + server.Display()), std::string::npos) << name << ": " << errors;
+    EXPECT_NE(errors.find("SDL was still connecting to the display"), std::string::npos) << name << ": " << errors;
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << name << ": " << errors;
   }
 }
 

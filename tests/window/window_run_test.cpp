@@ -13,7 +13,7 @@
 #include <set>
 #include <sstream>
 
-#include "child_process.h"
+#include "tests/support/child_process.h"
 #include "host/pictures/sharp_scale.h"
 #include "png_file.h"
 #include "window_pictures.h"
@@ -71,7 +71,7 @@ class WindowRun : public testing::Test {
   std::unique_ptr<ChildProcess> Start(const std::string& program, std::vector<std::string> arguments,
                                       std::vector<std::string> environment) {
     environment.push_back(x_.DisplayVariable());
-    environment.push_back("WAYLAND_DISPLAY=");
+    environment.push_back("-WAYLAND_DISPLAY");
     environment.push_back(Suppressions);
     arguments.insert(arguments.begin(), "--window");
     return std::make_unique<ChildProcess>(program, arguments, environment);
@@ -317,6 +317,24 @@ TEST_F(WindowRunWithoutWindowManager, FullScreenAskedForShowsTheWholePictureInTh
   x_.Close(window);
   ASSERT_TRUE(run->WaitForExit(EndTimeoutMs));
   EXPECT_EQ(ExitStatusOf(run->WaitStatus()), 0) << run->Errors();
+}
+
+// A window manager that takes the windows' map requests and never maps them, as one that hangs
+// would: SDL waits for its window to be mapped, and gives up within its time limit.
+TEST_F(WindowRunWithoutWindowManager, AWindowNeverMappedIsGivenUpOnInOneLineWithOne) {
+  ::Display* manager = XOpenDisplay(x_.DisplayVariable().substr(8).c_str());
+  ASSERT_TRUE(manager);
+  XSelectInput(manager, DefaultRootWindow(manager), SubstructureRedirectMask);
+  XSync(manager, False);
+  auto run = Start(QUORVALE_PROGRAM, {"--mute"}, {});
+  bool ended = run->WaitForExit(30000);
+  XCloseDisplay(manager);
+  ASSERT_TRUE(ended) << "still waiting for the window after 30 s";
+  std::string errors = run->Errors();
+  EXPECT_EQ(ExitStatusOf(run->WaitStatus()), 1) << errors;
+  EXPECT_EQ(errors.rfind("quorvale: no window came up within ", 0), 0u) << errors;
+  EXPECT_NE(errors.find("SDL was still waiting for the display to show the new window"), std::string::npos) << errors;
+  EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
 }
 
 TEST_F(WindowRun, ClosingTheWindowEndsTheRunAtOnce) {

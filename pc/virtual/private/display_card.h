@@ -1,5 +1,6 @@
 // The display adapter's own state: which card it is, its raster timing and blink counter, and its
-// character generator (a ROM set, or 256 glyphs of a user set loaded into its RAM).
+// character generator (a ROM set, or 256 glyphs of a user set loaded into its RAM); and the picture
+// it shows of text memory.
 #pragma once
 
 #include "pc/virtual/private/inside_only.h"
@@ -8,6 +9,9 @@
 #include <vector>
 
 #include "pc/virtual/machine_types.h"
+#include "pc/virtual/private/bios_data_area.h"
+
+class MemoryImage;
 
 struct DisplayCard {
   explicit DisplayCard(Adapter adapter) : adapter(adapter), userGlyphs(256 * 32, 0) {}
@@ -29,6 +33,14 @@ struct DisplayCard {
   }
   const uint8_t* Glyphs() const;
   int GlyphStride() const { return characterSet == CharacterSet::User ? 32 : glyphHeight; }
+
+  // Rows on the screen: as the EGA/VGA BIOS set them in the BIOS data area, 25 on CGA and MDA.
+  int TextRows(ConstBiosDataArea biosData) const {
+    return IsEgaOrVga() ? biosData.Byte(BiosDataOffset::LastRow) + 1 : 25;
+  }
+  // The picture at that moment: the displayed page of text memory, and the mode, rows and cursor the
+  // BIOS keeps in its data area (they stand for the card's registers that the BIOS programs).
+  DisplayState ShownAt(const MemoryImage& memory, uint64_t atNs) const;
 
   Adapter adapter;
   CharacterSet characterSet = CharacterSet::Rom8x16;

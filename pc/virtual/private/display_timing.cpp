@@ -1,6 +1,6 @@
 #include "pc/virtual/private/display_timing.h"
 
-#include "pc/virtual/private/machine_core.h"
+#include "pc/virtual/machine_types.h"
 
 namespace {
 

@@ -1,22 +1,21 @@
 #include "pc/virtual/private/machine_core.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 #include "pc/virtual/dos_clock.h"
+#include "pc/virtual/machine_observer.h"
 #include "pc/virtual/mul_div.h"
-#include "pc/virtual/program_exit.h"
+#include "pc/virtual/pacer.h"
+#include "pc/virtual/private/interrupt_service.h"
 #include "pc/virtual/private/program_image.h"
+#include "pc/virtual/virtual_pc.h"
 
 namespace {
 
-// What each kind of access through the boundary costs in virtual time. A memory access of about a
-// microsecond makes the console's calibration count about 55,000 loops a tick, 1,000 a millisecond.
-const uint64_t MemoryAccessNs = 1000;
+// What each other kind of access through the boundary costs in virtual time.
 const uint64_t PortAccessNs = 1000;
-const uint64_t InterruptNs = 10000;     // a BIOS service: the interrupt and a hundred or so instructions
-const uint64_t DosFunctionNs = 40000;   // a DOS function: its dispatcher and the work behind it
+const uint64_t InterruptNs = 10000;  // a BIOS service: the interrupt and a hundred or so instructions
 const uint64_t BlockStartNs = 1000;
 const uint64_t BlockWordNs = 100;
 const uint64_t FlagChangeNs = 100;
@@ -25,73 +24,22 @@ const uint64_t TickNumerator = 65536ull * 1000000000ull;  // one tick is 65536 c
 const uint32_t TicksPerDay = 0x1800B0;
 
 // Where the virtual PC puts what has no place of its own in a real one's memory.
-const uint16_t BiosSegment = 0xF000;
-const uint16_t BiosIretOffset = 0xFF53;
-const uint16_t DosSegment = 0x0070;
-const uint16_t DosBreakOffset = 0x0100;
+const FarPointer BiosIret = {0xF000, 0xFF53};
 const uint16_t HandlerSegment = 0x1000;  // the program's code
 const uint16_t TableSegment = 0x2000;    // tables handed to services
-
-MachineCore* activeMachine = nullptr;
 
 uint64_t TickTimeNs(uint64_t tick) { return MulDivUp(tick, TickNumerator, TimerInputHz); }
 
 }  // namespace
 
-MachineCore* ActiveMachine() { return activeMachine; }
-
-MachineCore::MachineCore(const MachineOptions& options, VirtualPc& outside)
-    : options_(options),
-      memory_(static_cast<uint8_t*>(std::calloc(0x100000, 1))),
-      outside_(outside),
-      card_(options.adapter) {
-  if (!memory_) {
-    std::fputs("virtual PC: no memory for the machine's 1 MiB\n", stderr);
-    std::abort();
-  }
-  // Interrupt vectors: the BIOS's iret everywhere, DOS's own break handler, no mouse driver unless
-  // one is installed.
-  for (int vector = 0; vector < 256; ++vector) {
-    uint8_t* entry = &memory_[vector * 4];
-    entry[0] = uint8_t(BiosIretOffset);
-    entry[1] = uint8_t(BiosIretOffset >> 8);
-    entry[2] = uint8_t(BiosSegment);
-    entry[3] = uint8_t(BiosSegment >> 8);
-  }
-  memory_[0x23 * 4 + 0] = uint8_t(DosBreakOffset);
-  memory_[0x23 * 4 + 1] = uint8_t(DosBreakOffset >> 8);
-  memory_[0x23 * 4 + 2] = uint8_t(DosSegment);
-  memory_[0x23 * 4 + 3] = 0;
-  std::memset(&memory_[0x33 * 4], 0, 4);
-  if (options_.mouseInstalled) {
-    memory_[0x33 * 4 + 0] = 0x00;
-    memory_[0x33 * 4 + 1] = 0xE0;
-    memory_[0x33 * 4 + 2] = 0x00;
-    memory_[0x33 * 4 + 3] = 0xC8;
-  }
-
-  BiosDataArea area = Bda();
-  area.SetWord(bda::KeyBufferHead, bda::KeyBufferStart);
-  area.SetWord(bda::KeyBufferTail, bda::KeyBufferStart);
-  area.SetWord(0x80, bda::KeyBufferStart);
-  area.SetWord(0x82, bda::KeyBufferEnd);
-  uint16_t equipment = options_.adapter == Adapter::Mda ? 0x0030 : options_.adapter == Adapter::Cga ? 0x0020 : 0x0000;
-  area.SetWord(0x10, uint16_t(equipment | 0x0001));
-  if (IsEgaOrVga()) {
-    area.SetByte(bda::EgaInfo, 0x60);
-    area.SetByte(bda::EgaSwitches, 0x09);
-  }
-
-  ticksAtPowerOn_ = FirstTickAtCentiseconds(options_.startCentiseconds);  // DOS's clock shows that time
-  area.SetDword(bda::TickCount, ticksAtPowerOn_);
-
-  // The machine comes up at the DOS prompt: the adapter's text mode, the screen in the prompt's colour.
-  SetVideoMode(options_.adapter == Adapter::Mda ? 7 : 3);
-  timeline_ = Timeline();
+MachineCore::MachineCore(const MachineOptions& options, DisplayCard& card, SpeakerChannel& speaker, VirtualPc& face)
+    : options_(options), card_(card), framePeriodNs_(card.FramePeriodNs()), speaker_(speaker), face_(face) {
+  // Every vector at the BIOS's iret until a service or the program sets its own.
+  for (int vector = 0; vector < 256; ++vector) memory_.SetVector(uint8_t(vector), BiosIret);
+  // DOS's clock shows the options' time of day.
+  memory_.BiosData().SetDword(BiosDataOffset::TickCount, FirstTickAtCentiseconds(options_.startCentiseconds));
   timeline_.SetRecording(options_.recordTimeline);
   speaker_.KeepChanges(options_.recordSpeaker);
-  uint16_t segment = TextSegment();
-  for (int cell = 0; cell < 80 * 25; ++cell) *At(segment, uint16_t(cell * 2 + 1)) = options_.startAttribute;
 
   nextTickNs_ = TickTimeNs(1);
   nextFrameNs_ = FramePeriodNs();
@@ -106,7 +54,7 @@ RunResult MachineCore::Run(void (*programEntry)(), MachineHost* host, Pacer* pac
   pacer_ = pacer;
   stopRequested_ = false;
   runningWhatIsDue_ = false;
-  activeMachine = this;
+  active_ = this;
   RestoreProgramImage();
   if (pacer_) pacer_->Start(nowNs_);
   struct Entry {
@@ -128,7 +76,7 @@ RunResult MachineCore::Run(void (*programEntry)(), MachineHost* host, Pacer* pac
 // stack is let go rather than unwound, and nothing after LeaveProgram runs there.
 void MachineCore::EndRun() {
   runningWhatIsDue_ = false;
-  if (activeMachine == this) activeMachine = nullptr;
+  if (active_ == this) active_ = nullptr;
   host_ = nullptr;
   pacer_ = nullptr;
 }
@@ -154,8 +102,6 @@ void MachineCore::RequestSync(uint64_t atUs) {
   PlanNextDue();
 }
 
-void MachineCore::Stop() { stopRequested_ = true; }
-
 // The next tick, scheduled key or requested sync.
 uint64_t MachineCore::NextTickKeyOrSyncNs() const {
   uint64_t next = nextTickNs_;
@@ -171,15 +117,15 @@ void MachineCore::PlanNextDue() {
 void MachineCore::UpdateTickCount() {
   uint64_t ticks = MulDiv(nowNs_, TimerInputHz, TickNumerator);
   if (ticks == ticksCounted_) return;
-  BiosDataArea area = Bda();
+  BiosDataArea area = memory_.BiosData();
   uint32_t count = area.Ticks();
   for (; ticksCounted_ < ticks; ++ticksCounted_) {
     if (++count >= TicksPerDay) {
       count = 0;
-      area.SetByte(bda::MidnightFlag, 1);
+      area.SetByte(BiosDataOffset::MidnightFlag, 1);
     }
   }
-  area.SetDword(bda::TickCount, count);
+  area.SetDword(BiosDataOffset::TickCount, count);
   nextTickNs_ = TickTimeNs(ticks + 1);
 }
 
@@ -214,7 +160,7 @@ void MachineCore::RunWhatIsDue() {
 // to the host's. The run ends here when the host stopped it or the stop time has come.
 void MachineCore::SyncHost() {
   idle_.HostSynced(nowNs_);
-  if (host_) host_->OnSync(outside_);
+  if (host_) host_->OnSync(face_);
   if (pacer_) pacer_->Pace(nowNs_);
   if (options_.stopAtUs && nowNs_ >= NsOfUs(*options_.stopAtUs)) stopRequested_ = true;
   if (stopRequested_) {
@@ -223,11 +169,19 @@ void MachineCore::SyncHost() {
   }
 }
 
-// A keyboard poll found no key (keyboard_bios.cpp): the host may be owed its sync, and when the
-// passes to come would all be this one, the clock moves on to the next moment anything can change.
-void MachineCore::SkipAheadIfIdle() {
+// The keyboard interrupt, where a keyboard BIOS takes it.
+void MachineCore::DeliverKey(KeyStroke key) {
+  if (keyboard_) keyboard_->KeyArrived(key);
+}
+
+// ---- the services' side -------------------------------------------------------------------------
+
+// A keyboard poll found no key: the host may be owed its sync, and when the passes to come would all
+// be this one, the clock moves on to the next moment anything can change.
+void MachineCore::KeyPollFoundNothing() {
   uint64_t longestAheadNs = pacer_ ? pacer_->LongestAheadNs() : FastForwardSyncNs;
-  IdlePolls::Verdict verdict = idle_.EmptyPollSeen(&memory_[0x400], Display(), nowNs_, longestAheadNs, options_.skipIdlePolls);
+  IdlePolls::Verdict verdict = idle_.EmptyPollSeen(memory_.ByteAt(0x40, 0), Display(), nowNs_, longestAheadNs,
+                                                   options_.skipIdlePolls);
   if (verdict.syncHost) {
     if (pacer_) pacer_->Pace(nowNs_);  // before the host is shown anything
     requestedSyncs_.insert(requestedSyncs_.begin(), nowNs_);
@@ -242,70 +196,35 @@ void MachineCore::SkipAheadIfIdle() {
   RunWhatIsDue();
 }
 
-// Services that may change memory beyond the BIOS data area (which is compared as a whole), or
-// what the host sees.
-bool MachineCore::ServiceChangesMemory(uint8_t number, const Registers& r) {
-  uint8_t function = HighByte(r.ax);
-  switch (number) {
-    case 0x10:  // video BIOS: the cursor's shape and place, reads and queries touch the data area at most
-      switch (function) {
-        case 0x01: case 0x02: case 0x03: case 0x08: case 0x0F: case 0x12: case 0x1A: case 0x1C: return false;
-        default: return true;
-      }
-    case 0x16: return false;  // keyboard BIOS: the ring lives in the data area
-    case 0x21: return function != 0x2C && function != 0x35;  // DOS: all but the time and a vector read
-    default: return true;     // the mouse driver, the program's own handlers
+// With no host to bring keys and no scripted or pressed key left, no key can come: the machine stops.
+void MachineCore::HaltForKey() {
+  if (!host_ && nextScheduledKey_ >= scheduledKeys_.size() && pressedKeys_.empty()) {
+    stopRequested_ = true;
+    nextDueNs_ = nowNs_;
+    requestedSyncs_.insert(requestedSyncs_.begin(), nowNs_);
   }
+  if (nextDueNs_ > nowNs_) nowNs_ = nextDueNs_;
+  RunWhatIsDue();
 }
 
-// ---- the boundary ---------------------------------------------------------------------------------
-
-uint8_t MachineCore::MemoryByte(uint16_t segment, uint16_t offset) const { return *At(segment, offset); }
-uint16_t MachineCore::MemoryWord(uint16_t segment, uint16_t offset) const {
-  return uint16_t(*At(segment, offset) | (*At(segment, uint16_t(offset + 1)) << 8));
-}
-void MachineCore::SetMemoryByte(uint16_t segment, uint16_t offset, uint8_t value) { *At(segment, offset) = value; }
-
-uint8_t MachineCore::PeekByte(uint16_t segment, uint16_t offset) {
-  Spend(MemoryAccessNs);
-  return *At(segment, offset);
-}
-
-uint16_t MachineCore::PeekWord(uint16_t segment, uint16_t offset) {
-  Spend(MemoryAccessNs);
-  return MemoryWord(segment, offset);
+// A handler of the program's runs with interrupts off, as the CPU enters it.
+void MachineCore::RunVector(uint8_t number) {
+  FarPointer vector = memory_.Vector(number);
+  if (vector.segment != HandlerSegment || vector.offset < 0x100 || (vector.offset - 0x100) % 16 != 0) return;
+  size_t index = (vector.offset - 0x100) / 16;
+  if (index >= handlers_.size()) return;
+  bool wereEnabled = interruptsEnabled_;
+  interruptsEnabled_ = false;
+  handlers_[index]();
+  interruptsEnabled_ = wereEnabled;
 }
 
-void MachineCore::PokeByte(uint16_t segment, uint16_t offset, uint8_t value) {
-  Spend(MemoryAccessNs);
-  WriteMemory(segment, offset, value);
+bool MachineCore::CallService(uint8_t vector, Registers& registers) {
+  InterruptService* service = services_[vector];
+  return service && service->Serve(registers);
 }
 
-void MachineCore::PokeWord(uint16_t segment, uint16_t offset, uint16_t value) {
-  Spend(MemoryAccessNs);
-  WriteMemory(segment, offset, uint8_t(value));
-  WriteMemory(segment, uint16_t(offset + 1), uint8_t(value >> 8));
-}
-
-void MachineCore::FillWords(uint16_t segment, uint16_t offset, uint16_t value, uint16_t count) {
-  Spend(BlockStartNs + BlockWordNs * count);
-  for (uint16_t i = 0; i < count; ++i) {
-    WriteMemory(segment, uint16_t(offset + 2 * i), uint8_t(value));
-    WriteMemory(segment, uint16_t(offset + 2 * i + 1), uint8_t(value >> 8));
-  }
-}
-
-void MachineCore::CopyWords(uint16_t targetSegment, uint16_t targetOffset, uint16_t sourceSegment,
-                          uint16_t sourceOffset, uint16_t count) {
-  Spend(BlockStartNs + BlockWordNs * count);
-  std::vector<uint8_t> block(size_t(count) * 2);
-  for (size_t i = 0; i < block.size(); ++i) block[i] = *At(sourceSegment, uint16_t(sourceOffset + i));
-  for (size_t i = 0; i < block.size(); ++i) WriteMemory(targetSegment, uint16_t(targetOffset + i), block[i]);
-}
-
-uint8_t MachineCore::PortIn(uint16_t port) {
-  Spend(PortAccessNs);
-  if (port == 0x61 || port == 0x3DA || port == 0x3BA) NoteChange();  // they move between ticks
+uint8_t MachineCore::PortValue(uint16_t port) const {
   switch (port) {
     case 0x61: return speaker_.ReadGate(nowNs_);
     case 0x3DA: return options_.adapter == Adapter::Mda ? 0xFF : card_.Status(nowNs_);
@@ -314,8 +233,48 @@ uint8_t MachineCore::PortIn(uint16_t port) {
   }
 }
 
+// ---- the boundary ---------------------------------------------------------------------------------
+
+uint16_t MachineCore::PeekWord(uint16_t segment, uint16_t offset) {
+  AdvanceClock(MemoryAccessNs);
+  return memory_.Word(segment, offset);
+}
+
+void MachineCore::PokeByte(uint16_t segment, uint16_t offset, uint8_t value) {
+  AdvanceClock(MemoryAccessNs);
+  WriteMemory(segment, offset, value);
+}
+
+void MachineCore::PokeWord(uint16_t segment, uint16_t offset, uint16_t value) {
+  AdvanceClock(MemoryAccessNs);
+  WriteMemory(segment, offset, uint8_t(value));
+  WriteMemory(segment, uint16_t(offset + 1), uint8_t(value >> 8));
+}
+
+void MachineCore::FillWords(uint16_t segment, uint16_t offset, uint16_t value, uint16_t count) {
+  AdvanceClock(BlockStartNs + BlockWordNs * count);
+  for (uint16_t i = 0; i < count; ++i) {
+    WriteMemory(segment, uint16_t(offset + 2 * i), uint8_t(value));
+    WriteMemory(segment, uint16_t(offset + 2 * i + 1), uint8_t(value >> 8));
+  }
+}
+
+void MachineCore::CopyWords(uint16_t targetSegment, uint16_t targetOffset, uint16_t sourceSegment,
+                            uint16_t sourceOffset, uint16_t count) {
+  AdvanceClock(BlockStartNs + BlockWordNs * count);
+  std::vector<uint8_t> block(size_t(count) * 2);
+  for (size_t i = 0; i < block.size(); ++i) block[i] = memory_.Byte(sourceSegment, uint16_t(sourceOffset + i));
+  for (size_t i = 0; i < block.size(); ++i) WriteMemory(targetSegment, uint16_t(targetOffset + i), block[i]);
+}
+
+uint8_t MachineCore::PortIn(uint16_t port) {
+  AdvanceClock(PortAccessNs);
+  if (port == 0x61 || port == 0x3DA || port == 0x3BA) NoteChange();  // they move between ticks
+  return PortValue(port);
+}
+
 void MachineCore::PortOut(uint16_t port, uint8_t value) {
-  Spend(PortAccessNs);
+  AdvanceClock(PortAccessNs);
   NoteChange();
   if (observer_) observer_->OnPortWrite(nowNs_, port, value);
   switch (port) {
@@ -327,43 +286,29 @@ void MachineCore::PortOut(uint16_t port, uint8_t value) {
 }
 
 void MachineCore::DisableInterrupts() {
-  Spend(FlagChangeNs);
+  AdvanceClock(FlagChangeNs);
   interruptsEnabled_ = false;
 }
 
 void MachineCore::EnableInterrupts() {
   interruptsEnabled_ = true;
   nextDueNs_ = nowNs_;  // what arrived meanwhile is taken now
-  Spend(FlagChangeNs);
+  AdvanceClock(FlagChangeNs);
 }
 
+// The service at the vector, else whatever the vector points at. What a call may change decides
+// whether idle polling takes the pass since the last empty poll for one that changed nothing.
 void MachineCore::CallInterrupt(uint8_t number, Registers& registers) {
-  Spend(InterruptNs);
+  AdvanceClock(InterruptNs);
   if (observer_) observer_->OnInterrupt(nowNs_, number, registers);
-  if (ServiceChangesMemory(number, registers)) NoteMemoryChange();
-  switch (number) {
-    case 0x10: VideoBios(registers); break;     // video BIOS
-    case 0x16: KeyboardBios(registers); break;  // keyboard BIOS
-    case 0x21:                                  // DOS
-      Spend(DosFunctionNs - InterruptNs);
-      DosServices(registers);
-      break;
-    case 0x33: MouseDriver(registers); break;   // mouse driver, where one is installed
-    default: RunInterruptVector(number); break;
+  InterruptService* service = services_[number];
+  if (!service) {
+    NoteMemoryChange();  // a handler of the program's may change anything
+    RunVector(number);
+    return;
   }
-}
-
-// An interrupt through its vector: a handler of the program's, or the BIOS's bare iret.
-void MachineCore::RunInterruptVector(uint8_t number) {
-  uint16_t offset = MemoryWord(0, uint16_t(number * 4));
-  uint16_t segment = MemoryWord(0, uint16_t(number * 4 + 2));
-  if (segment != HandlerSegment || offset < 0x100 || (offset - 0x100) % 16 != 0) return;
-  size_t index = (offset - 0x100) / 16;
-  if (index >= handlers_.size()) return;
-  bool wereEnabled = interruptsEnabled_;
-  interruptsEnabled_ = false;
-  handlers_[index]();
-  interruptsEnabled_ = wereEnabled;
+  if (service->MayChangeMemory(registers)) NoteMemoryChange();
+  service->Serve(registers);  // a function it lacks returns as from an iret
 }
 
 FarPointer MachineCore::HandlerAddress(InterruptHandler handler) {
@@ -374,7 +319,7 @@ FarPointer MachineCore::HandlerAddress(InterruptHandler handler) {
 }
 
 FarPointer MachineCore::TableAddress(const void* table, uint16_t length) {
-  std::memcpy(At(TableSegment, 0), table, length);
+  std::memcpy(memory_.ByteAt(TableSegment, 0), table, length);
   return FarPointer{TableSegment, 0};
 }
 

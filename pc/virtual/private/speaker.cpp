@@ -28,7 +28,7 @@ void SpeakerChannel::WriteCounter(uint8_t value, uint64_t nowNs, Timeline& timel
   loadedAtNs_ = nowNs;
   uint32_t effective = Divisor();
   timeline.Record(nowNs, TimelineEvent::Kind::Tone, (TimerInputHz + effective / 2) / effective);
-  NoteChange(nowNs);
+  RecordChange(nowNs);
 }
 
 void SpeakerChannel::WriteGate(uint8_t value, uint64_t nowNs, Timeline& timeline) {
@@ -37,7 +37,7 @@ void SpeakerChannel::WriteGate(uint8_t value, uint64_t nowNs, Timeline& timeline
   gate_ = value & 0x0F;
   if (Audible() != wasAudible) {
     timeline.Record(nowNs, Audible() ? TimelineEvent::Kind::SpeakerOn : TimelineEvent::Kind::SpeakerOff, 0);
-    NoteChange(nowNs);
+    RecordChange(nowNs);
   }
 }
 
@@ -52,6 +52,6 @@ uint8_t SpeakerChannel::ReadGate(uint64_t nowNs) const {
   return value;
 }
 
-void SpeakerChannel::NoteChange(uint64_t nowNs) {
+void SpeakerChannel::RecordChange(uint64_t nowNs) {
   if (keepChanges_) changes_.push_back({nowNs, Divisor(), Audible()});
 }

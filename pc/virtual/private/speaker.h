@@ -25,7 +25,7 @@ class SpeakerChannel {
   void KeepChanges(bool on) { keepChanges_ = on; }
 
  private:
-  void NoteChange(uint64_t nowNs);
+  void RecordChange(uint64_t nowNs);
 
   uint8_t gate_ = 0;
   uint32_t divisor_ = 0;
