@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <optional>
 #include <csignal>
 #include <chrono>
 #include <cstdio>
@@ -306,9 +307,9 @@ void Service::RunCall(int fd) {
   }
   int status;
   {
-    WebSocketFraming framing;
-    TelnetLine line(fd, TelnetLine::Negotiation::Offer, {.stopFd = stopFd},
-                    kind == LineKind::WebSocket ? &framing : nullptr);
+    std::optional<WebSocketFraming> framing;
+    if (kind == LineKind::WebSocket) framing.emplace();
+    TelnetLine line(fd, TelnetLine::Negotiation::Offer, {.stopFd = stopFd}, framing ? &*framing : nullptr);
     status = serveCall_(line);
     line.SayGoodbye();
     SendPendingBeforeEnd(line, LastWordsMs);

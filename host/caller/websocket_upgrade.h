@@ -8,7 +8,7 @@
 #include <string>
 
 // How long a connection may stay silent before it is taken for a telnet caller.
-const int FirstBytesWaitMs = 200;
+const int FirstBytesWaitMs = 100;
 
 enum class LineKind { Telnet, WebSocket, Refused };
 
