@@ -19,6 +19,7 @@
 #include "host/capture/capture_options.h"
 #include "host/keys/key_names.h"
 #include "tests/support/read_file.h"
+#include "tests/support/usage_text.h"
 
 extern char** environ;
 
@@ -291,20 +292,15 @@ TEST(CaptureTool, WritesThroughALink) {
   EXPECT_EQ(ReadFile(folder + "/page.txt").rfind("mode=3 ", 0), 0u);
 }
 
-// The usage names every option the parser takes and no other; each key it names is one.
+// The usage names every option the parser takes and no other, its synopsis too (by their long
+// names); each key it names is one.
 TEST(CaptureTool, TheUsageAndTheParserAgree) {
-  std::set<std::string> named;
-  std::string usage = CaptureUsage;
-  for (size_t at = 0; (at = usage.find('-', at)) != std::string::npos;) {
-    size_t end = usage.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789-", at + 1);
-    std::string word = usage.substr(at, end - at);
-    bool option = (at == 0 || usage[at - 1] == ' ' || usage[at - 1] == '[' || usage[at - 1] == '(') &&
-                  (word.rfind("--", 0) == 0 ? word.size() > 2 : word == "-h");
-    if (option) named.insert(word);
-    at = end;
-  }
+  std::string usage = CaptureUsage();
   std::vector<std::string> parsed = CaptureOptionNames();
-  EXPECT_EQ(named, std::set<std::string>(parsed.begin(), parsed.end()));
+  std::set<std::string> parsedSet(parsed.begin(), parsed.end());
+  EXPECT_EQ(OptionsNamedIn(usage), parsedSet);
+  parsedSet.erase("-h");
+  EXPECT_EQ(OptionsNamedIn(SynopsisOf(usage)), parsedSet) << SynopsisOf(usage);
 
   size_t from = usage.find("by name:\n"), to = usage.find("\n  --", from);
   ASSERT_NE(from, std::string::npos);

@@ -32,6 +32,7 @@
 #include "host/caller/websocket_upgrade.h"
 #include "host/files/write_all.h"
 #include "host/run/exit_statuses.h"
+#include "host/text/message_text.h"
 
 namespace {
 
@@ -393,7 +394,7 @@ bool ParseServiceAddress(std::string_view text, ServiceAddress& address, std::st
   size_t colon = text.rfind(':');
   std::string_view portText = colon == std::string_view::npos ? text : text.substr(colon + 1);
   if (!ParsePort(portText, address.port)) {
-    error = "'" + std::string(portText) + "' is no port (1 to 65535): " + usage;
+    error = "'" + QuotedForMessage(portText) + "' is no port (1 to 65535): " + usage;
     return false;
   }
   if (colon == std::string_view::npos) {
@@ -404,11 +405,11 @@ bool ParseServiceAddress(std::string_view text, ServiceAddress& address, std::st
   bool bracketed = host.size() >= 2 && host.front() == '[' && host.back() == ']';
   if (bracketed) host = host.substr(1, host.size() - 2);
   if (!bracketed && host.find(':') != std::string::npos) {
-    error = "an IPv6 address goes in brackets: [" + host + "]:" + std::string(portText);
+    error = "an IPv6 address goes in brackets: [" + QuotedForMessage(host) + "]:" + std::string(portText);
     return false;
   }
   if (!IsNumericAddress(host, bracketed)) {
-    error = "'" + host + "' is no numeric " + (bracketed ? "IPv6" : "IPv4") + " address: " + usage;
+    error = "'" + QuotedForMessage(host) + "' is no numeric " + (bracketed ? "IPv6" : "IPv4") + " address: " + usage;
     return false;
   }
   address.host = host;
@@ -418,7 +419,7 @@ bool ParseServiceAddress(std::string_view text, ServiceAddress& address, std::st
 bool ParseLineCount(std::string_view text, int& lines, std::string& error) {
   if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string_view::npos ||
       (lines = std::stoi(std::string(text))) < 1 || lines > MaxLines) {
-    error = "'" + std::string(text) + "' is no number of lines: give 1 to " + std::to_string(MaxLines);
+    error = "'" + QuotedForMessage(text) + "' is no number of lines: give 1 to " + std::to_string(MaxLines);
     return false;
   }
   return true;

@@ -46,11 +46,7 @@ void LogCall(const DropFacts& facts, bool onStdio, std::time_t startedAt, std::c
   if (!StandardErrorIsALog()) return;
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   std::string how = ending.hungUp ? "hung up" : "exit status " + std::to_string(ending.status);
-  std::string line = CallLogLine(startedAt, DoorCallName(facts, onStdio), how, seconds);
-  // "quorvale: WHEN call from NAME: ..." reads as the door's: "quorvale: WHEN door call on node 3 ...".
-  size_t from = line.find(" call from ");
-  if (from != std::string::npos) line.replace(from, 11, " ");
-  std::fputs(line.c_str(), stderr);
+  std::fputs(LogLineOf(startedAt, DoorCallName(facts, onStdio), how, seconds).c_str(), stderr);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "host/recording/recordings.h"
 #include "host/scene/sauce_record.h"
 #include "host/scene/scene_output.h"
+#include "host/text/message_text.h"
 #include "pc/virtual/virtual_pc.h"
 #include "quorvale_version.h"
 
@@ -136,16 +137,15 @@ void SayWhatComesTooLate(const CaptureOptions& options, const RunResult& result,
   if (result.ended) return;
   for (const CaptureShot& shot : options.shots)
     if (shot.atUs && *shot.atUs > stopUs)
-      Say(std::string("the ") + OptionName(shot.kind) + " at " +
-          Seconds(*shot.atUs) + " (" + shot.path + ") is taken at " + Seconds(stopUs) + ": " + stopped + " at " +
-          Seconds(stopUs));
+      Say(std::string("the ") + OptionName(shot.kind) + " at " + Seconds(*shot.atUs) + " (" +
+          QuotedForMessage(shot.path) + ") is taken at " + Seconds(stopUs) + ": " + stopped + " at " + Seconds(stopUs));
   for (const RecordingRequest& request : options.recordings)
     if (request.toUs && *request.toUs > stopUs && request.fromUs < stopUs)
       Say(std::string(request.kind == RecordingRequest::Kind::Gif   ? "the --gif"
                       : request.kind == RecordingRequest::Kind::Wav ? "the --wav"
                                                                     : "the --mp4") +
-          " to " + Seconds(*request.toUs) + " (" + request.path + ") ends at " + Seconds(stopUs) + ": " + stopped +
-          " at " + Seconds(stopUs));
+          " to " + Seconds(*request.toUs) + " (" + QuotedForMessage(request.path) + ") ends at " + Seconds(stopUs) +
+          ": " + stopped + " at " + Seconds(stopUs));
 }
 
 std::string EventLog(const VirtualPc& machine) {
@@ -170,7 +170,7 @@ int main(int argc, char** argv) {
     return CaptureFailedStatus;
   }
   if (options->help || options->version)
-    return standardOutput.Write(options->help ? CaptureUsage : "quorvale-capture " QUORVALE_VERSION "\n")
+    return standardOutput.Write(options->help ? CaptureUsage() : "quorvale-capture " QUORVALE_VERSION "\n")
                ? 0
                : CaptureFailedStatus;
 

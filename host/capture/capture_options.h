@@ -41,6 +41,7 @@ struct CaptureOptions {
 // The options, or nothing with error saying which argument is wrong and why.
 std::optional<CaptureOptions> ParseCaptureOptions(const std::vector<std::string>& arguments, std::string& error);
 
-extern const char CaptureUsage[];
+// The usage, the options' list from the parser's own table, and the exit statuses: what --help prints.
+std::string CaptureUsage();
 // Every option the parser takes, as written ("--keys", "-h"): the usage names each of them.
 std::vector<std::string> CaptureOptionNames();

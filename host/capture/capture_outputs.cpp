@@ -1,4 +1,5 @@
 #include "host/capture/capture_outputs.h"
+#include "host/text/message_text.h"
 
 #include <map>
 
@@ -34,7 +35,7 @@ bool CaptureOutputs::Begin(const CaptureOptions& options, std::string& error) {
   for (const Named& named : files) {
     auto [earlier, first] = places.emplace(OutputFile::PlaceOf(named.path), &named);
     if (first) continue;
-    error = named.path + " is named by " + earlier->second->option + " and by " + named.option +
+    error = QuotedForMessage(named.path) + " is named by " + earlier->second->option + " and by " + named.option +
             ": each output needs a file of its own";
     return false;
   }

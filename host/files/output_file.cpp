@@ -11,6 +11,7 @@
 
 #include "host/files/left_behind_on_signal.h"
 #include "host/files/write_all.h"
+#include "host/text/message_text.h"
 
 namespace {
 
@@ -105,7 +106,7 @@ bool OutputFile::Begin(const std::string& path, std::string& error) {
     }
   }
   if (errno_ == 0 && failure_.empty()) return true;
-  error = "cannot write " + path_ + ": " + Reason();
+  error = "cannot write " + QuotedForMessage(path_) + ": " + Reason();
   return false;
 }
 
@@ -131,7 +132,7 @@ bool OutputFile::Commit(std::string& error) {
   }
   if (errno_ == 0 && failure_.empty() && !inPlace_ && rename(writing_.c_str(), target_.c_str()) != 0) errno_ = errno;
   if (errno_ != 0 || !failure_.empty()) {
-    error = "cannot write " + path_ + ": " + Reason();
+    error = "cannot write " + QuotedForMessage(path_) + ": " + Reason();
     Discard();
     return false;
   }

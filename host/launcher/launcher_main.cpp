@@ -67,7 +67,7 @@ int LauncherMain(int argc, char** argv, void (*programEntry)()) {
     std::fprintf(stderr, "quorvale: '%s' is not an option of quorvale (see --help); ignored\n",
                  QuotedForMessage(unknown).c_str());
   if (options->help) {
-    std::fputs(LauncherUsage, stdout);
+    std::fputs(LauncherUsage().c_str(), stdout);
     return 0;
   }
   if (options->version) {

@@ -50,6 +50,9 @@ std::optional<LauncherOptions> ParseLauncherOptions(const std::vector<std::strin
 bool ApplyTestingAids(const char* time, const char* keys, const char* until, RunSetup& run,
                       std::string& error);
 
-extern const char LauncherUsage[];
+// The usage, and the options' lists from the parser's own table: what --help prints.
+std::string LauncherUsage();
+// Every option the parser takes, as written ("--adapter", "-h").
+std::vector<std::string> LauncherOptionNames();
 extern const char GraphicsChoiceList[];  // "auto, kitty, sixel or text"
 std::optional<GraphicsChoice> GraphicsChoiceFromName(const std::string& name);

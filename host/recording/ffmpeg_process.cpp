@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include "host/files/left_behind_on_signal.h"
+#include "host/text/message_text.h"
 
 extern char** environ;
 
@@ -128,6 +129,6 @@ bool FfmpegProcess::Finish(std::string& error) {
   error = !WIFEXITED(status)        ? "ffmpeg was ended by signal " + std::to_string(WTERMSIG(status))
           : WEXITSTATUS(status) != 0 ? "ffmpeg ended with status " + std::to_string(WEXITSTATUS(status))
                                      : std::string("ffmpeg failed");
-  if (!said.empty()) error += ": " + said;
+  if (!said.empty()) error += ": " + QuotedForMessage(said);
   return false;
 }

@@ -1,4 +1,5 @@
 #include "host/recording/gif_writer.h"
+#include "host/text/message_text.h"
 
 #include <algorithm>
 #include <cstring>
@@ -19,7 +20,7 @@ std::unique_ptr<GifWriter> GifWriter::Open(OutputFile& file, std::string& error)
   int code = 0;
   GifFileType* gif = EGifOpen(&file, WriteToFile, &code);
   if (!gif) {
-    error = "cannot write " + file.Path() + ": " + GifErrorString(code);
+    error = "cannot write " + QuotedForMessage(file.Path()) + ": " + GifErrorString(code);
     return nullptr;
   }
   EGifSetGifVersion(gif, true);

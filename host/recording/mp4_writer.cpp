@@ -7,6 +7,7 @@
 
 #include "host/files/left_behind_on_signal.h"
 #include "host/recording/wav_writer.h"
+#include "host/text/message_text.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ std::string TemporaryFolder(std::string& error) {
   std::string pattern = std::string(base && *base ? base : "/tmp") + "/quorvale-mp4-XXXXXX";
   SignalsHeld held;
   if (!mkdtemp(pattern.data())) {
-    error = "no temporary folder for the MP4 in " + pattern.substr(0, pattern.rfind('/'));
+    error = "no temporary folder for the MP4 in " + QuotedForMessage(pattern.substr(0, pattern.rfind('/')));
     return std::string();
   }
   RemoveOnSignal(pattern);

@@ -1,406 +1,432 @@
 #include "host/terminal_protocol/key_decoder.h"
 
-#include <algorithm>
-#include <optional>
+#include <array>
+#include <span>
 
-#include "host/text/cp437.h"
-#include "host/keys/key_names.h"
 #include "host/keys/pc_keyboard.h"
-#include "host/text/utf8.h"
+#include "host/terminal_protocol/key_sequences.h"
 #include "host/terminal_protocol/terminal_reports.h"
+
+// The parser's states, as the DEC terminal's state diagram names them, and what this decoder adds:
+// the Linux console's ESC [ [, SS3 (ESC O) with its modifier digits, the string introducers that
+// wait to be told from Alt keys, the ESC inside a string that may be ST, and UTF-8's bytes.
+enum class KeyDecoder::State : uint8_t {
+  Ground,
+  Escape,
+  CsiEntry,
+  CsiParameter,
+  CsiIntermediate,
+  CsiIgnore,     // parameters after intermediates: no key's, dropped at the final byte
+  LongSequence,  // longer than any key's: passed over up to its final byte, however long
+  LinuxConsole,  // ESC [ [
+  SingleShift,   // ESC O
+  SingleShiftModifier,
+  OscStart,      // ESC ] and nothing yet
+  CommandStart,  // ESC P, ESC X or ESC ^ and nothing yet
+  ApcStart,      // ESC _ and nothing yet
+  OscString,
+  CommandString,  // DCS, SOS and PM alike
+  ApcString,
+  StringEscape,  // an ESC inside OSC, DCS, SOS or PM: ST, or the start of a sequence
+  ApcEscape,
+  Utf8Three,  // UTF-8 with three, two or one bytes to come
+  Utf8Two,
+  Utf8One,
+  Count
+};
 
 namespace {
 
-const uint8_t Esc = 0x1B;
-const uint8_t Bell = 0x07;
-const uint8_t CtrlC = 0x03;
-const size_t LongestSequence = 64;    // anything longer is no key: passed over up to its final byte
-const size_t LongestSingleShift = 8;  // ESC O, modifier digits and the final byte
-const size_t LongestAnswer = 64;      // of an application string: what is kept of it
+using State = KeyDecoder::State;
 
-using namespace PcKeys;
-
-// The xterm modifier parameter: 1 + (1 Shift, 2 Alt, 4 Ctrl, 8 Meta). Meta counts as Alt; Ctrl and
-// Alt together name no key of a PC.
-std::optional<uint16_t> WithModifier(const ModifiedKey& key, int modifier) {
-  if (modifier < 1 || modifier > 16) return std::nullopt;
-  int bits = modifier - 1;
-  bool shift = bits & 1, alt = bits & (2 | 8), control = bits & 4;
-  uint16_t code = key.With(shift, control, alt);
-  if (code == 0) return std::nullopt;
-  return code;
-}
-
-TerminalInput KeyInput(uint16_t code) {
-  TerminalInput input;
-  input.key = KeyStroke{code, false};
-  return input;
-}
-
-// A control character typed alone: what the BIOS stores for that Ctrl combination.
-std::optional<TerminalInput> ControlKey(uint8_t byte) {
-  switch (byte) {
-    case 0x00: return KeyInput(0x0300);  // Ctrl-2 (Ctrl-@)
-    case 0x03: {                         // Ctrl-C: the break key
-      TerminalInput input;
-      input.key = KeyStroke{0, true};
-      return input;
-    }
-    case 0x08: return KeyInput(0x0E08);  // Backspace as some terminals send it
-    case 0x09: return KeyInput(0x0F09);  // Tab
-    case 0x0A: return KeyInput(0x1C0A);  // Ctrl-Enter
-    case 0x0D: return KeyInput(0x1C0D);  // Enter
-    case 0x1C: return KeyInput(0x2B1C);  // Ctrl-backslash
-    case 0x1D: return KeyInput(0x1B1D);  // Ctrl-]
-    case 0x1E: return KeyInput(0x071E);  // Ctrl-6
-    case 0x1F: return KeyInput(0x0C1F);  // Ctrl-minus
-    case 0x7F: return KeyInput(0x0E08);  // Backspace
-    default: break;
-  }
-  if (byte >= 0x01 && byte <= 0x1A)  // Ctrl with a letter: the letter's scan code, 01h-1Ah
-    return KeyInput(ControlLetterKey(char('a' + byte - 1)));
-  return std::nullopt;
-}
-
-struct Parameters {
-  char privateMarker = 0;  // '?', '<', '=' or '>' before the numbers
-  int values[4] = {0, 0, 0, 0};
-  int count = 0;
-  bool bad = false;
+enum class Action : uint8_t {
+  Ignore,
+  Reconsider,  // the byte has no place here: what was under way is dropped, and the byte is taken anew
+  EscThenReconsider,  // the Esc key, then the byte taken anew
+  Clear,
+  TypeControl,
+  TypeBreak,
+  TypePrintable,
+  TypeDel,
+  TypeCp437,
+  BeginUtf8,
+  ContinueUtf8,
+  EndUtf8,
+  TypeAlt,
+  CollectParameter,
+  Collect,
+  DispatchControlSequence,
+  DispatchLinuxConsole,
+  CollectModifier,
+  DispatchSingleShift,
+  NoteIntroducer,
+  KeepApplicationByte,
+  DispatchApplicationString,
 };
 
-Parameters ReadParameters(const uint8_t* first, const uint8_t* last) {
-  Parameters p;
-  const uint8_t* at = first;
-  if (at < last && (*at == '?' || *at == '<' || *at == '=' || *at == '>')) p.privateMarker = char(*at++);
-  if (at == last) return p;
-  p.count = 1;
-  for (; at < last; ++at) {
-    if (*at >= '0' && *at <= '9') {
-      int& value = p.values[p.count - 1];
-      if (value < 100000) value = value * 10 + (*at - '0');
-    } else if (*at == ';') {
-      if (p.count == 4) {
-        p.bad = true;
-        return p;
-      }
-      ++p.count;
-    } else {
-      p.bad = true;  // ':' sub-parameters and the like: nothing a key of ours sends
-      return p;
-    }
-  }
-  return p;
+struct Transition {
+  State from;
+  uint8_t first, last;
+  Action action;
+  State to;
+};
+
+const uint8_t Can = 0x18, Sub = 0x1A, Esc = 0x1B, Bell = 0x07, CtrlC = 0x03;
+
+// Each state's transitions; where a state's rows overlap, the later row counts, so that each state
+// begins with what every byte not named does. CAN and SUB cancel a sequence or a string: it is
+// dropped, and so are they. Ctrl-C is the break even inside a string.
+constexpr Transition Transitions[] = {
+    {State::Ground, 0x00, 0xFF, Action::Ignore, State::Ground},
+    {State::Ground, 0x00, 0x1F, Action::TypeControl, State::Ground},
+    {State::Ground, CtrlC, CtrlC, Action::TypeBreak, State::Ground},
+    {State::Ground, Esc, Esc, Action::Clear, State::Escape},
+    {State::Ground, 0x20, 0x7E, Action::TypePrintable, State::Ground},
+    {State::Ground, 0x7F, 0x7F, Action::TypeDel, State::Ground},
+    // UTF-8's first bytes; 80h-BFh and F8h-FFh alone are no character.
+    {State::Ground, 0xC0, 0xDF, Action::BeginUtf8, State::Utf8One},
+    {State::Ground, 0xE0, 0xEF, Action::BeginUtf8, State::Utf8Two},
+    {State::Ground, 0xF0, 0xF7, Action::BeginUtf8, State::Utf8Three},
+
+    {State::Utf8Three, 0x00, 0xFF, Action::Reconsider, State::Ground},
+    {State::Utf8Three, 0x80, 0xBF, Action::ContinueUtf8, State::Utf8Two},
+    {State::Utf8Two, 0x00, 0xFF, Action::Reconsider, State::Ground},
+    {State::Utf8Two, 0x80, 0xBF, Action::ContinueUtf8, State::Utf8One},
+    {State::Utf8One, 0x00, 0xFF, Action::Reconsider, State::Ground},
+    {State::Utf8One, 0x80, 0xBF, Action::EndUtf8, State::Ground},
+
+    // After ESC: a character is that key with Alt; anything else is the Esc key and then itself.
+    {State::Escape, 0x00, 0xFF, Action::EscThenReconsider, State::Ground},
+    {State::Escape, Can, Can, Action::Ignore, State::Ground},
+    {State::Escape, Sub, Sub, Action::Ignore, State::Ground},
+    {State::Escape, 0x20, 0x7E, Action::TypeAlt, State::Ground},
+    {State::Escape, '[', '[', Action::Ignore, State::CsiEntry},
+    {State::Escape, 'O', 'O', Action::Ignore, State::SingleShift},
+    {State::Escape, ']', ']', Action::NoteIntroducer, State::OscStart},
+    {State::Escape, 'P', 'P', Action::NoteIntroducer, State::CommandStart},
+    {State::Escape, 'X', 'X', Action::NoteIntroducer, State::CommandStart},
+    {State::Escape, '^', '^', Action::NoteIntroducer, State::CommandStart},
+    {State::Escape, '_', '_', Action::NoteIntroducer, State::ApcStart},
+
+    // ESC [ parameters (30h-3Fh) intermediates (20h-2Fh) final (40h-7Eh).
+    {State::CsiEntry, 0x00, 0xFF, Action::Reconsider, State::Ground},
+    {State::CsiEntry, Can, Can, Action::Ignore, State::Ground},
+    {State::CsiEntry, Sub, Sub, Action::Ignore, State::Ground},
+    {State::CsiEntry, 0x20, 0x2F, Action::Collect, State::CsiIntermediate},
+    {State::CsiEntry, 0x30, 0x3F, Action::CollectParameter, State::CsiParameter},
+    {State::CsiEntry, 0x40, 0x7E, Action::DispatchControlSequence, State::Ground},
+    {State::CsiEntry, '[', '[', Action::Ignore, State::LinuxConsole},
+
+    {State::CsiParameter, 0x00, 0xFF, Action::Reconsider, State::Ground},
+    {State::CsiParameter, Can, Can, Action::Ignore, State::Ground},
+    {State::CsiParameter, Sub, Sub, Action::Ignore, State::Ground},
+    {State::CsiParameter, 0x20, 0x2F, Action::Collect, State::CsiIntermediate},
+    {State::CsiParameter, 0x30, 0x3F, Action::CollectParameter, State::CsiParameter},
+    {State::CsiParameter, 0x40, 0x7E, Action::DispatchControlSequence, State::Ground},
+
+    {State::CsiIntermediate, 0x00, 0xFF, Action::Reconsider, State::Ground},
+    {State::CsiIntermediate, Can, Can, Action::Ignore, State::Ground},
+    {State::CsiIntermediate, Sub, Sub, Action::Ignore, State::Ground},
+    {State::CsiIntermediate, 0x20, 0x2F, Action::Collect, State::CsiIntermediate},
+    {State::CsiIntermediate, 0x30, 0x3F, Action::Collect, State::CsiIgnore},
+    {State::CsiIntermediate, 0x40, 0x7E, Action::DispatchControlSequence, State::Ground},
+
+    {State::CsiIgnore, 0x00, 0xFF, Action::Reconsider, State::Ground},
+    {State::CsiIgnore, Can, Can, Action::Ignore, State::Ground},
+    {State::CsiIgnore, Sub, Sub, Action::Ignore, State::Ground},
+    {State::CsiIgnore, 0x20, 0x3F, Action::Collect, State::CsiIgnore},
+    {State::CsiIgnore, 0x40, 0x7E, Action::Ignore, State::Ground},
+
+    {State::LongSequence, 0x00, 0xFF, Action::Reconsider, State::Ground},
+    {State::LongSequence, Can, Can, Action::Ignore, State::Ground},
+    {State::LongSequence, Sub, Sub, Action::Ignore, State::Ground},
+    {State::LongSequence, 0x20, 0x3F, Action::Ignore, State::LongSequence},
+    {State::LongSequence, 0x40, 0x7E, Action::Ignore, State::Ground},
+
+    // The Linux console's F1-F5 are ESC [ [ A..E; whatever comes third is taken.
+    {State::LinuxConsole, 0x00, 0xFF, Action::DispatchLinuxConsole, State::Ground},
+
+    // ESC O, modifier digits, final.
+    {State::SingleShift, 0x00, 0xFF, Action::Reconsider, State::Ground},
+    {State::SingleShift, Can, Can, Action::Ignore, State::Ground},
+    {State::SingleShift, Sub, Sub, Action::Ignore, State::Ground},
+    {State::SingleShift, '0', '9', Action::CollectModifier, State::SingleShiftModifier},
+    {State::SingleShift, 0x40, 0x7E, Action::DispatchSingleShift, State::Ground},
+
+    {State::SingleShiftModifier, 0x00, 0xFF, Action::Reconsider, State::Ground},
+    {State::SingleShiftModifier, Can, Can, Action::Ignore, State::Ground},
+    {State::SingleShiftModifier, Sub, Sub, Action::Ignore, State::Ground},
+    {State::SingleShiftModifier, '0', '9', Action::CollectModifier, State::SingleShiftModifier},
+    {State::SingleShiftModifier, 0x40, 0x7E, Action::DispatchSingleShift, State::Ground},
+
+    // A string begins once a byte follows its introducer; that byte is the string's.
+    {State::OscStart, 0x00, 0xFF, Action::Reconsider, State::OscString},
+    {State::CommandStart, 0x00, 0xFF, Action::Reconsider, State::CommandString},
+    {State::ApcStart, 0x00, 0xFF, Action::Reconsider, State::ApcString},
+
+    {State::OscString, 0x00, 0xFF, Action::Ignore, State::OscString},
+    {State::OscString, Can, Can, Action::Ignore, State::Ground},
+    {State::OscString, Sub, Sub, Action::Ignore, State::Ground},
+    {State::OscString, CtrlC, CtrlC, Action::Reconsider, State::Ground},
+    {State::OscString, Bell, Bell, Action::Ignore, State::Ground},
+    {State::OscString, Esc, Esc, Action::Clear, State::StringEscape},
+
+    {State::CommandString, 0x00, 0xFF, Action::Ignore, State::CommandString},
+    {State::CommandString, Can, Can, Action::Ignore, State::Ground},
+    {State::CommandString, Sub, Sub, Action::Ignore, State::Ground},
+    {State::CommandString, CtrlC, CtrlC, Action::Reconsider, State::Ground},
+    {State::CommandString, Esc, Esc, Action::Clear, State::StringEscape},
+
+    {State::ApcString, 0x00, 0xFF, Action::KeepApplicationByte, State::ApcString},
+    {State::ApcString, Can, Can, Action::Ignore, State::Ground},
+    {State::ApcString, Sub, Sub, Action::Ignore, State::Ground},
+    {State::ApcString, CtrlC, CtrlC, Action::Reconsider, State::Ground},
+    {State::ApcString, Esc, Esc, Action::Clear, State::ApcEscape},
+
+    // ST ends the string; any other byte after its ESC ends it too, and the ESC starts a sequence.
+    {State::StringEscape, 0x00, 0xFF, Action::Reconsider, State::Escape},
+    {State::StringEscape, '\\', '\\', Action::Ignore, State::Ground},
+    {State::ApcEscape, 0x00, 0xFF, Action::Reconsider, State::Escape},
+    {State::ApcEscape, '\\', '\\', Action::DispatchApplicationString, State::Ground},
+};
+
+// Where the terminal sends code page 437's own bytes, they stand for these rows.
+constexpr Transition Cp437Transitions[] = {
+    {State::Ground, 0x80, 0xFF, Action::TypeCp437, State::Ground},
+};
+
+// What the timeout settles, in the states that wait on it; every other state waits on nothing.
+enum class Timeout : uint8_t { None, Esc, Introducer, SingleShift, Drop };
+
+struct StateTimeout {
+  State state;
+  Timeout timeout;
+};
+
+constexpr StateTimeout Timeouts[] = {
+    {State::Escape, Timeout::Esc},            // nothing followed: the Esc key
+    {State::StringEscape, Timeout::Esc},      // the Esc key gets out of a string that never ends
+    {State::ApcEscape, Timeout::Esc},
+    {State::OscStart, Timeout::Introducer},   // the Alt key (Alt-P, Alt-X), where there is one
+    {State::CommandStart, Timeout::Introducer},
+    {State::ApcStart, Timeout::Introducer},
+    {State::SingleShift, Timeout::SingleShift},  // ESC O and nothing more: Alt-O
+    {State::CsiEntry, Timeout::Drop},         // never finished
+    {State::CsiParameter, Timeout::Drop},
+    {State::CsiIntermediate, Timeout::Drop},
+    {State::CsiIgnore, Timeout::Drop},
+    {State::LinuxConsole, Timeout::Drop},
+    {State::SingleShiftModifier, Timeout::Drop},
+    {State::Utf8Three, Timeout::Drop},
+    {State::Utf8Two, Timeout::Drop},
+    {State::Utf8One, Timeout::Drop},
+};
+
+const size_t StateCount = size_t(State::Count);
+
+// The transitions laid out by state and byte, for a lookup per byte.
+struct Entry {
+  Action action;
+  State to;
+};
+
+using Table = std::array<std::array<Entry, 256>, StateCount>;
+
+constexpr Table MakeTable(std::span<const Transition> extras) {
+  Table table{};
+  for (std::span<const Transition> rows : {std::span<const Transition>(Transitions), extras})
+    for (const Transition& row : rows)
+      for (int byte = row.first; byte <= row.last; ++byte) table[size_t(row.from)][byte] = Entry{row.action, row.to};
+  return table;
 }
 
-int ModifierOf(const Parameters& p) { return p.count >= 2 ? (p.values[1] == 0 ? 1 : p.values[1]) : 1; }
+constexpr Table Utf8Table = MakeTable({});
+constexpr Table Cp437Table = MakeTable(Cp437Transitions);
 
-// A complete control sequence ESC [ parameters intermediates final.
-// The final byte shared by CSI and SS3 forms: the cursor keys, Home, End and F1-F4 (P-S); F1-F4
-// are made in function, which the result then points to.
-const ModifiedKey* CursorOrFunctionKey(uint8_t final, ModifiedKey& function) {
-  switch (final) {
-    case 'A': return &Up;
-    case 'B': return &Down;
-    case 'C': return &Right;
-    case 'D': return &Left;
-    case 'H': return &Home;
-    case 'F': return &End;
-    case 'P': case 'Q': case 'R': case 'S':
-      function = FunctionKey(final - 'P' + 1);
-      return &function;
-    default: return nullptr;
-  }
+const Table& TableFor(const KeyForms& forms) { return forms.cp437Bytes ? Cp437Table : Utf8Table; }
+
+constexpr std::array<Timeout, StateCount> MakeTimeouts() {
+  std::array<Timeout, StateCount> timeouts{};
+  for (const StateTimeout& row : Timeouts) timeouts[size_t(row.state)] = row.timeout;
+  return timeouts;
 }
 
-// CTerm's answer to the device attributes query: "CTerm" in decimal, then its version.
-bool IsCtermAttributes(std::string_view parameters, std::string_view intermediates, uint8_t final) {
-  return final == 'c' && intermediates.empty() && parameters.rfind("=67;84;101;114;109", 0) == 0;
-}
-
-// The keys bulletin-board terminals send as a bare CSI and a final byte.
-std::optional<TerminalInput> BbsKey(uint8_t final) {
-  switch (final) {
-    case 'K': return KeyInput(End.plain);
-    case 'V': return KeyInput(PageUp.plain);
-    case 'U': return KeyInput(PageDown.plain);
-    case '@': return KeyInput(Insert.plain);
-    default: return std::nullopt;
-  }
-}
-
-std::optional<TerminalInput> ControlSequence(const Parameters& p, std::string_view intermediates, uint8_t final) {
-  if (p.bad) return std::nullopt;
-  if (p.privateMarker == 0 && p.count == 0 && intermediates.empty())
-    if (auto key = BbsKey(final)) return key;
-  if (p.privateMarker == '?') {
-    if (intermediates == "$" && final == 'y' && p.count == 2) {  // the answer to a mode query
-      TerminalInput input;
-      input.kind = TerminalInput::Kind::ModeReport;
-      input.mode = p.values[0];
-      input.modeState = p.values[1];
-      return input;
-    }
-    return std::nullopt;
-  }
-  if (p.privateMarker != 0 || !intermediates.empty()) return std::nullopt;  // mouse reports and the like
-  int modifier = ModifierOf(p);
-  ModifiedKey function;
-  const ModifiedKey* key = CursorOrFunctionKey(final, function);  // F1-F4 with a modifier: CSI 1 ; m P
-  if (!key) switch (final) {
-    case 'Z':  // Shift-Tab
-      if (p.count > 1) return std::nullopt;
-      return KeyInput(0x0F00);
-    case '~': {
-      if (p.count == 0) return std::nullopt;
-      int number = p.values[0];
-      switch (number) {
-        case 1: case 7: key = &Home; break;
-        case 2: key = &Insert; break;
-        case 3: key = &Delete; break;
-        case 4: case 8: key = &End; break;
-        case 5: key = &PageUp; break;
-        case 6: key = &PageDown; break;
-        case 11: case 12: case 13: case 14: case 15: function = FunctionKey(number - 10); key = &function; break;
-        case 17: case 18: case 19: case 20: case 21: function = FunctionKey(number - 11); key = &function; break;
-        case 23: case 24: function = FunctionKey(number - 12); key = &function; break;
-        default: return std::nullopt;  // F13 and beyond, paste brackets, ...
-      }
-      break;
-    }
-    default: return std::nullopt;
-  }
-  // Arrows, Home and End carry the modifier as CSI 1 ; m X; a first parameter other than 1 is not a key.
-  if (final != '~' && p.count >= 1 && p.values[0] > 1) return std::nullopt;
-  auto code = WithModifier(*key, modifier);
-  if (!code) return std::nullopt;
-  return KeyInput(*code);
-}
-
-// ESC O x, as terminals send the cursor keys in application mode and F1-F4; some put a modifier
-// digit before the final byte.
-std::optional<TerminalInput> SingleShift(int modifier, uint8_t final) {
-  ModifiedKey function;
-  const ModifiedKey* key = CursorOrFunctionKey(final, function);
-  if (!key) switch (final) {
-    case 'M': return modifier == 1 ? std::optional<TerminalInput>(KeyInput(0x1C0D)) : std::nullopt;  // keypad Enter
-    default: return std::nullopt;
-  }
-  auto code = WithModifier(*key, modifier);
-  if (!code) return std::nullopt;
-  return KeyInput(*code);
-}
-
-// A character beyond ASCII, typed as UTF-8: the code page 437 character it is, entered as Alt with
-// the keypad digits enters one (scan code 0). Characters the code page lacks are dropped.
-std::optional<TerminalInput> TypedCharacter(char32_t character) {
-  std::optional<uint8_t> code = UnicodeToCp437(character);
-  if (!code || *code < 0x80) return std::nullopt;
-  return KeyInput(*code);
-}
-
-enum class Step { Consumed, NeedMore };
-
-// CAN and SUB cancel a sequence or a string under way: it is dropped, and so are they.
-bool Cancels(uint8_t byte) { return byte == 0x18 || byte == 0x1A; }
-
-// The second byte of ESC ] (OSC), ESC P (DCS), ESC X (SOS), ESC ^ (PM) and ESC _ (APC).
-bool StartsString(uint8_t byte) { return byte == ']' || byte == 'P' || byte == 'X' || byte == '^' || byte == '_'; }
+constexpr std::array<Timeout, StateCount> TimeoutOf = MakeTimeouts();
 
 }  // namespace
 
+// One byte through the table: the state it leaves the parser in. Most actions go where the
+// transition says; a few move on where the byte alone does not tell (a sequence grown too long).
+inline KeyDecoder::State KeyDecoder::Step(State state, uint8_t byte) {
+  const Table& table = TableFor(forms_);
+  for (;;) {
+    const Entry entry = table[size_t(state)][byte];
+    switch (entry.action) {
+      case Action::Ignore: break;
+      case Action::Reconsider: state = entry.to; continue;  // the state it went to takes the byte as its own
+      case Action::EscThenReconsider:
+        TypeEsc();
+        state = entry.to;
+        continue;
+      case Action::Clear: Clear(byte); break;
+      case Action::TypeControl: TypeControl(byte); break;
+      case Action::TypeBreak: TypeBreak(byte); break;
+      case Action::TypePrintable: TypePrintable(byte); break;
+      case Action::TypeDel: TypeDel(byte); break;
+      case Action::TypeCp437: TypeCp437(byte); break;
+      case Action::BeginUtf8: BeginUtf8(byte); break;
+      case Action::ContinueUtf8: ContinueUtf8(byte); break;
+      case Action::EndUtf8: EndUtf8(byte); break;
+      case Action::TypeAlt: TypeAlt(byte); break;
+      case Action::CollectParameter: return CollectParameter(byte, entry.to);
+      case Action::Collect: return Collect(byte, entry.to);
+      case Action::DispatchControlSequence: DispatchControlSequence(byte); break;
+      case Action::DispatchLinuxConsole: DispatchLinuxConsole(byte); break;
+      case Action::CollectModifier: return CollectModifier(byte, entry.to);
+      case Action::DispatchSingleShift: DispatchSingleShift(byte); break;
+      case Action::NoteIntroducer: NoteIntroducer(byte); break;
+      case Action::KeepApplicationByte: KeepApplicationByte(byte); break;
+      case Action::DispatchApplicationString: DispatchApplicationString(byte); break;
+    }
+    return entry.to;
+  }
+}
+
 void KeyDecoder::Feed(std::string_view bytes, uint64_t atUs, std::vector<TerminalInput>& out) {
-  if (bytes.empty()) return;
-  size_t before = pending_.size();
-  pending_.insert(pending_.end(), bytes.begin(), bytes.end());
-  // What is left unfinished started in these bytes unless it is older: its age counts from its start.
-  if (Decode(out, false) >= before) pendingSinceUs_ = atUs;
+  out_ = &out;
+  feedUs_ = atUs;
+  const Table& table = TableFor(forms_);
+  State state = state_;
+  const uint8_t* at = reinterpret_cast<const uint8_t*>(bytes.data());
+  const uint8_t* end = at + bytes.size();
+  while (at < end) {
+    // What a state passes over, as a string's body, goes by in a run.
+    const std::array<Entry, 256>& passing = table[size_t(state)];
+    while (at < end && passing[*at].action == Action::Ignore && passing[*at].to == state) ++at;
+    if (at < end) state = Step(state, *at++);
+  }
+  state_ = state;
+  out_ = nullptr;
 }
 
 void KeyDecoder::Settle(uint64_t nowUs, std::vector<TerminalInput>& out) {
-  if (!pending_.empty() && nowUs >= pendingSinceUs_ + escTimeoutUs_) Decode(out, true);
+  if (!Waiting() || nowUs < sequenceSinceUs_ + escTimeoutUs_) return;
+  out_ = &out;
+  Timeout timeout = TimeoutOf[size_t(state_)];
+  state_ = State::Ground;
+  switch (timeout) {
+    case Timeout::Esc: TypeEsc(); break;
+    case Timeout::Introducer: TimeOutIntroducer(); break;
+    case Timeout::SingleShift: TimeOutSingleShift(); break;
+    case Timeout::Drop:
+    case Timeout::None: break;
+  }
+  out_ = nullptr;
 }
 
-size_t KeyDecoder::Skip(const uint8_t* b, size_t left, bool final, std::vector<TerminalInput>& out) {
-  for (size_t i = 0; i < left; ++i) {
-    const uint8_t byte = b[i];
-    if (Cancels(byte)) {
-      skipping_ = Skipping::Nothing;
-      return i + 1;
-    }
-    if (skipping_ == Skipping::ControlSequence) {
-      if (byte >= 0x20 && byte <= 0x3F) continue;  // more parameters and intermediates
-      skipping_ = Skipping::Nothing;
-      if (byte >= 0x40 && byte <= 0x7E) return i + 1;  // its final byte
-      return i;  // a byte with no place in a sequence ends it and counts by itself
-    }
-    if (byte == CtrlC) {  // the break, wherever it comes
-      skipping_ = Skipping::Nothing;
-      return i;
-    }
-    if (byte == Bell && skipping_ == Skipping::OscString) {
-      skipping_ = Skipping::Nothing;
-      return i + 1;
-    }
-    if (byte != Esc) {
-      if (skipping_ == Skipping::ApplicationString && applicationString_.size() < LongestAnswer)
-        applicationString_ += char(byte);
-      continue;
-    }
-    if (i + 1 == left && !final) return i > 0 ? i : left + 1;  // ST, or an escape of its own?
-    bool application = skipping_ == Skipping::ApplicationString;
-    skipping_ = Skipping::Nothing;
-    if (i + 1 < left && b[i + 1] == '\\') {  // ST
-      if (application) {
-        if (auto answer = ReportOfApplicationString(applicationString_)) out.push_back(*answer);
-      }
-      return i + 2;
-    }
-    return i;  // not ST: the string ends, and the ESC starts what follows
-  }
-  return left;
+bool KeyDecoder::Waiting() const { return TimeoutOf[size_t(state_)] != Timeout::None; }
+
+// Out of line: the vector's growth is not worth a copy in every action.
+[[gnu::noinline]] void KeyDecoder::Emit(uint16_t code) { out_->emplace_back().key = KeyStroke{code, false}; }
+
+[[gnu::noinline]] void KeyDecoder::Emit(TerminalInput&& input) { out_->push_back(std::move(input)); }
+
+// ---- the actions ----------------------------------------------------------------------------------
+
+// An ESC: a sequence begins, and its age counts from here.
+void KeyDecoder::Clear(uint8_t) {
+  sequenceSinceUs_ = feedUs_;
+  collectedLength_ = parametersLength_ = 0;
+  modifier_ = modifierDigits_ = 0;
 }
 
-// Takes complete keys and reports off the front of what is pending. An unfinished sequence stays
-// until more bytes come, or is settled when final is set.
-size_t KeyDecoder::Decode(std::vector<TerminalInput>& out, bool final) {
-  size_t at = 0;
-  const size_t size = pending_.size();
-  auto emit = [&out](std::optional<TerminalInput> input) {
-    if (input) out.push_back(*input);
-  };
-  while (at < size) {
-    const uint8_t* b = pending_.data() + at;
-    const size_t left = size - at;
-    size_t used = 0;
-    Step step = Step::Consumed;
+void KeyDecoder::TypeControl(uint8_t byte) { Emit(KeyOfControlByte(byte)); }
 
-    if (skipping_ != Skipping::Nothing) {
-      used = Skip(b, left, final, out);
-      if (used > left) break;
-    } else if (b[0] == Esc) {
-      if (left == 1) {
-        if (final) {
-          emit(KeyInput(0x011B));  // nothing followed: the Esc key
-          used = 1;
-        } else {
-          step = Step::NeedMore;
-        }
-      } else if (Cancels(b[1])) {
-        used = 2;  // an escape cancelled
-      } else if (StartsString(b[1])) {
-        if (left > 2) {
-          skipping_ = b[1] == ']'   ? Skipping::OscString
-                      : b[1] == '_' ? Skipping::ApplicationString
-                                    : Skipping::CommandString;
-          applicationString_.clear();
-          used = 2;
-        } else if (final) {
-          auto alt = AltKey(b[1]);  // nothing followed: the Alt key (Alt-P, Alt-X)
-          if (alt) emit(KeyInput(*alt));
-          used = 2;
-        } else {
-          step = Step::NeedMore;
-        }
-      } else if (b[1] == '[') {
-        // ESC [ parameters (30h-3Fh) intermediates (20h-2Fh) final (40h-7Eh)
-        size_t i = 2;
-        if (left >= 3 && b[2] == '[') {  // the Linux console's F1-F5: ESC [ [ A..E
-          if (left == 3) {
-            step = final ? Step::Consumed : Step::NeedMore;
-            used = 3;
-          } else {
-            if (b[3] >= 'A' && b[3] <= 'E') emit(KeyInput(FunctionKey(b[3] - 'A' + 1).plain));
-            used = 4;
-          }
-        } else {
-          // Read no further than the longest sequence, so that where the bytes were split never
-          // changes what they are; a longer one is passed over up to its final byte.
-          const size_t end = std::min(left, LongestSequence);
-          while (i < end && b[i] >= 0x30 && b[i] <= 0x3F) ++i;
-          size_t parametersEnd = i;
-          while (i < end && b[i] >= 0x20 && b[i] <= 0x2F) ++i;
-          size_t intermediatesEnd = i;
-          while (i < end && b[i] >= 0x20 && b[i] <= 0x3F) ++i;  // parameters after intermediates: no key's
-          if (i < end && b[i] >= 0x40 && b[i] <= 0x7E) {
-            if (intermediatesEnd == i) {
-              std::string_view parameters(reinterpret_cast<const char*>(b + 2), parametersEnd - 2);
-              std::string_view intermediates(reinterpret_cast<const char*>(b + parametersEnd), i - parametersEnd);
-              if (auto report = ReportOfControlSequence(parameters, intermediates, char(b[i]))) {
-                emit(report);
-              } else if (IsCtermAttributes(parameters, intermediates, b[i])) {
-                TerminalInput input;
-                input.kind = TerminalInput::Kind::DeviceAttributes;
-                input.cterm = true;
-                emit(input);
-              } else {
-                emit(ControlSequence(ReadParameters(b + 2, b + parametersEnd), intermediates, b[i]));
-              }
-            }
-            used = i + 1;
-          } else if (i == LongestSequence) {
-            skipping_ = Skipping::ControlSequence;
-            used = i;
-          } else if (i < end) {
-            // Broken by a byte that has no place in a sequence: what came so far is dropped, and
-            // the byte counts by itself unless it cancels.
-            used = Cancels(b[i]) ? i + 1 : i;
-          } else if (final) {
-            used = left;  // never finished
-          } else {
-            step = Step::NeedMore;
-          }
-        }
-      } else if (b[1] == 'O') {
-        size_t i = 2;
-        const size_t end = std::min(left, LongestSingleShift);
-        while (i < end && b[i] >= '0' && b[i] <= '9') ++i;
-        if (i < end && b[i] >= 0x40 && b[i] <= 0x7E) {
-          int modifier = 1;
-          if (i > 2) {
-            modifier = 0;
-            for (size_t d = 2; d < i && modifier < 100; ++d) modifier = modifier * 10 + (b[d] - '0');
-          }
-          emit(SingleShift(modifier, b[i]));
-          used = i + 1;
-        } else if (i < end || i == LongestSingleShift) {
-          used = i < end && Cancels(b[i]) ? i + 1 : i;
-        } else if (final) {
-          if (left == 2) emit(KeyInput(0x1800));  // ESC O and nothing more: Alt-O
-          used = left;
-        } else {
-          step = Step::NeedMore;
-        }
-      } else if (b[1] >= 0x20 && b[1] < 0x7F) {
-        auto alt = AltKey(b[1]);  // ESC with a character: that key with Alt
-        if (alt) emit(KeyInput(*alt));
-        used = 2;
-      } else {
-        emit(KeyInput(0x011B));  // Esc, then whatever follows on its own
-        used = 1;
-      }
-    } else if (b[0] == 0x7F && forms_.delIsDelete) {
-      emit(KeyInput(Delete.plain));
-      used = 1;
-    } else if (b[0] < 0x20 || b[0] == 0x7F) {
-      emit(ControlKey(b[0]));
-      used = 1;
-    } else if (b[0] < 0x80) {
-      emit(KeyInput(PrintableKey(char(b[0]))));
-      used = 1;
-    } else if (forms_.cp437Bytes) {
-      emit(KeyInput(b[0]));  // code page 437's character, entered as with Alt and the keypad
-      used = 1;
-    } else {
-      Utf8Step character = DecodeUtf8Step(b, left);
-      if (character.kind == Utf8Step::Kind::Character) emit(TypedCharacter(character.character));
-      if (character.kind == Utf8Step::Kind::Unfinished && !final) step = Step::NeedMore;
-      used = character.length;  // a broken sequence, or one cut short at the end, is dropped
-    }
+void KeyDecoder::TypeBreak(uint8_t) { out_->emplace_back().key = KeyStroke{0, true}; }
 
-    if (step == Step::NeedMore) break;
-    at += used;
+void KeyDecoder::TypePrintable(uint8_t byte) { Emit(KeyOfPrintable(byte)); }
+
+// DEL is Backspace (xterm's kind), or the Delete key (CTerm, which sends Backspace as 08h).
+void KeyDecoder::TypeDel(uint8_t byte) { Emit(forms_.delIsDelete ? PcKeys::Delete.plain : KeyOfControlByte(byte)); }
+
+// Code page 437's character, entered as with Alt and the keypad.
+void KeyDecoder::TypeCp437(uint8_t byte) { Emit(byte); }
+
+void KeyDecoder::BeginUtf8(uint8_t byte) {
+  sequenceSinceUs_ = feedUs_;
+  character_ = byte & (byte >= 0xF0 ? 0x07 : byte >= 0xE0 ? 0x0F : 0x1F);
+}
+
+void KeyDecoder::ContinueUtf8(uint8_t byte) { character_ = character_ << 6 | (byte & 0x3F); }
+
+// Characters the code page lacks are dropped.
+void KeyDecoder::EndUtf8(uint8_t byte) {
+  ContinueUtf8(byte);
+  if (auto code = KeyOfTypedCharacter(character_)) Emit(*code);
+}
+
+void KeyDecoder::TypeEsc() { Emit(PcKeys::Escape.plain); }
+
+void KeyDecoder::TypeAlt(uint8_t byte) {
+  if (auto code = AltKey(byte)) Emit(*code);
+}
+
+KeyDecoder::State KeyDecoder::CollectParameter(uint8_t byte, State to) {
+  State next = Collect(byte, to);
+  parametersLength_ = collectedLength_;
+  return next;
+}
+
+// No key's sequence is longer than what is kept; a longer one is passed over.
+KeyDecoder::State KeyDecoder::Collect(uint8_t byte, State to) {
+  if (collectedLength_ == sizeof collected_) return State::LongSequence;
+  collected_[collectedLength_++] = char(byte);
+  return to;
+}
+
+void KeyDecoder::DispatchControlSequence(uint8_t final) {
+  std::string_view parameters(collected_, parametersLength_);
+  std::string_view intermediates(collected_ + parametersLength_, collectedLength_ - parametersLength_);
+  if (auto report = ReportOfControlSequence(parameters, intermediates, char(final))) {
+    Emit(std::move(*report));
+  } else if (auto code = KeyOfControlSequence(parameters, intermediates, char(final))) {
+    Emit(*code);
   }
-  pending_.erase(pending_.begin(), pending_.begin() + long(at));
-  return at;
+}
+
+void KeyDecoder::DispatchLinuxConsole(uint8_t final) {
+  if (auto code = KeyOfLinuxConsole(char(final))) Emit(*code);
+}
+
+// Six digits are more than a modifier has: the sequence is dropped there.
+KeyDecoder::State KeyDecoder::CollectModifier(uint8_t digit, State to) {
+  if (modifier_ < 100) modifier_ = modifier_ * 10 + (digit - '0');
+  return ++modifierDigits_ == 6 ? State::Ground : to;
+}
+
+void KeyDecoder::DispatchSingleShift(uint8_t final) {
+  if (auto code = KeyOfSingleShift(modifierDigits_ == 0 ? 1 : modifier_, char(final))) Emit(*code);
+}
+
+void KeyDecoder::NoteIntroducer(uint8_t byte) {
+  introducer_ = byte;
+  applicationLength_ = 0;
+}
+
+// An application string's first bytes: kitty answers in one.
+void KeyDecoder::KeepApplicationByte(uint8_t byte) {
+  if (applicationLength_ < sizeof applicationString_) applicationString_[applicationLength_++] = char(byte);
+}
+
+void KeyDecoder::DispatchApplicationString(uint8_t) {
+  if (auto answer = ReportOfApplicationString(std::string_view(applicationString_, applicationLength_)))
+    Emit(std::move(*answer));
+}
+
+void KeyDecoder::TimeOutIntroducer() {
+  if (auto code = AltKey(introducer_)) Emit(*code);
+}
+
+void KeyDecoder::TimeOutSingleShift() {
+  if (auto code = AltKey('O')) Emit(*code);
 }

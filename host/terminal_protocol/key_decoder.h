@@ -47,6 +47,11 @@ struct KeyForms {
   bool delIsDelete = false;
 };
 
+// A parser in the shape of the DEC terminal's state diagram (ground, escape, control sequence entry,
+// parameter, intermediate and ignore, the strings), fed one byte at a time: key_decoder.cpp holds
+// its states and their transitions as a table, with one small function per action; what a finished
+// sequence means is looked up in key_sequences.h and terminal_reports.h. It holds no more than a
+// control sequence's first bytes and an application string's, whatever comes.
 class KeyDecoder {
  public:
   static constexpr uint64_t DefaultEscTimeoutUs = 50000;
@@ -60,22 +65,63 @@ class KeyDecoder {
   // Time has passed: an Esc, or a sequence left unfinished, older than the timeout is settled now
   // (a lone Esc is the Esc key; an unfinished sequence is dropped).
   void Settle(uint64_t nowUs, std::vector<TerminalInput>& out);
-  bool Waiting() const { return !pending_.empty(); }
+  // Whether something unfinished waits on more bytes or on the timeout. A string, or a control
+  // sequence too long to be a key, waits on neither: it goes on until its end, however late.
+  bool Waiting() const;
+
+  enum class State : uint8_t;  // key_decoder.cpp
+
+  // The longest control sequence read as a whole, ESC [ and the final byte with the parameters and
+  // intermediates between; a longer one is passed over up to its final byte.
+  static constexpr size_t LongestSequence = 64;
+  static constexpr size_t LongestAnswer = 64;  // of an application string: what is kept of it
 
  private:
-  // What is being passed over, byte by byte, without being kept.
-  // An APC is a command string whose beginning is kept (kitty answers in one).
-  enum class Skipping { Nothing, ControlSequence, OscString, CommandString, ApplicationString };
+  State Step(State state, uint8_t byte);
+  void Emit(uint16_t code);
+  void Emit(TerminalInput&& input);
 
-  size_t Decode(std::vector<TerminalInput>& out, bool final);  // the bytes it took
-  // Passes over skipped bytes from b on; the bytes taken, or left + 1 when it needs more. An
-  // application string's answer, at its end, goes to out.
-  size_t Skip(const uint8_t* b, size_t left, bool final, std::vector<TerminalInput>& out);
+  // The actions, one a transition (key_decoder.cpp tells which); those that return a state may go
+  // elsewhere than the transition's.
+  void Clear(uint8_t byte);
+  void TypeControl(uint8_t byte);
+  void TypeBreak(uint8_t byte);
+  void TypePrintable(uint8_t byte);
+  void TypeDel(uint8_t byte);
+  void TypeCp437(uint8_t byte);
+  void BeginUtf8(uint8_t byte);
+  void ContinueUtf8(uint8_t byte);
+  void EndUtf8(uint8_t byte);
+  void TypeEsc();
+  void TypeAlt(uint8_t byte);
+  State CollectParameter(uint8_t byte, State to);
+  State Collect(uint8_t byte, State to);
+  void DispatchControlSequence(uint8_t byte);
+  void DispatchLinuxConsole(uint8_t byte);
+  State CollectModifier(uint8_t byte, State to);
+  void DispatchSingleShift(uint8_t byte);
+  void NoteIntroducer(uint8_t byte);
+  void KeepApplicationByte(uint8_t byte);
+  void DispatchApplicationString(uint8_t byte);
+  // What the timeout settles, where it is not just dropped or the Esc key: the Alt key a string's
+  // introducer also is, Alt-O.
+  void TimeOutIntroducer();
+  void TimeOutSingleShift();
 
   uint64_t escTimeoutUs_;
   KeyForms forms_;
-  std::vector<uint8_t> pending_;  // after each Feed, no longer than the longest key's sequence
-  uint64_t pendingSinceUs_ = 0;
-  Skipping skipping_ = Skipping::Nothing;
-  std::string applicationString_;  // its first bytes, no more than an answer's
+  State state_{};                 // the ground
+  uint64_t feedUs_ = 0;           // when the bytes being fed arrived
+  uint64_t sequenceSinceUs_ = 0;  // when what is unfinished began: its ESC, or its first UTF-8 byte
+  std::vector<TerminalInput>* out_ = nullptr;
+
+  // The control sequence under way: its parameters, then its intermediates.
+  char collected_[LongestSequence - 3] = {};
+  uint8_t collectedLength_ = 0, parametersLength_ = 0;
+  int modifier_ = 0;  // ESC O's modifier digits
+  uint8_t modifierDigits_ = 0;
+  char32_t character_ = 0;  // UTF-8's bits so far
+  uint8_t introducer_ = 0;  // ] P X ^ or _
+  char applicationString_[LongestAnswer] = {};
+  uint8_t applicationLength_ = 0;
 };

@@ -5,6 +5,8 @@
 namespace {
 
 const size_t MostAttributes = 32;
+// CTerm's answer to the device attributes query begins with "CTerm" in decimal; its version follows.
+const char CtermAttributes[] = "=67;84;101;114;109";
 
 // Numbers separated by ';', an empty one as 0; nothing when anything else is in the list.
 std::optional<std::vector<int>> NumberList(std::string_view text) {
@@ -25,7 +27,22 @@ std::optional<std::vector<int>> NumberList(std::string_view text) {
 
 std::optional<TerminalInput> ReportOfControlSequence(std::string_view parameters, std::string_view intermediates,
                                                      char final) {
+  if (final == 'y' && intermediates == "$" && !parameters.empty() && parameters[0] == '?') {
+    auto numbers = NumberList(parameters.substr(1));
+    if (!numbers || numbers->size() != 2) return std::nullopt;
+    TerminalInput input;
+    input.kind = TerminalInput::Kind::ModeReport;
+    input.mode = (*numbers)[0];
+    input.modeState = (*numbers)[1];
+    return input;
+  }
   if (!intermediates.empty()) return std::nullopt;
+  if (final == 'c' && parameters.rfind(CtermAttributes, 0) == 0) {
+    TerminalInput input;
+    input.kind = TerminalInput::Kind::DeviceAttributes;
+    input.cterm = true;
+    return input;
+  }
   if (final == 'c' && !parameters.empty() && parameters[0] == '?') {
     auto attributes = NumberList(parameters.substr(1));
     if (!attributes) return std::nullopt;

@@ -1,7 +1,8 @@
-// The terminal's answers to what the front end asks about its pictures, read out of the bytes the
-// key decoder takes: the device attributes with their whole list (CSI ? class ; attribute ; ... c,
-// 4 for sixel graphics), the window's pixel sizes (CSI 4 ; height ; width t for the text area,
-// CSI 6 ; height ; width t for a cell) and kitty's answer to a graphics query (ESC _ G i=ID ; OK ESC \).
+// The terminal's answers to what the front end asks, read out of the bytes the key decoder takes:
+// the device attributes with their whole list (CSI ? class ; attribute ; ... c, 4 for sixel
+// graphics), CTerm's (CSI = 67;84;101;114;109;... c), a mode's state (CSI ? mode ; state $ y), the
+// window's pixel sizes (CSI 4 ; height ; width t for the text area, CSI 6 ; height ; width t for a
+// cell) and kitty's answer to a graphics query (ESC _ G i=ID ; OK ESC \).
 #pragma once
 
 #include <optional>

@@ -1,5 +1,6 @@
 // Any text as a key script, and each of its items as a duration and as a time of day. What is checked:
-// - a script gives keys in time order, or a one-line error naming an item, in printable ASCII alone;
+// - a script gives keys in time order, or a one-line error naming an item with no byte a terminal
+//   takes as a control: printable ASCII and whole UTF-8 characters, none of them a C1 control;
 // - a duration that parses is exactly what its digits say (no wrap), and more seconds never less;
 // - a time of day parses exactly when it is HH:MM:SS.hh in range, to the hundredths it says.
 // An input starting with '*' repeats a short script up to 20,000 times (a count in the next two bytes),
@@ -25,14 +26,39 @@ void Fail(const char* what, const std::string& text) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// Printable ASCII, and UTF-8 in its shortest form of characters from A0h on (no C1 control, no
+// surrogate, nothing beyond Unicode).
+bool PrintableText(const std::string& text) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  for (size_t at = 0; at < text.size();) {
+    unsigned char lead = bytes[at];
+    if (lead >= 0x20 && lead < 0x7F) {
+      ++at;
+      continue;
+    }
+    size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                    : lead >= 0xE0 && lead <= 0xEF ? 3
+                    : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                   : 0;
+    if (length == 0 || at + length > text.size()) return false;
+    char32_t character = lead & (0x7F >> length);
+    for (size_t i = 1; i < length; ++i) {
+      if ((bytes[at + i] & 0xC0) != 0x80) return false;
+      character = character << 6 | (bytes[at + i] & 0x3F);
+    }
+    char32_t least = length == 2 ? 0xA0 : length == 3 ? 0x800 : 0x10000;
+    if (character < least || (character >= 0xD800 && character <= 0xDFFF) || character > 0x10FFFF) return false;
+    at += length;
+  }
+  return true;
+}
+
 void CheckScript(const std::string& script) {
   std::string error;
   auto keys = ParseKeyScript(script, error);
   if (!keys) {
     if (error.empty() || error.find('\n') != std::string::npos) Fail("an error that is not one line", script);
-    for (char c : error)
-      if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F)
-        Fail("an error with a byte that is not printable ASCII", script);
+    if (!PrintableText(error)) Fail("an error with a byte a terminal would take as a control", script);
     return;
   }
   for (size_t i = 1; i < keys->size(); ++i)

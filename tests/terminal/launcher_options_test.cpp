@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <sstream>
+
+#include "tests/support/usage_text.h"
+
 namespace {
 
 TEST(LauncherOptions, ItsOwnOptionsAndNothingElse) {
@@ -45,6 +50,21 @@ TEST(LauncherOptions, ItsOwnOptionsAndNothingElse) {
   ASSERT_TRUE(ignored) << error;
   EXPECT_EQ(ignored->unknownOptions, (std::vector<std::string>{"-q", "--colour", "--mute=yes"}));
   EXPECT_TRUE(ignored->live.mute);
+}
+
+// The synopsis names every option the parser takes by its long name, and the lists each of them;
+// -h is taken as other programs take it, and not listed.
+TEST(LauncherOptions, TheUsageNamesEveryOptionThereIs) {
+  std::string usage = LauncherUsage();
+  std::vector<std::string> parsed = LauncherOptionNames();
+  std::set<std::string> longNames(parsed.begin(), parsed.end());
+  longNames.erase("-h");
+  EXPECT_EQ(OptionsNamedIn(SynopsisOf(usage)), longNames) << SynopsisOf(usage);
+  std::set<std::string> listed;
+  std::istringstream lines(usage.substr(SynopsisOf(usage).size()));
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("  --", 0) == 0) listed.insert(line.substr(2, line.find(' ', 2) - 2));
+  EXPECT_EQ(listed, longNames);
 }
 
 TEST(LauncherOptions, GraphicsChoosesThePictureOrTheText) {
