@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -280,16 +282,72 @@ TEST(CaptureTool, AFileIsReplacedOnlyByAWholeOne) {
   }
 }
 
-// A file through a symbolic link is written where the link leads; the link stays.
+// A file through a symbolic link is written where the link leads, a link that leads to no file yet
+// (one link or a chain of them) too; the links stay. A link into a folder that is not there cannot
+// be written, and says so.
 TEST(CaptureTool, WritesThroughALink) {
   std::string folder = EmptyFolder("link");
   { std::ofstream(folder + "/page.txt") << "the old page"; }
   ASSERT_EQ(symlink("page.txt", (folder + "/link.txt").c_str()), 0);
-  Outcome outcome = Capture("--keys \"5s x\" --text exit=" + folder + "/link.txt");
-  EXPECT_EQ(outcome.status, 0) << outcome.errors;
-  char target[64] = {};
-  EXPECT_GT(readlink((folder + "/link.txt").c_str(), target, sizeof target - 1), 0) << "still a link";
-  EXPECT_EQ(ReadFile(folder + "/page.txt").rfind("mode=3 ", 0), 0u);
+  ASSERT_EQ(symlink("new.txt", (folder + "/dangling.txt").c_str()), 0);
+  ASSERT_EQ(symlink("dangling.txt", (folder + "/chain.txt").c_str()), 0);
+  ASSERT_EQ(symlink((folder + "/sub/chained.txt").c_str(), (folder + "/into-sub.txt").c_str()), 0);
+  ASSERT_EQ(symlink("nowhere/page.txt", (folder + "/into-nowhere.txt").c_str()), 0);
+  ASSERT_EQ(mkdir((folder + "/sub").c_str(), 0755), 0);
+  struct Case {
+    const char* link;
+    const char* leads;  // where the page is written; nullptr: not written
+  };
+  for (Case c : {Case{"link.txt", "page.txt"}, Case{"dangling.txt", "new.txt"}, Case{"chain.txt", "new.txt"},
+                 Case{"into-sub.txt", "sub/chained.txt"}, Case{"into-nowhere.txt", nullptr}}) {
+    std::string link = folder + "/" + c.link;
+    unlink((folder + "/new.txt").c_str());
+    Outcome outcome = Capture("--keys \"5s x\" --text exit=" + link);
+    char target[256] = {};
+    EXPECT_GT(readlink(link.c_str(), target, sizeof target - 1), 0) << c.link << ": still a link";
+    if (!c.leads) {
+      EXPECT_EQ(outcome.status, 2) << c.link;
+      EXPECT_EQ(outcome.errors, "quorvale-capture: cannot write " + link + ": No such file or directory\n");
+      continue;
+    }
+    EXPECT_EQ(outcome.status, 0) << c.link << ": " << outcome.errors;
+    EXPECT_EQ(ReadFile(folder + "/" + c.leads).rfind("mode=3 ", 0), 0u) << c.link;
+  }
+  EXPECT_EQ(FilesIn(folder), (std::vector<std::string>{"chain.txt", "dangling.txt", "into-nowhere.txt", "into-sub.txt",
+                                                       "link.txt", "page.txt", "sub"}))
+      << "nothing else made, nothing begun left behind";
+}
+
+// Killed outright while its files are being written (SIGKILL, which no handler sees), the tool
+// leaves nothing beside them: they are files of no name until they are whole.
+TEST(CaptureTool, SigkillLeavesNothingBehind) {
+  std::string folder = EmptyFolder("killed");
+  { std::ofstream(folder + "/kept.txt") << "the old page"; }
+  std::string command = std::string(CAPTURE_TOOL) + " --time 12:00:00.00 --until 30000s --text exit=" + folder +
+                        "/kept.txt --wav " + folder + "/new.wav";
+  pid_t pid = fork();
+  if (pid == 0) {
+    execl("/bin/sh", "sh", "-c", ("exec " + command).c_str(), nullptr);
+    _exit(127);
+  }
+  // Until it holds both files open (as /proc shows them: in the folder, named or not).
+  auto filesOpen = [&] {
+    int open = 0;
+    std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+    for (const std::string& fd : FilesIn(fds)) {
+      char target[512] = {};
+      if (readlink((fds + "/" + fd).c_str(), target, sizeof target - 1) > 0 && std::string(target).rfind(folder, 0) == 0) ++open;
+    }
+    return open;
+  };
+  for (int i = 0; i < 2000 && filesOpen() < 2; ++i) usleep(5000);
+  ASSERT_EQ(filesOpen(), 2);
+  kill(pid, SIGKILL);
+  int status;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the run ended before it was killed";
+  EXPECT_EQ(FilesIn(folder), std::vector<std::string>{"kept.txt"});
+  EXPECT_EQ(ReadFile(folder + "/kept.txt"), "the old page");
 }
 
 // The usage names every option the parser takes and no other, its synopsis too (by their long

@@ -1,10 +1,12 @@
 // A static file server on 127.0.0.1 for tools/run-web.sh and the page's tests: each folder given is
 // served at its own prefix ('/' for the first). Whatever a request holds, it gets an answer and the
-// server goes on: a path that is no plain one gets 400, one that names no file 404.
+// server goes on: a path that is no plain one gets 400, one that names no file 404. Whatever a client
+// does, the server holds a piece of a file for it, never the file, and never a copy per request.
 'use strict';
 const http = require('http');
 const fs = require('fs');
 const path = require('path');
+const { pipeline } = require('stream');
 
 const types = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm', '.png': 'image/png',
@@ -42,16 +44,48 @@ function answer(response, status, text) {
   response.end(text + '\n');
 }
 
-function serve(mounts, port = 0) {
-  const server = http.createServer((request, response) => {
-    if (request.method !== 'GET' && request.method !== 'HEAD') return answer(response, 405, 'only GET and HEAD');
-    const { file, status } = fileOf(mounts, request.url);
-    if (!file) return answer(response, status, status === 400 ? 'bad request' : 'not found');
-    fs.readFile(file, (error, data) => {
-      if (error) return answer(response, 404, 'not found');
-      response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-store' });
-      response.end(request.method === 'HEAD' ? undefined : data);
+// One request: its file streamed, each piece read only once the connection has taken the one
+// before (the socket's backpressure), so that a client who never reads holds a piece, not the file.
+function answerRequest(mounts, request, response) {
+  if (request.method !== 'GET' && request.method !== 'HEAD') return answer(response, 405, 'only GET and HEAD');
+  const { file, status } = fileOf(mounts, request.url);
+  if (!file) return answer(response, status, status === 400 ? 'bad request' : 'not found');
+  fs.stat(file, (error, stats) => {
+    if (response.destroyed) return;
+    if (error || !stats.isFile()) return answer(response, 404, 'not found');
+    response.writeHead(200, {
+      'Content-Type': types[path.extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-store',
+      'Content-Length': stats.size,
     });
+    if (request.method === 'HEAD') return response.end();
+    // A file that went meanwhile, or a client gone: the connection ends, the file is closed.
+    pipeline(fs.createReadStream(file), response, (failure) => { if (failure) response.destroy(); });
+  });
+}
+
+// Requests of a connection are answered one at a time, in order: the next is begun once the one
+// before has been sent or the connection has gone. A client that sends a thousand requests at once
+// and reads nothing has one answer under way; Node's parser stops reading the rest of them while the
+// socket takes nothing.
+function serve(mounts, port = 0) {
+  const waiting = new WeakMap();  // a socket's requests not yet answered, the first one under way
+  const server = http.createServer((request, response) => {
+    const socket = request.socket;
+    let queue = waiting.get(socket);
+    if (!queue) {
+      queue = [];
+      waiting.set(socket, queue);
+      socket.once('close', () => { queue.length = 0; });
+    }
+    const next = () => {
+      if (queue[0] !== begin) return;
+      queue.shift();
+      if (queue.length > 0 && !socket.destroyed) queue[0]();
+    };
+    const begin = () => answerRequest(mounts, request, response);
+    response.once('close', next);
+    queue.push(begin);
+    if (queue.length === 1) begin();
   });
   return new Promise((resolve, reject) => {
     server.once('error', reject);

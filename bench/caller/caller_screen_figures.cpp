@@ -89,7 +89,9 @@ void MeasureBytes() {
 struct Service {
   Service() : port(FreePort()) {
     process = std::make_unique<ChildProcess>(
-        QUORVALE, std::vector<std::string>{"--serve", "127.0.0.1:" + std::to_string(port), "--lines", "100"},
+        QUORVALE,
+        std::vector<std::string>{"--serve", "127.0.0.1:" + std::to_string(port), "--lines", "100",
+                                 "--lines-per-address", "100"},  // its callers all come from 127.0.0.1
         std::vector<std::string>{std::string("QUORVALE_TIME=") + StatusCycleTimeOfDay}, PipesInOurSession);
     for (int tries = 0; tries < 500 && process->Errors().find("taking calls") == std::string::npos; ++tries)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));

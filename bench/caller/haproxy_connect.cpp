@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
   }
   // The same service without the balancer and its header, beside it.
   int plainPort = FreePort();
-  ChildProcess plain(QUORVALE, {"--serve", "127.0.0.1:" + std::to_string(plainPort), "--lines", "150"},
+  ChildProcess plain(QUORVALE, {"--serve", "127.0.0.1:" + std::to_string(plainPort), "--lines", "150", "--lines-per-address", "150"},
                      {"QUORVALE_TIME=21:00:00.00"});
   for (int tries = 0; tries < 500 && plain.Errors().find("taking calls") == std::string::npos; ++tries)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));

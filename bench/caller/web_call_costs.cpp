@@ -52,7 +52,7 @@ std::vector<pid_t> Children(pid_t pid) {
 struct Service {
   explicit Service(const char* until) : port(FreePort()) {
     process = std::make_unique<ChildProcess>(
-        QUORVALE, std::vector<std::string>{"--serve", "127.0.0.1:" + std::to_string(port), "--lines", "64", "--mute"},
+        QUORVALE, std::vector<std::string>{"--serve", "127.0.0.1:" + std::to_string(port), "--lines", "64", "--lines-per-address", "64", "--mute"},
         std::vector<std::string>{"QUORVALE_TIME=21:00:00.00", std::string("QUORVALE_UNTIL=") + until});
     for (int tries = 0; tries < 500 && process->Errors().find("taking calls") == std::string::npos; ++tries)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));

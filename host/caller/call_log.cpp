@@ -20,6 +20,7 @@ std::string CallEnding(int waitStatus) {
   if (WIFEXITED(waitStatus)) {
     if (WEXITSTATUS(waitStatus) == HungUpStatus) return "hung up";
     if (WEXITSTATUS(waitStatus) == BrokenOffStatus) return "broken off by a second Ctrl-C (exit status 130)";
+    if (WEXITSTATUS(waitStatus) == StalledStatus) return "hung up on: the caller took nothing for a minute (exit status 141)";
     if (WEXITSTATUS(waitStatus) == WebSocketRefusedStatus) return "refused: a bad WebSocket request (answered 400)";
     return "exit status " + std::to_string(WEXITSTATUS(waitStatus));
   }

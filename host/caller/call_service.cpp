@@ -15,22 +15,22 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <optional>
 #include <csignal>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <vector>
 
 #include "host/caller/call_log.h"
 #include "host/caller/proxy_header.h"
+#include "host/caller/service_log.h"
 #include "host/caller/socket_activation.h"
 #include "host/caller/stop_signal.h"
 #include "host/caller/telnet_line.h"
 #include "host/caller/websocket_framing.h"
 #include "host/caller/websocket_upgrade.h"
-#include "host/files/write_all.h"
 #include "host/run/exit_statuses.h"
 #include "host/text/message_text.h"
 
@@ -48,13 +48,13 @@ const size_t MaxAwaitingHeaders = 256;
 const auto StopGrace = std::chrono::seconds(10);
 // When no descriptor is left for a new call, accepting waits this long.
 const auto AcceptPause = std::chrono::milliseconds(100);
+// How long the service's end waits for its last lines to go out to a log that lags.
+const int LastLogMs = 500;
 // After the last page went out (or LastWordsMs passed), how long a call's end waits for the caller
 // to close, so that the close does not reset the connection.
 const int HangUpMs = 500;
 
 const int ServiceSignals[] = {SIGCHLD, SIGTERM, SIGINT, SIGHUP};
-
-void WriteLog(const std::string& line) { WriteAll(STDERR_FILENO, line.data(), line.size()); }
 
 int MillisecondsUntil(Clock::time_point when) {
   auto left = std::chrono::duration_cast<std::chrono::milliseconds>(when - Clock::now()).count();
@@ -84,14 +84,14 @@ void HangUpGently(int fd, int waitMs) {
 
 class Service {
  public:
-  Service(int listenFd, int maxLines, bool proxyProtocol, ServeCall serveCall)
-      : listenFd_(listenFd), maxLines_(maxLines), proxyProtocol_(proxyProtocol), serveCall_(serveCall) {}
+  Service(int listenFd, const ServiceLimits& limits, bool proxyProtocol, ServeCall serveCall, ServiceLog& log)
+      : listenFd_(listenFd), limits_(limits), proxyProtocol_(proxyProtocol), serveCall_(serveCall), log_(log) {}
   int Run();
 
  private:
   struct Call {
     pid_t pid;
-    std::string caller;
+    std::string caller, addressKey;
     std::time_t startedAt;
     Clock::time_point started;
   };
@@ -102,31 +102,34 @@ class Service {
   // A connection from a load balancer whose PROXY header is still coming.
   struct AwaitingHeader {
     int fd;
-    std::string peer;      // the balancer's address, for the log when the header never comes
-    std::string received;  // the header so far, and not a byte past it
+    sockaddr_storage peer;  // the balancer's end, the caller where the header names none
+    std::string received;   // the header so far, and not a byte past it
     std::time_t arrivedAt;
     Clock::time_point arrived, until;
   };
 
   void TakeSignals();
   void AcceptCalls();
-  void StartCall(int fd, const std::string& caller);
+  // A call for the caller at the end of fd, or the busy line where it may have none.
+  void TakeCall(int fd, const sockaddr_storage& caller);
+  void StartCall(int fd, const std::string& caller, const std::string& addressKey);
+  void TendAwaiting(const std::vector<pollfd>& ready, size_t first);
+  // Reads what the connection has of its header; false once the connection is done with (refused,
+  // closed, or its call taken).
+  bool ReadHeader(AwaitingHeader& awaiting);
   [[noreturn]] void RunCall(int fd);
-  void TurnAway(int fd, const std::string& caller);
+  void TurnAway(int fd, const std::string& caller, const char* heard, const std::string& logged);
+  int CallsFrom(const std::string& addressKey) const;
   void ReapCalls();
   void BeginStop();
   void TendLingering(const std::vector<pollfd>& ready, size_t first);
-  void TendAwaiting(const std::vector<pollfd>& ready, size_t first);
-  // Reads what the connection has of its header; false once the connection is done with (refused,
-  // closed, or its call started).
-  bool ReadHeader(AwaitingHeader& awaiting);
-  void TakeCall(int fd, const std::string& caller);
   int PollTimeoutMs() const;
 
   int listenFd_;
-  int maxLines_;
-  bool proxyProtocol_;
+  const ServiceLimits limits_;
+  const bool proxyProtocol_;  // every connection's first bytes are a PROXY header naming the caller
   ServeCall serveCall_;
+  ServiceLog& log_;
   int signalFd_ = -1;
   sigset_t foundMask_;
   std::vector<Call> calls_;
@@ -148,12 +151,15 @@ int Service::Run() {
     std::vector<pollfd> watched{{signalFd_, POLLIN, 0}};
     bool accepting = listenFd_ >= 0 && Clock::now() >= acceptPausedUntil_;
     if (accepting) watched.push_back({listenFd_, POLLIN, 0});
+    size_t logAt = watched.size();
+    watched.push_back({log_.WaitingFd(), POLLOUT, 0});  // a negative descriptor is passed over
     size_t firstLingering = watched.size();
     for (const Lingering& busy : lingering_) watched.push_back({busy.fd, POLLIN, 0});
     size_t firstAwaiting = watched.size();
     for (const AwaitingHeader& awaiting : awaiting_) watched.push_back({awaiting.fd, POLLIN, 0});
     if (poll(watched.data(), watched.size(), PollTimeoutMs()) < 0 && errno != EINTR) break;
     if (watched[0].revents) TakeSignals();
+    if (watched[logAt].revents) log_.Flush();
     TendLingering(watched, firstLingering);
     TendAwaiting(watched, firstAwaiting);
     if (accepting && watched[1].revents && listenFd_ >= 0) AcceptCalls();
@@ -167,7 +173,8 @@ int Service::Run() {
   if (listenFd_ >= 0) close(listenFd_);
   close(signalFd_);
   sigprocmask(SIG_SETMASK, &foundMask_, nullptr);
-  WriteLog("quorvale: stopped taking calls\n");
+  log_.Write("quorvale: stopped taking calls\n");
+  log_.FlushBeforeEnd(LastLogMs);
   return 0;
 }
 
@@ -199,30 +206,34 @@ void Service::AcceptCalls() {
         acceptPausedUntil_ = Clock::now() + AcceptPause;  // the caller waits in the queue meanwhile
       return;
     }
-    std::string caller = CallerName(address);
-    if (proxyProtocol_) {
-      if (stopping_) {
-        close(fd);
-        continue;
-      }
-      if (awaiting_.size() >= MaxAwaitingHeaders) {
-        WriteLog(CallLogLine(std::time(nullptr), caller, "refused: too many connections waiting for their PROXY header", 0));
-        close(fd);
-        continue;
-      }
-      // The caller is named by the header; the call starts once it is in.
-      awaiting_.push_back({fd, caller, "", std::time(nullptr), Clock::now(),
-                           Clock::now() + std::chrono::milliseconds(ProxyHeaderWaitMs)});
-      if (!ReadHeader(awaiting_.back())) awaiting_.pop_back();
+    if (!proxyProtocol_) {
+      TakeCall(fd, address);
       continue;
     }
-    TakeCall(fd, caller);
+    if (stopping_ || awaiting_.size() >= MaxAwaitingHeaders) {
+      if (!stopping_)
+        log_.Write(CallLogLine(std::time(nullptr), CallerName(address),
+                               "refused: too many connections waiting for their PROXY header", 0));
+      close(fd);
+      continue;
+    }
+    // The caller is named by the header; its call is taken once the header is in.
+    awaiting_.push_back({fd, address, "", std::time(nullptr), Clock::now(),
+                         Clock::now() + std::chrono::milliseconds(ProxyHeaderWaitMs)});
+    if (!ReadHeader(awaiting_.back())) awaiting_.pop_back();
   }
 }
 
-void Service::TakeCall(int fd, const std::string& caller) {
-  if (int(calls_.size()) < maxLines_) StartCall(fd, caller);
-  else TurnAway(fd, caller);
+void Service::TakeCall(int fd, const sockaddr_storage& address) {
+  std::string caller = CallerName(address), addressKey = AddressKey(address);
+  if (int(calls_.size()) >= limits_.lines) {
+    TurnAway(fd, caller, BusyLine, "busy");
+  } else if (CallsFrom(addressKey) >= limits_.linesPerAddress) {
+    TurnAway(fd, caller, AddressBusyLine,
+             "turned away: " + std::to_string(limits_.linesPerAddress) + " calls from its address already");
+  } else {
+    StartCall(fd, caller, addressKey);
+  }
 }
 
 void Service::TendAwaiting(const std::vector<pollfd>& ready, size_t first) {
@@ -234,8 +245,9 @@ void Service::TendAwaiting(const std::vector<pollfd>& ready, size_t first) {
     if (readable && !ReadHeader(awaiting)) continue;
     if (now >= awaiting.until || stopping_) {
       double seconds = std::chrono::duration<double>(now - awaiting.arrived).count();
-      WriteLog(CallLogLine(awaiting.arrivedAt, awaiting.peer,
-                           stopping_ ? "closed: the service is stopping" : "refused: no PROXY header within 5 s", seconds));
+      log_.Write(CallLogLine(awaiting.arrivedAt, CallerName(awaiting.peer),
+                             stopping_ ? "closed: the service is stopping" : "refused: no PROXY header within 5 s",
+                             seconds));
       close(awaiting.fd);
       continue;
     }
@@ -259,28 +271,32 @@ bool Service::ReadHeader(AwaitingHeader& awaiting) {
       ProxyHeader header = ReadProxyHeader(awaiting.received);
       if (header.state == ProxyHeader::State::NeedMore) continue;
       if (header.state == ProxyHeader::State::Done) {
-        TakeCall(awaiting.fd, header.caller.empty() ? awaiting.peer : header.caller);
+        TakeCall(awaiting.fd, header.caller.empty() ? awaiting.peer : header.address);
         return false;
       }
       ending = "refused: " + header.error;
     }
     double seconds = std::chrono::duration<double>(Clock::now() - awaiting.arrived).count();
-    WriteLog(CallLogLine(awaiting.arrivedAt, awaiting.peer, ending, seconds));
+    log_.Write(CallLogLine(awaiting.arrivedAt, CallerName(awaiting.peer), ending, seconds));
     close(awaiting.fd);
     return false;
   }
 }
 
-void Service::StartCall(int fd, const std::string& caller) {
+int Service::CallsFrom(const std::string& addressKey) const {
+  return int(std::count_if(calls_.begin(), calls_.end(), [&](const Call& call) { return call.addressKey == addressKey; }));
+}
+
+void Service::StartCall(int fd, const std::string& caller, const std::string& addressKey) {
   std::fflush(nullptr);  // nothing buffered twice
   pid_t pid = fork();
   if (pid == 0) RunCall(fd);
   if (pid < 0) {
-    TurnAway(fd, caller);
+    TurnAway(fd, caller, BusyLine, "busy");
     return;
   }
   close(fd);
-  calls_.push_back({pid, caller, std::time(nullptr), Clock::now()});
+  calls_.push_back({pid, caller, addressKey, std::time(nullptr), Clock::now()});
 }
 
 // In the call's own process: nothing of the service's is kept but the caller's socket.
@@ -288,6 +304,7 @@ void Service::RunCall(int fd) {
   pid_t service = getppid();
   close(signalFd_);
   if (listenFd_ >= 0) close(listenFd_);
+  if (log_.OwnFd() >= 0) close(log_.OwnFd());
   for (const Lingering& busy : lingering_) close(busy.fd);
   for (const AwaitingHeader& awaiting : awaiting_)
     if (awaiting.fd != fd) close(awaiting.fd);  // the call's own may be among them, its header just in
@@ -321,13 +338,13 @@ void Service::RunCall(int fd) {
   _exit(status & 0xff);
 }
 
-void Service::TurnAway(int fd, const std::string& caller) {
-  if (send(fd, BusyLine, sizeof BusyLine - 1, MSG_NOSIGNAL | MSG_DONTWAIT) < 0) {
+void Service::TurnAway(int fd, const std::string& caller, const char* heard, const std::string& logged) {
+  if (send(fd, heard, std::strlen(heard), MSG_NOSIGNAL | MSG_DONTWAIT) < 0) {
   }  // a caller already gone hears nothing
   shutdown(fd, SHUT_WR);
   if (lingering_.size() < MaxLingering) lingering_.push_back({fd, Clock::now() + BusyLinger});
   else DrainInput(fd), close(fd);
-  WriteLog(CallLogLine(std::time(nullptr), caller, "busy", 0));
+  log_.Write(CallLogLine(std::time(nullptr), caller, logged, 0));
 }
 
 void Service::TendLingering(const std::vector<pollfd>& ready, size_t first) {
@@ -349,7 +366,7 @@ void Service::ReapCalls() {
     auto call = std::find_if(calls_.begin(), calls_.end(), [pid](const Call& c) { return c.pid == pid; });
     if (call == calls_.end()) continue;
     double seconds = std::chrono::duration<double>(Clock::now() - call->started).count();
-    WriteLog(CallLogLine(call->startedAt, call->caller, CallEnding(status), seconds));
+    log_.Write(CallLogLine(call->startedAt, call->caller, CallEnding(status), seconds));
     calls_.erase(call);
   }
 }
@@ -449,18 +466,40 @@ int OpenServiceSocket(const ServiceAddress& address, std::string& error) {
   return fd;
 }
 
-int ServeCalls(int listenFd, int maxLines, ServeCall serveCall, bool proxyProtocol) {
-  return Service(listenFd, maxLines, proxyProtocol, serveCall).Run();
+std::string AddressKey(const sockaddr_storage& address) {
+  char text[INET6_ADDRSTRLEN] = "?";
+  if (address.ss_family == AF_INET) {
+    inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in&>(address).sin_addr, text, sizeof text);
+    return text;
+  }
+  if (address.ss_family != AF_INET6) return text;
+  in6_addr ip = reinterpret_cast<const sockaddr_in6&>(address).sin6_addr;
+  if (IN6_IS_ADDR_V4MAPPED(&ip)) {
+    inet_ntop(AF_INET, &ip.s6_addr[12], text, sizeof text);
+    return text;
+  }
+  std::fill(ip.s6_addr + 8, ip.s6_addr + 16, 0);  // the prefix a caller's network hands out alone
+  inet_ntop(AF_INET6, &ip, text, sizeof text);
+  return std::string(text) + "/64";
 }
 
-int RunService(const ServiceAddress& address, int maxLines, ServeCall serveCall, bool proxyProtocol) {
+int ServeCalls(int listenFd, const ServiceLimits& limits, ServeCall serveCall, bool proxyProtocol) {
+  ServiceLog log(STDERR_FILENO);
+  return Service(listenFd, limits, proxyProtocol, serveCall, log).Run();
+}
+
+int RunService(const ServiceAddress& address, const ServiceLimits& limits, ServeCall serveCall, bool proxyProtocol) {
+  signal(SIGPIPE, SIG_IGN);  // a log on a pipe whose reader has gone must not end the service
   std::string error;
   int listenFd = address.handedOver ? HandedOverListeningSocket(error) : OpenServiceSocket(address, error);
+  ServiceLog log(STDERR_FILENO);
   if (listenFd < 0) {
-    WriteLog("quorvale: " + error + "\n");
+    log.Write("quorvale: " + error + "\n");
+    log.FlushBeforeEnd(LastLogMs);
     return FailureStatus;
   }
-  WriteLog("quorvale: taking calls on " + ListeningName(listenFd) + (address.handedOver ? " (systemd's socket)" : "") +
-           ", " + std::to_string(maxLines) + " lines" + (proxyProtocol ? ", each behind a PROXY header" : "") + "\n");
-  return ServeCalls(listenFd, maxLines, serveCall, proxyProtocol);
+  log.Write("quorvale: taking calls on " + ListeningName(listenFd) + (address.handedOver ? " (systemd's socket)" : "") +
+            ", " + std::to_string(limits.lines) + " lines, " + std::to_string(limits.linesPerAddress) +
+            " from one address" + (proxyProtocol ? ", each behind a PROXY header" : "") + "\n");
+  return Service(listenFd, limits, proxyProtocol, serveCall, log).Run();
 }

@@ -54,18 +54,19 @@ bool LineStirred(const CallerLine& line) {
 
 class CallerScreen : public FrontEnd {
  public:
-  CallerScreen(CallerLine& line, const CallerAnswers& answers, bool plainText)
+  CallerScreen(CallerLine& line, const CallerAnswers& answers, uint64_t stalledLineUs, bool plainText)
       : line_(line),
         terminal_(answers.terminal),
         renderer_(terminal_.depth, terminal_.charset),
         typedWhileAsked_(answers.typed),
+        stalledLineUs_(stalledLineUs),
         plainText_(plainText) {
     decoder_.UseForms(terminal_.keys);
   }
 
   void TakeInput(uint64_t nowUs, FrontEndInput& input) override {
     bool stirred = LineStirred(line_);
-    if (line_.HungUp() || (stirred && line_.StopAsked())) {
+    if (line_.HungUp() || (stirred && line_.StopAsked()) || Stalled(nowUs)) {
       input.stop = true;
       return;
     }
@@ -106,10 +107,25 @@ class CallerScreen : public FrontEnd {
   bool WaitsOnTime() const override { return decoder_.Waiting() || !typedWhileAsked_.empty(); }
 
   bool Cterm() const { return terminal_.cterm; }
+  // The caller took nothing of what waited for the time a caller may.
+  bool StalledOut() const { return stalled_; }
   // The caller pressed Ctrl-C a second time before the program acted on the first.
   bool BrokenOff() const { return breaks_.Insisted(); }
 
  private:
+  // Whether the line has taken nothing of what waits for that time. What waits only shrinks as
+  // the line takes it, and a frame is queued only when nothing waits: any change is the caller
+  // reading.
+  bool Stalled(uint64_t nowUs) {
+    size_t pending = line_.Pending();
+    if (pending == 0 || pending != stalledPending_) {
+      stalledPending_ = pending;
+      stalledSinceUs_ = nowUs;
+    }
+    stalled_ = pending > 0 && nowUs - stalledSinceUs_ >= stalledLineUs_;
+    return stalled_;
+  }
+
   void Draw(const DisplayState& display, uint64_t nowNs) {
     if (plainText_) {
       std::string page = plain_.Frame(display, nowNs);
@@ -189,8 +205,12 @@ class CallerScreen : public FrontEnd {
   ScreenRenderer renderer_;
   KeyDecoder decoder_;
   std::vector<KeyStroke> typedWhileAsked_;  // while the terminal was asked what it is: for the first frame
+  const uint64_t stalledLineUs_;
   SecondBreak breaks_;
   bool started_ = false;
+  size_t stalledPending_ = 0;  // what waited when the line last took something
+  uint64_t stalledSinceUs_ = 0;
+  bool stalled_ = false;
   int selected_ = -1;  // the font slot selected, -1 before any
   std::vector<uint8_t> uploaded_;  // the glyphs uploaded last, as the card held them
   int uploadedHeight_ = 0, uploadedStride_ = 0;
@@ -249,11 +269,12 @@ int ServeCallerScreen(CallerLine& line, void (*programEntry)(), const CallerScre
   CallerAnswers answers = AskCallerTerminal(line, options.charset, !options.plainText);
   if (line.HungUp()) return HungUpStatus;
   TakeScreenLength(answers.terminal, line, options.screenRows);
-  CallerScreen screen(line, answers, options.plainText);
+  CallerScreen screen(line, answers, options.stalledLineUs, options.plainText);
   CallerMusic music(line, screen.Cterm() && !options.mute);
   CallerPacer pacer(line);
   LiveHost live(options.run, screen, music, pacer);
   RunResult run = live.Run(programEntry);
+  if (screen.StalledOut()) return StalledStatus;  // nothing more goes to a caller who takes nothing
   if (!line.HungUp()) live.ShowLastPage();
   if (live.StoppedByFrontEnd()) {
     if (screen.BrokenOff()) return BrokenOffStatus;

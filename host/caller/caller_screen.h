@@ -13,6 +13,7 @@
 
 #include <optional>
 
+#include "host/caller/call_service.h"
 #include "host/caller/caller_line.h"
 #include "host/run/exit_statuses.h"
 #include "host/run/run_setup.h"
@@ -23,6 +24,7 @@ struct CallerScreenOptions {
                                    // its leaveAtUs the call's end of its own (--for, the time left)
   bool mute = false;               // no music
   std::optional<Charset> charset;  // --charset: the characters whatever the terminal
+  uint64_t stalledLineUs = StalledLineUs;  // how long a caller may take nothing of what waits
   bool plainText = false;          // a terminal without ANSI (a drop file says so): plain_page.h, nothing asked
   int screenRows = 0;              // a drop file's screen length, where the line tells no size; 0 not known
   // How long the last page stays when the program has ended, before the call returns, unless the
@@ -38,5 +40,6 @@ const int ServiceLastPageMs = 3000;
 // The program's exit status, StoppedStatus at the run's stop time, StopAskedStatus when asked to
 // stop, BrokenOffStatus when the caller pressed Ctrl-C twice (the second before the program acted on
 // the first): each with the last page and the line left as a board expects it. HungUpStatus when the
-// caller hung up.
+// caller hung up; StalledStatus, with nothing more sent, for a caller who took nothing for
+// stalledLineUs. The run leaves by itself at the setup's leaveAtUs.
 int ServeCallerScreen(CallerLine& line, void (*programEntry)(), const CallerScreenOptions& options);

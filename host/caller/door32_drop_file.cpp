@@ -58,11 +58,7 @@ bool ReadFacts(const std::vector<std::string>& lines, const std::string& path, D
 
 bool ReadDoor32Drop(const std::string& path, Door32Drop& drop, std::string& error) {
   std::vector<std::string> lines;
-  if (!ReadDropFileLines(path, lines, error)) {
-    if (error == DropFileName(path) + " is empty")
-      error = DropFileName(path) + " is short: DOOR32.SYS gives the comm type on line 1 and the comm handle on line 2";
-    return false;
-  }
+  if (!ReadDropFileLines(path, lines, error)) return false;
   if (lines.size() < 2) {
     error = DropFileName(path) + " is short: DOOR32.SYS gives the comm type on line 1 and the comm handle on line 2";
     return false;

@@ -16,7 +16,8 @@ struct Door32Drop {
   DropFacts facts;
 };
 
-// Reads path; false with a message naming the file and what is wrong with it for a file that is
-// missing, unusable as text (drop_file_lines.h), short, names a comm type other than local or
-// telnet, (telnet) a handle that is not an open socket, or has a number out of range on lines 9-11.
+// Reads path (its first few KB, and only a regular file: drop_file_lines.h); false with a message
+// naming the file and what is wrong with it for a file that is missing, no regular file, short, names
+// a comm type other than local or telnet, (telnet) a handle that is not an open socket, or has a
+// number out of range on lines 9 to 11.
 bool ReadDoor32Drop(const std::string& path, Door32Drop& drop, std::string& error);

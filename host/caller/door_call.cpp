@@ -49,6 +49,16 @@ void LogCall(const DropFacts& facts, bool onStdio, std::time_t startedAt, std::c
   std::fputs(LogLineOf(startedAt, DoorCallName(facts, onStdio), how, seconds).c_str(), stderr);
 }
 
+// Whether standard input and output, the door's line, are there; one line saying which is not, if not.
+bool LineThere(const StandardDescriptors& standard) {
+  if (!standard.inputClosed && !standard.outputClosed) return true;
+  std::fprintf(stderr, "quorvale: the door's line is its standard input and output, and %s\n",
+               standard.inputClosed && standard.outputClosed ? "both were closed"
+               : standard.inputClosed                        ? "standard input was closed"
+                                                             : "standard output was closed");
+  return false;
+}
+
 }  // namespace
 
 std::string DoorCallName(const DropFacts& facts, bool onStdio) {
@@ -59,7 +69,7 @@ std::string DoorCallName(const DropFacts& facts, bool onStdio) {
   return name + ")";
 }
 
-int RunDoor(const DoorCall& door, ServeDoorCall serveCall) {
+int RunDoor(const DoorCall& door, ServeDoorCall serveCall, const StandardDescriptors& standard) {
   DropFacts facts;
   std::string error;
   std::time_t startedAt = std::time(nullptr);
@@ -69,6 +79,7 @@ int RunDoor(const DoorCall& door, ServeDoorCall serveCall) {
       std::fprintf(stderr, "quorvale: %s\n", error.c_str());
       return DropFileFailureStatus;
     }
+    if (!LineThere(standard)) return NoLineStatus;
     DoorEnding ending;
     {
       StreamLine line(STDIN_FILENO, STDOUT_FILENO, {.stopFd = StopSignalFd()});
@@ -84,6 +95,7 @@ int RunDoor(const DoorCall& door, ServeDoorCall serveCall) {
   }
   DoorEnding ending;
   if (drop.commType == Door32Drop::Local) {  // the sysop at the board's own screen
+    if (!LineThere(standard)) return NoLineStatus;
     StreamLine line(STDIN_FILENO, STDOUT_FILENO, {.stopFd = StopSignalFd()});
     ending = ServeOn(line, drop.facts, serveCall);
   } else {
@@ -94,10 +106,11 @@ int RunDoor(const DoorCall& door, ServeDoorCall serveCall) {
   return ending.status;
 }
 
-int RunStdioDoor(ServeCall serveCall) {
-  return RunDoor({}, [serveCall](CallerLine& line, const DropFacts&) { return serveCall(line); });
+int RunStdioDoor(ServeCall serveCall, const StandardDescriptors& standard) {
+  return RunDoor({}, [serveCall](CallerLine& line, const DropFacts&) { return serveCall(line); }, standard);
 }
 
-int RunDoor32(const std::string& dropFile, ServeCall serveCall) {
-  return RunDoor({DoorCall::Line::Door32, dropFile}, [serveCall](CallerLine& line, const DropFacts&) { return serveCall(line); });
+int RunDoor32(const std::string& dropFile, ServeCall serveCall, const StandardDescriptors& standard) {
+  return RunDoor({DoorCall::Line::Door32, dropFile},
+                 [serveCall](CallerLine& line, const DropFacts&) { return serveCall(line); }, standard);
 }

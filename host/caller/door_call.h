@@ -11,6 +11,7 @@
 
 #include "host/caller/caller_line.h"
 #include "host/caller/drop_facts.h"
+#include "host/files/standard_descriptors.h"
 #include "host/run/exit_statuses.h"
 
 struct DoorCall {
@@ -21,12 +22,14 @@ struct DoorCall {
 // What serves one door call: the caller's line and what the drop file told (defaults without one).
 using ServeDoorCall = std::function<int(CallerLine& line, const DropFacts& facts)>;
 
-// The call's exit status, or DropFileFailureStatus with one line on standard error saying why.
-int RunDoor(const DoorCall& door, ServeDoorCall serveCall);
+// The call's exit status, or DropFileFailureStatus with one line on standard error saying why, or
+// NoLineStatus with one line when the line is standard input and output (a door on them, a local
+// login) and one of them was closed at the start (standard: what OpenMissingStandardDescriptors found).
+int RunDoor(const DoorCall& door, ServeDoorCall serveCall, const StandardDescriptors& standard);
 
 // The same for a call that needs nothing of the drop file's facts.
-int RunStdioDoor(ServeCall serveCall);
-int RunDoor32(const std::string& dropFile, ServeCall serveCall);
+int RunStdioDoor(ServeCall serveCall, const StandardDescriptors& standard);
+int RunDoor32(const std::string& dropFile, ServeCall serveCall, const StandardDescriptors& standard);
 
 // The line for the board's log, without its time: "door call on node 3 (DOOR.SYS; it names COM1, but
 // the caller's line is standard input and output)".

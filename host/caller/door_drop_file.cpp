@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <vector>
 
 #include "host/caller/drop_file_lines.h"
@@ -93,11 +94,44 @@ bool ReadDorinfo(const std::vector<std::string>& lines, const std::string& path,
   return true;
 }
 
+// What boards write beyond plain lines, tidied: a DOS end-of-file byte (1Ah) ends the file, blanks
+// trail the lines. A file of other control bytes (a NUL, an escape) is no DOOR.SYS or DORINFO, nor one
+// of nothing but blanks; false with the message.
+bool TidyLines(std::vector<std::string>& lines, const std::string& path, std::string& error) {
+  for (size_t row = 0; row < lines.size(); ++row) {
+    size_t end = lines[row].find('\x1a');
+    if (end == std::string::npos) continue;
+    lines[row].resize(end);
+    lines.resize(row + 1);
+  }
+  bool blank = true;
+  for (size_t row = 0; row < lines.size(); ++row) {
+    std::string& line = lines[row];
+    for (size_t at = 0; at < line.size(); ++at) {
+      unsigned char byte = static_cast<unsigned char>(line[at]);
+      if (byte < 0x20 && byte != '\t' && byte != '\f') {
+        char what[96];
+        std::snprintf(what, sizeof what, " is not text (byte %02Xh on line %zu)", unsigned(byte), row + 1);
+        error = DropFileName(path) + what;
+        return false;
+      }
+    }
+    size_t last = line.find_last_not_of(" \t\f");
+    line.resize(last == std::string::npos ? 0 : last + 1);
+    blank = blank && line.empty();
+  }
+  if (blank) {
+    error = DropFileName(path) + " is empty";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool ReadDoorDrop(const std::string& path, DropFacts& facts, std::string& error) {
   std::vector<std::string> lines;
-  if (!ReadDropFileLines(path, lines, error)) return false;
+  if (!ReadDropFileLines(path, lines, error) || !TidyLines(lines, path, error)) return false;
   int port = 0;
   if (ComPort(lines[0], true, port)) return ReadDoorSys(lines, path, port, facts, error);
   if (lines.size() >= 4 && ComPort(lines[3], true, port)) return ReadDorinfo(lines, path, port, facts, error);

@@ -22,11 +22,30 @@ ProxyHeader Refused(const std::string& why) {
   return header;
 }
 
-ProxyHeader Done(size_t length, const std::string& caller) {
+ProxyHeader Done(size_t length) {
   ProxyHeader header;
   header.state = ProxyHeader::State::Done;
   header.length = length;
-  header.caller = caller;
+  return header;
+}
+
+// Done, naming the caller at address:port.
+ProxyHeader DoneFrom(size_t length, int family, const void* address, unsigned port) {
+  ProxyHeader header = Done(length);
+  char text[INET6_ADDRSTRLEN] = "?";
+  inet_ntop(family, address, text, sizeof text);
+  header.caller = (family == AF_INET6 ? "[" + std::string(text) + "]" : std::string(text)) + ":" + std::to_string(port);
+  if (family == AF_INET) {
+    auto& ipv4 = reinterpret_cast<sockaddr_in&>(header.address);
+    ipv4.sin_family = AF_INET;
+    ipv4.sin_port = htons(uint16_t(port));
+    std::memcpy(&ipv4.sin_addr, address, 4);
+  } else {
+    auto& ipv6 = reinterpret_cast<sockaddr_in6&>(header.address);
+    ipv6.sin6_family = AF_INET6;
+    ipv6.sin6_port = htons(uint16_t(port));
+    std::memcpy(&ipv6.sin6_addr, address, 16);
+  }
   return header;
 }
 
@@ -56,13 +75,6 @@ bool Version1Port(const std::string& text, unsigned& port) {
   return port <= 65535;
 }
 
-std::string Named(int family, const void* address, unsigned port) {
-  char text[INET6_ADDRSTRLEN] = "?";
-  inet_ntop(family, address, text, sizeof text);
-  std::string host = family == AF_INET6 ? "[" + std::string(text) + "]" : std::string(text);
-  return host + ":" + std::to_string(port);
-}
-
 ProxyHeader ReadVersion1(std::string_view bytes) {
   size_t end = bytes.find("\r\n");
   if (end == std::string_view::npos) {
@@ -72,7 +84,7 @@ ProxyHeader ReadVersion1(std::string_view bytes) {
   }
   if (end + 2 > MaxVersion1Bytes) return Refused("a PROXY v1 line longer than 107 bytes");
   std::vector<std::string> words = Words(bytes.substr(0, end));
-  if (words.size() >= 2 && words[1] == "UNKNOWN") return Done(end + 2, "");
+  if (words.size() >= 2 && words[1] == "UNKNOWN") return Done(end + 2);
   if (words.size() != 6 || (words[1] != "TCP4" && words[1] != "TCP6"))
     return Refused("a malformed PROXY v1 line");
   int family = words[1] == "TCP4" ? AF_INET : AF_INET6;
@@ -81,7 +93,7 @@ ProxyHeader ReadVersion1(std::string_view bytes) {
   if (inet_pton(family, words[2].c_str(), source) != 1 || inet_pton(family, words[3].c_str(), destination) != 1 ||
       !Version1Port(words[4], sourcePort) || !Version1Port(words[5], destinationPort))
     return Refused("a malformed PROXY v1 line");
-  return Done(end + 2, Named(family, source, sourcePort));
+  return DoneFrom(end + 2, family, source, sourcePort);
 }
 
 // The type-length-value fields after the addresses: each must fit in what is left.
@@ -110,8 +122,8 @@ ProxyHeader ReadVersion2(std::string_view bytes) {
   if (bytes.size() < Version2FixedBytes + length) return ProxyHeader{};
   const unsigned char* block = header + Version2FixedBytes;
   size_t total = Version2FixedBytes + length;
-  if (command == 0) return Done(total, "");  // LOCAL: the balancer itself, its addresses not the caller's
-  if (header[13] == 0x00) return Done(total, "");  // UNSPEC: the connection's own endpoints
+  if (command == 0) return Done(total);  // LOCAL: the balancer itself, its addresses not the caller's
+  if (header[13] == 0x00) return Done(total);  // UNSPEC: the connection's own endpoints
   size_t addresses;
   int addressFamily;
   if (family == 1 && transport == 1) addresses = 12, addressFamily = AF_INET;
@@ -125,7 +137,7 @@ ProxyHeader ReadVersion2(std::string_view bytes) {
   if (!FieldsFit(block + addresses, length - addresses)) return Refused("a PROXY v2 header with a malformed field");
   size_t addressBytes = addressFamily == AF_INET ? 4 : 16;
   unsigned sourcePort = unsigned(block[2 * addressBytes]) << 8 | block[2 * addressBytes + 1];
-  return Done(total, Named(addressFamily, block, sourcePort));
+  return DoneFrom(total, addressFamily, block, sourcePort);
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 // past MaxProxyHeaderBytes are refused.
 #pragma once
 
+#include <sys/socket.h>
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -26,6 +28,7 @@ struct ProxyHeader {
   size_t length = 0;   // Done: the header's bytes, which come before the caller's own
   std::string caller;  // Done: "203.0.113.7:40000", "[2001:db8::1]:40000"; empty for LOCAL and UNKNOWN,
                        // where the connection's own peer is the caller
+  sockaddr_storage address{};  // Done, where caller is not empty: its address and port
   std::string error;   // Refused: why, for the log
 };
 

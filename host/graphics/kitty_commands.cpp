@@ -35,25 +35,39 @@ std::string Png(const std::vector<uint8_t>& rgb, int width, int height) {
 }  // namespace
 
 void AppendKittyCommand(std::string& out, std::string_view control, std::string_view payload) {
-  std::string text = Base64(payload);
+  KittyCommandWriter command(out, control);
+  command.Append(payload);
+  command.End();
+}
+
+// A chunk of 4096 base64 characters is 3072 bytes of payload.
+void KittyCommandWriter::Append(std::string_view payload) {
+  const size_t chunkBytes = KittyChunkBytes / 4 * 3;
+  carried_.append(payload);
   size_t at = 0;
-  do {
-    size_t piece = std::min(KittyChunkBytes, text.size() - at);
-    bool more = at + piece < text.size();
-    out += "\x1b_G";
-    if (at == 0) {
-      out += control;
-      if (more) out += ",m=1";
-    } else {
-      out += more ? "m=1" : "m=0";
-    }
-    if (piece) {
-      out += ';';
-      out.append(text, at, piece);
-    }
-    out += "\x1b\\";
-    at += piece;
-  } while (at < text.size());
+  while (carried_.size() - at > chunkBytes) {  // more follows: the last chunk stays for End
+    Chunk(std::string_view(carried_).substr(at, chunkBytes), true);
+    at += chunkBytes;
+  }
+  carried_.erase(0, at);
+}
+
+void KittyCommandWriter::End() { Chunk(carried_, false); }
+
+void KittyCommandWriter::Chunk(std::string_view bytes, bool more) {
+  out_ += "\x1b_G";
+  if (first_) {
+    out_ += control_;
+    if (more) out_ += ",m=1";
+  } else {
+    out_ += more ? "m=1" : "m=0";
+  }
+  first_ = false;
+  if (!bytes.empty()) {
+    out_ += ';';
+    out_ += Base64(bytes);
+  }
+  out_ += "\x1b\\";
 }
 
 KittyPixels EncodeKittyPixels(KittyFormat format, const std::vector<uint8_t>& rgb, int width, int height) {
@@ -66,4 +80,31 @@ KittyPixels EncodeKittyPixels(KittyFormat format, const std::vector<uint8_t>& rg
   pixels.keys = "f=24,o=z,s=" + std::to_string(width) + ",v=" + std::to_string(height);
   pixels.payload = Zlib(rgb.data(), rgb.size());
   return pixels;
+}
+
+struct KittyZlibStream::State {
+  z_stream stream{};
+};
+
+KittyZlibStream::KittyZlibStream() : state_(new State) { deflateInit(&state_->stream, Z_DEFAULT_COMPRESSION); }
+
+KittyZlibStream::~KittyZlibStream() {
+  deflateEnd(&state_->stream);
+  delete state_;
+}
+
+std::string KittyZlibStream::Take(const std::vector<uint8_t>& rgb, bool last) {
+  z_stream& stream = state_->stream;
+  stream.next_in = const_cast<Bytef*>(rgb.data());
+  stream.avail_in = uInt(rgb.size());
+  std::string packed;
+  unsigned char buffer[65536];
+  int result;
+  do {
+    stream.next_out = buffer;
+    stream.avail_out = sizeof buffer;
+    result = deflate(&stream, last ? Z_FINISH : Z_NO_FLUSH);
+    packed.append(reinterpret_cast<const char*>(buffer), sizeof buffer - stream.avail_out);
+  } while (result == Z_OK && (last || stream.avail_in > 0 || stream.avail_out == 0));  // Z_STREAM_END: all out
+  return packed;
 }

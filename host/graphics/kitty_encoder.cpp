@@ -1,10 +1,17 @@
 #include "host/graphics/kitty_encoder.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "host/text/base64.h"
 
 namespace {
+
+// The whole picture is made, compressed and sent in strips of rows of at most this many pixels, and
+// a changed part larger than MostPartPixels is cut in two before it is made (no part of a text area
+// of a usual size is so large): a picture of any size costs a strip's memory.
+const int64_t StripPixels = 1 << 18;
+const int64_t MostPartPixels = 1 << 20;
 
 std::string CursorTo(int column, int row) {  // from 0
   char text[32];
@@ -18,13 +25,26 @@ std::string CursorTo(int column, int row) {  // from 0
 void KittyEncoder::SendWhole(const TerminalPicture& picture, std::string& out) {
   PixelRect place = picture.Placement();
   const TextArea& area = picture.Area();
-  picture.Colours(place, rgb_);
-  KittyPixels pixels = EncodeKittyPixels(format_, rgb_, place.width, place.height);
   out += CursorTo(place.x / area.cellWidth, place.y / area.cellHeight);
-  std::string control = "a=T," + pixels.keys + ",i=" + std::to_string(ImageId) + ",p=1,X=" +
-                        std::to_string(place.x % area.cellWidth) + ",Y=" + std::to_string(place.y % area.cellHeight) +
-                        ",C=1,q=2";
-  AppendKittyCommand(out, control, pixels.payload);
+  std::string placing = ",i=" + std::to_string(ImageId) + ",p=1,X=" + std::to_string(place.x % area.cellWidth) +
+                        ",Y=" + std::to_string(place.y % area.cellHeight) + ",C=1,q=2";
+  if (format_ == KittyFormat::Png) {
+    picture.Colours(place, rgb_);
+    KittyPixels pixels = EncodeKittyPixels(format_, rgb_, place.width, place.height);
+    AppendKittyCommand(out, "a=T," + pixels.keys + placing, pixels.payload);
+    return;
+  }
+  KittyCommandWriter command(out, "a=T,f=24,o=z,s=" + std::to_string(place.width) + ",v=" +
+                                      std::to_string(place.height) + placing);
+  KittyZlibStream zlib;
+  const int rows = int(std::max<int64_t>(1, StripPixels / place.width));
+  for (int y = place.y; y < place.y + place.height; y += rows) {
+    PixelRect strip{place.x, y, place.width, std::min(rows, place.y + place.height - y)};
+    picture.Colours(strip, rgb_);
+    command.Append(zlib.Take(rgb_, strip.y + strip.height == place.y + place.height));
+    Spill(out);
+  }
+  command.End();
 }
 
 // A frame edit whose payload comes in more than one chunk is drawn by kitty 0.26 over the whole
@@ -32,9 +52,14 @@ void KittyEncoder::SendWhole(const TerminalPicture& picture, std::string& out) {
 // each of them again so, until every edit fits.
 void KittyEncoder::SendPart(const TerminalPicture& picture, PixelRect part, std::string& out) {
   PixelRect place = picture.Placement();
-  picture.Colours(part, rgb_);
-  KittyPixels pixels = EncodeKittyPixels(format_, rgb_, part.width, part.height);
-  if (Base64Length(pixels.payload.size()) > KittyChunkBytes && (part.width > 1 || part.height > 1)) {
+  bool halve = int64_t(part.width) * part.height > MostPartPixels;
+  KittyPixels pixels;
+  if (!halve) {
+    picture.Colours(part, rgb_);
+    pixels = EncodeKittyPixels(format_, rgb_, part.width, part.height);
+    halve = Base64Length(pixels.payload.size()) > KittyChunkBytes && (part.width > 1 || part.height > 1);
+  }
+  if (halve) {
     PixelRect first = part, second = part;
     if (part.width >= part.height) {
       first.width = part.width / 2;
@@ -52,6 +77,7 @@ void KittyEncoder::SendPart(const TerminalPicture& picture, PixelRect part, std:
   std::string control = "a=f,i=" + std::to_string(ImageId) + ",r=1,X=1," + pixels.keys + ",x=" +
                         std::to_string(part.x - place.x) + ",y=" + std::to_string(part.y - place.y) + ",q=2";
   AppendKittyCommand(out, control, pixels.payload);
+  Spill(out);
 }
 
 std::string KittyEncoder::Finish() const {

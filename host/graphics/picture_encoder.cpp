@@ -35,3 +35,9 @@ std::string PictureEncoder::Frame(const DisplayState& display, uint64_t nowNs) {
   for (const PixelRect& part : update.parts) SendPart(picture_, part, out);
   return out;
 }
+
+void PictureEncoder::Spill(std::string& out) const {
+  if (!sink_ || out.size() < spillBytes_) return;
+  sink_(out);
+  out.clear();
+}

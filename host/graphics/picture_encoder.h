@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -39,6 +40,16 @@ class PictureEncoder {
   // What takes the picture away on the way out, before the terminal's own modes are given back.
   virtual std::string Finish() const = 0;
 
+  // Where the bytes of a frame go while it is being made, a piece at a time, before Frame returns
+  // the rest: a whole picture at a large text area (16384 pixels a side) is then never held whole,
+  // as neither are its pixels (made in strips). Without one, Frame returns every byte.
+  using Sink = std::function<void(const std::string&)>;
+  static constexpr size_t SpillBytes = 1 << 20;  // handed over once the bytes made come to this
+  void SetSink(Sink sink, size_t spillBytes = SpillBytes) {
+    sink_ = std::move(sink);
+    spillBytes_ = spillBytes;
+  }
+
   const TerminalPicture& Picture() const { return picture_; }
 
  protected:
@@ -50,17 +61,25 @@ class PictureEncoder {
   // A rectangle of the text area, inside the picture, drawn anew.
   virtual void SendPart(const TerminalPicture& picture, PixelRect part, std::string& out) = 0;
 
+  // What out holds handed to the sink once it comes to the sink's spill bytes, out emptied: called
+  // between the pieces of a large picture.
+  void Spill(std::string& out) const;
+
  private:
   const int freeRows_;  // rows of cells at the bottom the picture keeps off
   TerminalPicture picture_;
   bool pending_ = false;
   TextArea pendingArea_;
   uint64_t pendingFromNs_ = 0;
+  Sink sink_;
+  size_t spillBytes_ = SpillBytes;
 };
 
 // kitty's graphics protocol: the picture sent once as an image and placed at the cell where it
-// begins (with the offset inside that cell), then only the changed rectangles written into it.
+// begins (with the offset inside that cell), then only the changed rectangles written into it. The
+// whole image is made and compressed in strips of rows.
 std::unique_ptr<PictureEncoder> MakeKittyEncoder();
 // DEC sixel through libsixel, in the 16 colours of the palette: the picture from the cell that holds
-// its top left corner, then each changed rectangle grown to whole cells and drawn at its cell.
+// its top left corner, then each changed rectangle grown to whole cells and drawn at its cell; an
+// image of more than a few million pixels as several, each a band of whole rows of cells.
 std::unique_ptr<PictureEncoder> MakeSixelEncoder();

@@ -68,21 +68,29 @@ std::string SixelEncoder::Encode(const std::vector<uint8_t>& indices, int width,
 }
 
 SixelEncoder::CellImage SixelEncoder::ImageOf(PixelRect rect, const TextArea& area) {
-  CellImage image;
-  if (rect.Empty() || !area.Usable()) return image;
+  if (rect.Empty() || !area.Usable()) return CellImage();
   auto columnX = [&](int column) { return area.ColumnX(column); };
   auto rowY = [&](int row) { return area.RowY(row); };
-  image.column = ImageStart(area.ColumnAt(std::max(rect.x, 0)), area.columns, columnX);
-  image.row = ImageStart(area.RowAt(std::max(rect.y, 0)), area.rows, rowY);
+  int column = ImageStart(area.ColumnAt(std::max(rect.x, 0)), area.columns, columnX);
+  int row = ImageStart(area.RowAt(std::max(rect.y, 0)), area.rows, rowY);
   int endColumn = area.ColumnAt(rect.x + rect.width - 1) + 1, endRow = area.RowAt(rect.y + rect.height - 1) + 1;
-  int x = area.ColumnX(image.column), y = area.RowY(image.row);
+  return CellsImage(column, endColumn, row, endRow, area);
+}
+
+SixelEncoder::CellImage SixelEncoder::CellsImage(int column, int endColumn, int row, int endRow, const TextArea& area) {
+  CellImage image;
+  image.column = column;
+  image.row = row;
+  image.endColumn = endColumn;
+  image.endRow = endRow;
+  int x = area.ColumnX(column), y = area.RowY(row);
   image.pixels = {x, y, area.ColumnX(endColumn) - x, area.RowY(endRow) - y};
   // An image a rounding error longer than its cells would take the next cell's picture away, or
   // reach the last row and scroll: a pixel shorter, it stays in its cells. (The last column has no
   // next cell: the terminal cuts an image there.)
-  if (endColumn < area.columns && CellsCovered(image.pixels.width, area.Width(), area.columns) > endColumn - image.column)
+  if (endColumn < area.columns && CellsCovered(image.pixels.width, area.Width(), area.columns) > endColumn - column)
     --image.pixels.width;
-  if (CellsCovered(image.pixels.height, area.Height(), area.rows) > endRow - image.row) --image.pixels.height;
+  if (CellsCovered(image.pixels.height, area.Height(), area.rows) > endRow - row) --image.pixels.height;
   return image;
 }
 
@@ -92,13 +100,34 @@ void SixelEncoder::SendWhole(const TerminalPicture& picture, std::string& out) {
 }
 
 void SixelEncoder::SendPart(const TerminalPicture& picture, PixelRect part, std::string& out) {
-  CellImage image = ImageOf(part, picture.Area());
+  const TextArea& area = picture.Area();
+  CellImage image = ImageOf(part, area);
+  if (image.pixels.Empty()) return;
+  if (int64_t(image.pixels.width) * image.pixels.height <= BandPixels) {
+    Send(picture, image, out);
+    return;
+  }
+  auto rowY = [&](int row) { return area.RowY(row); };
+  const int64_t width = image.pixels.width;
+  for (int row = image.row; row < image.endRow;) {
+    int end = row + 1;
+    while (end < image.endRow && width * (area.RowY(end + 1) - area.RowY(row)) <= BandPixels) ++end;
+    int inPlace = end;
+    while (end < image.endRow && inPlace > row + 1 && !DrawnInPlace(inPlace, area.rows, rowY)) --inPlace;
+    if (end < image.endRow && DrawnInPlace(inPlace, area.rows, rowY)) end = inPlace;
+    Send(picture, CellsImage(image.column, image.endColumn, row, end, area), out);
+    row = end;
+  }
+}
+
+void SixelEncoder::Send(const TerminalPicture& picture, const CellImage& image, std::string& out) {
   if (image.pixels.Empty()) return;
   picture.Indices(image.pixels, indices_);
   char position[32];
   std::snprintf(position, sizeof position, "\x1b[%d;%dH", image.row + 1, image.column + 1);
   out += position;
   out += Encode(indices_, image.pixels.width, image.pixels.height);
+  Spill(out);
 }
 
 // Nothing to take back: the mode set is the one terminals start in, and leaving the alternate screen

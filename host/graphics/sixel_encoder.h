@@ -15,6 +15,11 @@
 // the image (with whole cells, any cell; with cells of 9.6375 pixels, the first column alone). So an
 // image begins at such a cell at or before the rectangle's, and the cells between are drawn too.
 //
+// An image of more than BandPixels (a text area of a 4K display or more) is sent as bands of whole
+// rows of cells, one image each, so that neither its pixels nor libsixel's work hold more than a
+// band: each band begins at a row whose cells land in place, where there is one within a band's
+// reach (with whole cells, every row), else at the next row (a pixel off, with fractional rows).
+//
 // Colours: the 16 of the palette and nothing else. Where the sharp scaler mixes two colours at a
 // boundary, a pixel takes the colour that covers most of it; at a whole multiple every pixel is its
 // own colour as in the window. So the picture never needs more than the 16 colour registers every
@@ -39,13 +44,20 @@ class SixelEncoder : public PictureEncoder {
   struct CellImage {
     int column = 0, row = 0;
     PixelRect pixels;
+    int endColumn = 0, endRow = 0;  // the cells it covers: [column, endColumn) x [row, endRow)
   };
   static CellImage ImageOf(PixelRect rect, const TextArea& area);
+  // The image of those cells, a pixel shorter where a rounding error would reach past them.
+  static CellImage CellsImage(int column, int endColumn, int row, int endRow, const TextArea& area);
+
+  static constexpr int64_t BandPixels = int64_t(1) << 22;
 
  protected:
   void SendWhole(const TerminalPicture& picture, std::string& out) override;
   void SendPart(const TerminalPicture& picture, PixelRect part, std::string& out) override;
 
  private:
+  void Send(const TerminalPicture& picture, const CellImage& image, std::string& out);
+
   std::vector<uint8_t> indices_;
 };

@@ -27,6 +27,21 @@ int CellAt(int pixel, int pixels, int cells) {
 
 }  // namespace
 
+std::string SizesPastDisplays(int columns, int rows, int cellWidth, int cellHeight, int pixelWidth, int pixelHeight) {
+  auto size = [](int64_t width, int64_t height) { return std::to_string(width) + "x" + std::to_string(height); };
+  if (pixelWidth > MaxAreaPixels || pixelHeight > MaxAreaPixels)
+    return "a text area of " + size(pixelWidth, pixelHeight) + " pixels, more than a display has (" +
+           std::to_string(MaxAreaPixels) + " a side at most)";
+  if (cellWidth > MaxCellPixels || cellHeight > MaxCellPixels)
+    return "cells of " + size(cellWidth, cellHeight) + " pixels, more than a display's (" +
+           std::to_string(MaxCellPixels) + " a side at most)";
+  int64_t width = int64_t(std::max(columns, 0)) * cellWidth, height = int64_t(std::max(rows, 0)) * cellHeight;
+  if (width > MaxAreaPixels || height > MaxAreaPixels)
+    return size(columns, rows) + " cells of " + size(cellWidth, cellHeight) + " pixels, a text area of " +
+           size(width, height) + ", more than a display has (" + std::to_string(MaxAreaPixels) + " a side at most)";
+  return std::string();
+}
+
 TextArea TextAreaOf(int columns, int rows, int cellWidth, int cellHeight, int pixelWidth, int pixelHeight) {
   TextArea area;
   if (columns <= 0 || rows <= 0) return area;

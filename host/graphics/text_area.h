@@ -8,6 +8,14 @@
 // fractional place rounded down.
 #pragma once
 
+#include <string>
+
+// What displays have: a text area larger than MaxAreaPixels on a side, or cells larger than
+// MaxCellPixels, is no terminal's; sizes told past them are wrong or hostile, and no picture is
+// drawn for them (its pixels alone would take gigabytes).
+constexpr int MaxAreaPixels = 16384;
+constexpr int MaxCellPixels = 256;
+
 struct TextArea {
   int columns = 0, rows = 0;
   int cellWidth = 0, cellHeight = 0;  // pixels, as the terminal reports a cell (rounded where cells are fractional)
@@ -26,6 +34,11 @@ struct TextArea {
   int RowAt(int y) const;
   bool operator==(const TextArea&) const = default;
 };
+
+// Why the sizes a terminal told (0: not told) are past what displays have: "a text area of
+// 65535x65535 pixels", "cells of 999999x999999 pixels", or a grid of cells too large for their
+// size; empty when they are within it. Reckoned in 64 bits, before anything multiplies them.
+std::string SizesPastDisplays(int columns, int rows, int cellWidth, int cellHeight, int pixelWidth, int pixelHeight);
 
 // The area from the terminal's answers: the cell size when it gave one (0 where not), else the text
 // area's pixels divided by the grid. Not usable when neither is known.

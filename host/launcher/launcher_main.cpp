@@ -7,6 +7,7 @@
 
 #include "host/caller/caller_screen.h"
 #include "host/caller/door_call.h"
+#include "host/files/standard_descriptors.h"
 #include "host/text/message_text.h"
 #include "host/launcher/launcher_options.h"
 #include "host/run/exit_statuses.h"
@@ -20,7 +21,7 @@ namespace {
 std::string NoWindowReason(const std::string& sdlError) {
   std::string named = NamedDisplays();
   if (named.empty()) return "no display is named (DISPLAY and WAYLAND_DISPLAY are not set)";
-  return named + ": " + sdlError;
+  return named + ": " + QuotedForMessage(sdlError);
 }
 
 // What a door's drop file tells, for the caller's screen: the time left ends the run by then (or at
@@ -33,21 +34,25 @@ CallerScreenOptions WithDropFacts(CallerScreenOptions screen, const DropFacts& f
 }
 
 // A board's caller served: the live run on the caller's screen for each call.
-int ServeCallers(const LauncherOptions& options, void (*programEntry)()) {
+int ServeCallers(const LauncherOptions& options, void (*programEntry)(), const StandardDescriptors& standard) {
   CallerScreenOptions screen;
   screen.run = options.live.run;
+  // A call to the service ends by itself: a caller who sits there holds a line no longer than that.
+  if (options.caller.kind == CallerService::Kind::Telnet && !screen.run.leaveAtUs) screen.run.leaveAtUs = DefaultCallUs;
   screen.mute = options.live.mute;
   screen.charset = options.caller.charset;
   ServeDoorCall doorCall = [programEntry, screen](CallerLine& line, const DropFacts& facts) {
     return ServeCallerScreen(line, programEntry, WithDropFacts(screen, facts));
   };
   switch (options.caller.kind) {
-    case CallerService::Kind::StdioDoor: return RunDoor({DoorCall::Line::Stdio, options.caller.doorDrop}, doorCall);
-    case CallerService::Kind::Door32: return RunDoor({DoorCall::Line::Door32, options.caller.dropFile}, doorCall);
+    case CallerService::Kind::StdioDoor:
+      return RunDoor({DoorCall::Line::Stdio, options.caller.doorDrop}, doorCall, standard);
+    case CallerService::Kind::Door32:
+      return RunDoor({DoorCall::Line::Door32, options.caller.dropFile}, doorCall, standard);
     case CallerService::Kind::Telnet: {
       screen.holdLastPageMs = ServiceLastPageMs;
       ServeCall serveCall = [programEntry, screen](CallerLine& line) { return ServeCallerScreen(line, programEntry, screen); };
-      return RunService(options.caller.address, options.caller.lines, serveCall, options.caller.proxyProtocol);
+      return RunService(options.caller.address, options.caller.limits, serveCall, options.caller.proxyProtocol);
     }
     case CallerService::Kind::None: break;
   }
@@ -57,6 +62,7 @@ int ServeCallers(const LauncherOptions& options, void (*programEntry)()) {
 }  // namespace
 
 int LauncherMain(int argc, char** argv, void (*programEntry)()) {
+  StandardDescriptors standard = OpenMissingStandardDescriptors();  // before anything is opened
   std::string error;
   auto options = ParseLauncherOptions(std::vector<std::string>(argv + 1, argv + argc), error);
   if (!options) {
@@ -79,7 +85,7 @@ int LauncherMain(int argc, char** argv, void (*programEntry)()) {
     std::fprintf(stderr, "quorvale: %s\n", error.c_str());
     return UsageStatus;
   }
-  if (options->caller.kind != CallerService::Kind::None) return ServeCallers(*options, programEntry);
+  if (options->caller.kind != CallerService::Kind::None) return ServeCallers(*options, programEntry, standard);
   if (TriesWindow(options->screen, std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"))) {
     if (auto window = PictureWindow::Open(options->live.run.adapter, error))
       return RunInWindow(programEntry, options->live, *window);

@@ -13,8 +13,8 @@ namespace {
 const char Synopsis[] =
     "usage: quorvale [--window | --terminal] [--adapter vga|ega|cga|mda] [--graphics auto|kitty|sixel|text]\n"
     "                [--for DURATION] [--mute] [--help] [--version]\n"
-    "       quorvale --door [--drop FILE] | --door32 FILE | --serve [ADDR:]PORT|systemd [--lines N] [--proxy-protocol]\n"
-    "                [--charset cp437|utf8|ascii] [--for DURATION]\n"
+    "       quorvale --door [--drop FILE] | --door32 FILE | --serve [ADDR:]PORT|systemd [--lines N]\n"
+    "                [--lines-per-address N] [--proxy-protocol] [--charset cp437|utf8|ascii] [--for DURATION]\n"
     "Plays the quorvale advertisement in real time with the PC speaker through the audio device: in a\n"
     "window where a display is there (X11 or Wayland), else in this terminal. Any key but i ends it;\n"
     "i shows the info screen.\n";
@@ -69,13 +69,13 @@ const OptionRow<LauncherOptions> Rows[] = {
      .valueHint = GraphicsChoiceList},
     {.name = "--for",
      .value = "D",
-     .help = "leave by itself after D (such as 30s, 2.5s or 250ms) as after a key: the wipe and\n"
-             "the credits, exit status 0; for --serve, each call",
+     .help = "after the duration D (such as 90s or 1.5s) the advertisement leaves as after a key:\n"
+             "the wipe, the credits, exit status 0; a window keeps the last page 3 s",
      .apply = [](LauncherOptions& options, Given given, std::string& error) {
        return PutValue(ParseDurationUs(given.value), options.live.run.leaveAtUs, given,
-                       "expected a duration such as 30s, 2.5s or 250ms", error);
+                       "expected a duration such as 90s or 1.5s", error);
      },
-     .valueHint = "a duration such as 30s or 250ms"},
+     .valueHint = "a duration such as 90s or 1.5s"},
     {.name = "--mute",
      .help = "no sound",
      .apply = [](LauncherOptions& options, Given, std::string&) {
@@ -128,8 +128,10 @@ const OptionRow<LauncherOptions> Rows[] = {
     {.name = "--serve",
      .value = "[ADDR:]PORT",
      .help = "a telnet service of its own, a process per caller (ADDR 127.0.0.1 by default),\n"
-             "web pages' terminals on the same port by WebSocket; a caller keeps the last page 3 s;\n"
-             "--serve systemd: on the listening socket a systemd socket unit hands over",
+             "web pages' terminals on the same port by WebSocket; --serve systemd: on the listening\n"
+             "socket a systemd socket unit hands over; each call lasts --for (600s unless given), a\n"
+             "caller who takes nothing of what waits for a minute is hung up, and one whose call\n"
+             "ended keeps its last page 3 s",
      .apply = [](LauncherOptions& options, Given given, std::string& error) {
        if (!ParseServiceAddress(given.value, options.caller.address, error)) {
          error = "--serve: " + error;
@@ -143,8 +145,20 @@ const OptionRow<LauncherOptions> Rows[] = {
      .value = "N",
      .help = "callers at once for --serve (default 32); one more hears the line is busy",
      .apply = [](LauncherOptions& options, Given given, std::string& error) {
-       if (!ParseLineCount(given.value, options.caller.lines, error)) {
+       if (!ParseLineCount(given.value, options.caller.limits.lines, error)) {
          error = "--lines: " + error;
+         return false;
+       }
+       return true;
+     },
+     .valueHint = "a number of lines",
+     .list = CallersList},
+    {.name = "--lines-per-address",
+     .value = "N",
+     .help = "of them from one address (an IPv6 /64 counts as one; default 4)",
+     .apply = [](LauncherOptions& options, Given given, std::string& error) {
+       if (!ParseLineCount(given.value, options.caller.limits.linesPerAddress, error)) {
+         error = "--lines-per-address: " + error;
          return false;
        }
        return true;

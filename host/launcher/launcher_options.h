@@ -18,7 +18,7 @@ struct CallerService {
   std::string dropFile;      // Door32's DOOR32.SYS
   std::string doorDrop;      // StdioDoor's --drop: a DOOR.SYS or DORINFOn.DEF
   ServiceAddress address;    // Telnet
-  int lines = DefaultLines;  // Telnet
+  ServiceLimits limits;      // Telnet: --lines, --lines-per-address
   bool proxyProtocol = false;  // Telnet: --proxy-protocol
   bool dropGiven = false;      // --drop was given
   std::optional<Charset> charset;  // --charset
@@ -38,10 +38,11 @@ struct LauncherOptions {
 
 // The launcher's own options (--help, --version, --adapter vga|ega|cga|mda, --mute, --window,
 // --terminal, --graphics auto|kitty|sixel|text, --for DURATION; for callers --door [--drop FILE],
-// --door32 FILE, --serve [ADDR:]PORT, --lines N, --charset cp437|utf8|ascii: the last of --door,
-// --door32 and --serve counts); any other argument is ignored, as the advertisement takes none (those
-// that look like options are listed in unknownOptions). Nothing, with error saying why, for an option
-// of ours given a wrong value, or --drop without --door.
+// --door32 FILE, --serve [ADDR:]PORT, --lines N, --lines-per-address N, --proxy-protocol,
+// --charset cp437|utf8|ascii: the last of --door, --door32 and --serve counts); any other argument is
+// ignored, as the advertisement takes none (those that look like options are listed in
+// unknownOptions). Nothing, with error saying why, for an option of ours given a wrong value, --drop
+// without --door or --proxy-protocol without --serve. --for is live.run.leaveAtUs.
 std::optional<LauncherOptions> ParseLauncherOptions(const std::vector<std::string>& arguments, std::string& error);
 
 // Testing aids for repeatable runs, read from the environment (a null pointer: not set):

@@ -5,11 +5,13 @@
 //
 // At each display refresh it passes the person's input to the machine, the display to the front
 // end, the speaker's changes to the sound, and the front end's word on how it can wake the machine
-// to the pacer.
+// to the pacer. From the setup's leaveAtUs on (the run's own end: --for, a caller's time left), it
+// makes the advertisement leave as a person leaves it, with a key.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "host/live/live_run.h"
@@ -22,6 +24,10 @@ class SpeakerSink {
   virtual ~SpeakerSink() = default;
   virtual void Feed(const std::vector<SpeakerChange>& changes, uint64_t nowNs) = 0;
 };
+
+// The key the advertisement is made to leave with at the run's own end: Esc, which names nothing
+// in the program (any key but i ends the status cycle and closes the info screen).
+constexpr KeyStroke LeavingKey{0x011B};
 
 class LiveHost : public MachineHost {
  public:
@@ -39,10 +45,12 @@ class LiveHost : public MachineHost {
  private:
   void OnSync(VirtualPc& machine) override;
   void TellPacerHowToWake() { pacer_.SetWake(frontEnd_.WakeFd(), frontEnd_.WaitsOnTime()); }
+  void LeaveWhenDue(VirtualPc& machine);
 
   std::unique_ptr<VirtualPc> machine_;
   FrontEnd& frontEnd_;
   SpeakerSink& sound_;
   Pacer& pacer_;
+  const std::optional<uint64_t> leaveAtUs_;
   bool stoppedByFrontEnd_ = false;
 };

@@ -29,3 +29,8 @@ const int BrokenOffStatus = 130;
 const int WebSocketRefusedStatus = 3;
 // A call asked to stop (SIGTERM), as a shell reports that signal.
 const int StopAskedStatus = 143;
+// A call whose caller took nothing of what waited for a minute and was hung up on, as a shell
+// reports SIGPIPE; logged as such.
+const int StalledStatus = 141;
+// A door on standard input and output started with one of them closed; one line says so.
+const int NoLineStatus = UsageStatus;

@@ -1,6 +1,6 @@
 // What every run of the advertisement is set up from, whoever hosts it (the capture tool, the live
 // run in a terminal or a window, the web page, the DOSBox harness): the display card, the time of
-// day at power-on, keys at virtual times and the moment to stop. A front end fills one in and has
+// day at power-on, keys at virtual times, the moment to stop and, live, the moment to leave. A front end fills one in and has
 // the machine powered on from it; it writes none of the machine's options itself.
 #pragma once
 
@@ -18,15 +18,11 @@ struct RunSetup {
   std::optional<uint32_t> startCentiseconds;  // empty: the host's local time
   std::vector<ScriptedKey> keys;
   std::optional<uint64_t> untilUs;  // the machine stops itself at the first sync from then on
-  // The run ends by itself from then on (a live run's --for, a door caller's time left): the program
-  // leaves as after a key, with the wipe and the credits. See LeaveKeys.
+  // The run's own end in a live run (--for, a door caller's time left): from this virtual time on, the
+  // advertisement is made to leave as after a key (live/live_host.h), the wipe and the credits, with
+  // the program's status.
   std::optional<uint64_t> leaveAtUs;
 };
-
-// The keys that make the program leave at atUs: two that are not `i`, since on the info screen a
-// key only closes it and brings the title back, and the status cycle then needs one more. In the
-// status cycle the second stays in the keyboard's buffer, never read.
-std::vector<ScriptedKey> LeaveKeys(uint64_t atUs);
 
 // The earlier of two moments, either of them perhaps not set.
 std::optional<uint64_t> EarlierOf(std::optional<uint64_t> a, std::optional<uint64_t> b);

@@ -67,7 +67,7 @@ class TerminalFrontEnd : public FrontEnd {
 
   void ShowFrame(const DisplayState& display, uint64_t nowNs) override {
     lastFrameNs_ = nowNs;
-    if (!picture_ && probe_.Protocol() != PictureProtocol::None) StartPicture(nowNs);
+    if (!picture_ && probe_.Protocol() != PictureProtocol::None && pastDisplays_.empty()) StartPicture(nowNs);
     if (picture_) {
       std::string frame = picture_->Frame(display, nowNs);
       if (!frame.empty()) session_.Write(frame);
@@ -108,8 +108,10 @@ class TerminalFrontEnd : public FrontEnd {
   }
 
   int EndingSignal() const { return endingSignal_; }
-  // A protocol the person named, never shown for want of the text area's pixel size: why, or nothing.
+  // A protocol the person named, never shown for want of the text area's pixel size, or a picture
+  // not drawn (or no longer) for sizes past any display's: why, or nothing.
   std::string PictureNotShown() const {
+    if (!pastDisplays_.empty()) return "no picture: the terminal told " + pastDisplays_ + ", so the page was text";
     if (picture_ || probe_.Protocol() == PictureProtocol::None) return std::string();
     return std::string("--graphics ") + ProtocolName(probe_.Protocol()) +
            ": the terminal told no size in pixels (neither its answers nor the pty held one), so the page was text";
@@ -137,7 +139,7 @@ class TerminalFrontEnd : public FrontEnd {
       NoteSize(session_.Size());
       renderer_.RepaintAll();
       session_.Write(probe_.AskSizesAgain());
-      if (picture_) {
+      if (picture_ && TakesArea()) {
         picture_->SetTextArea(AreaNow(), nowUs * 1000);
         if (signals.suspend || signals.continued) picture_->RepaintAll();
       }
@@ -150,12 +152,30 @@ class TerminalFrontEnd : public FrontEnd {
     return probe_.Area(size_.columns, size_.rows, pixels.width, pixels.height);
   }
 
+  // Whether the sizes the terminal tells now are within what displays have. Past them, no picture
+  // is drawn from then on (the one drawn taken away, the page drawn as text again), and the run's
+  // end says why.
+  bool TakesArea() {
+    TerminalSession::Pixels pixels = session_.PixelSize();
+    pastDisplays_ = probe_.SizesPastDisplays(size_.columns, size_.rows, pixels.width, pixels.height);
+    if (pastDisplays_.empty()) return true;
+    if (picture_) {
+      session_.Write(picture_->Finish());
+      session_.SetRestorePrefix(std::string());
+      picture_.reset();
+      renderer_.RepaintAll();
+    }
+    return false;
+  }
+
   // The picture replaces the text once the terminal's text area is known. It needs no number of
   // cells: any text area shows it whole, so a terminal that grew for the text is asked back.
   void StartPicture(uint64_t nowNs) {
+    if (!TakesArea()) return;
     TextArea area = AreaNow();
     if (!area.Usable()) return;
     picture_ = probe_.Protocol() == PictureProtocol::Kitty ? MakeKittyEncoder() : MakeSixelEncoder();
+    picture_->SetSink([this](const std::string& bytes) { session_.Write(bytes); });
     picture_->SetTextArea(area, nowNs);
     session_.SetRestorePrefix(picture_->Finish());
     session_.Write(HideCursorText);  // the text may have shown it; the picture draws the PC's own
@@ -192,7 +212,7 @@ class TerminalFrontEnd : public FrontEnd {
         case TerminalInput::Kind::WindowReport:
         case TerminalInput::Kind::GraphicsAnswer:
           session_.Write(probe_.Take(terminalInput, nowUs));
-          if (picture_ && terminalInput.kind == TerminalInput::Kind::WindowReport)
+          if (picture_ && terminalInput.kind == TerminalInput::Kind::WindowReport && TakesArea())
             picture_->SetTextArea(AreaNow(), nowUs * 1000);
           break;
       }
@@ -231,6 +251,7 @@ class TerminalFrontEnd : public FrontEnd {
   TerminalSize askedFor_;  // the size the terminal was last asked to take
   TerminalProbe probe_;
   std::unique_ptr<PictureEncoder> picture_;  // once the terminal shows pictures
+  std::string pastDisplays_;                  // sizes told past any display's: no picture
   uint64_t lastFrameNs_ = 0;
   bool repaintedAfterQuestions_ = false;
   int endingSignal_ = 0;

@@ -102,6 +102,12 @@ void TerminalProbe::Decide() {
   else if (sixelAttribute_) protocol_ = PictureProtocol::Sixel;
 }
 
+std::string TerminalProbe::SizesPastDisplays(int columns, int rows, int ptyPixelWidth, int ptyPixelHeight) const {
+  bool pty = ptyPixelWidth > 0 && ptyPixelHeight > 0;
+  return ::SizesPastDisplays(columns, rows, cellWidth_, cellHeight_, pty ? ptyPixelWidth : areaWidth_,
+                             pty ? ptyPixelHeight : areaHeight_);
+}
+
 TextArea TerminalProbe::Area(int columns, int rows, int ptyPixelWidth, int ptyPixelHeight) const {
   // The pty's pixels are as fresh as its grid; a report may be from before a resize.
   bool pty = ptyPixelWidth > 0 && ptyPixelHeight > 0;

@@ -49,6 +49,8 @@ class TerminalProbe {
   // area's pixels as the pty holds them or as it reported them (0: not known); with fractional
   // cells where the reported text area is the grid of reported cells rounded (WithReportedPixels).
   TextArea Area(int columns, int rows, int ptyPixelWidth, int ptyPixelHeight) const;
+  // Why the sizes Area goes by are past what displays have (text_area.h), or empty.
+  std::string SizesPastDisplays(int columns, int rows, int ptyPixelWidth, int ptyPixelHeight) const;
   // Answers to the device attributes still to come, which must not reach the shell as typed text.
   int Outstanding() const { return outstanding_; }
   // Whether the second round's answers are still awaited at nowUs, and whether it was asked and is over.

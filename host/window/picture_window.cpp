@@ -6,6 +6,7 @@
 #include <string>
 
 #include "host/files/quiet_standard_error.h"
+#include "host/text/message_text.h"
 #include "host/window/window_start_watch.h"
 
 namespace {
@@ -45,7 +46,7 @@ std::string NamedDisplays() {
     const char* value = std::getenv(variable);
     if (!value || !*value) continue;
     if (!named.empty()) named += ' ';
-    named.append(variable).append("=").append(value);
+    named.append(variable).append("=").append(QuotedForMessage(value));
   }
   return named;
 }

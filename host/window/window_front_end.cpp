@@ -1,5 +1,6 @@
 #include "host/window/window_front_end.h"
 
+#include <algorithm>
 #include <chrono>
 #include <vector>
 
@@ -8,6 +9,8 @@
 namespace {
 
 const char EndedTitle[] = "quorvale - ended: a key or closing the window ends it";
+// With a run's own end (--for), the last page stays this long, so that the run ends by itself too.
+const uint64_t OwnEndLastPageNs = 3000000000;
 
 // The machine's clock after it stopped: from where it stood, moved on as the host's own runs.
 class ClockAfterStop {
@@ -33,8 +36,8 @@ bool IsModifier(SDL_Scancode scancode) {
 
 class WindowFrontEnd : public FrontEnd {
  public:
-  WindowFrontEnd(PictureWindow& window, uint64_t framePeriodNs)
-      : window_(window), sdl_(window.Sdl()), framePeriodNs_(framePeriodNs) {}
+  WindowFrontEnd(PictureWindow& window, uint64_t framePeriodNs, bool endsByItself)
+      : window_(window), sdl_(window.Sdl()), framePeriodNs_(framePeriodNs), endsByItself_(endsByItself) {}
 
   void TakeInput(uint64_t nowUs, FrontEndInput& input) override {
     SDL_Event event;
@@ -62,9 +65,9 @@ class WindowFrontEnd : public FrontEnd {
   int WakeFd() const override { return eventFd_; }
   bool WaitsOnTime() const override { return keyboard_.Waiting() || eventsTaken_; }
 
-  // The last page stays until a key or the window's close, its blinking and cursor going on at the
-  // card's rate as on a PC that was left on; the window's own keys still work. The wait ends at
-  // each change of a phase, and at the window's events.
+  // The last page stays until a key or the window's close (with a run's own end, OwnEndLastPageNs
+  // at most), its blinking and cursor going on at the card's rate as on a PC that was left on; the
+  // window's own keys still work. The wait ends at each change of a phase, and at the window's events.
   void ShowLastPage(const DisplayState& display, uint64_t nowNs) override {
     ClockAfterStop clock(nowNs);
     window_.Show(display);
@@ -73,8 +76,11 @@ class WindowFrontEnd : public FrontEnd {
     std::vector<KeyStroke> ignored;
     for (;;) {
       uint64_t atNs = clock.NowNs();
+      if (endsByItself_ && atNs >= nowNs + OwnEndLastPageNs) return;
+      uint64_t untilNs = NextBlinkChangeNs(atNs, framePeriodNs_);
+      if (endsByItself_) untilNs = std::min(untilNs, nowNs + OwnEndLastPageNs);
       SDL_Event event;
-      if (sdl_.waitEventTimeout(&event, WaitMsFor(NextBlinkChangeNs(atNs, framePeriodNs_) - atNs))) {
+      if (sdl_.waitEventTimeout(&event, WaitMsFor(untilNs - atNs))) {
         Outcome outcome = Handle(event, atNs / 1000, ignored);
         if (outcome == Outcome::Closed || LeavesLastPage(event, outcome)) return;
       }
@@ -120,6 +126,7 @@ class WindowFrontEnd : public FrontEnd {
   PictureWindow& window_;
   const SdlLibrary& sdl_;
   const uint64_t framePeriodNs_;
+  const bool endsByItself_;  // a run's own end: the last page does not stay for good
   WindowKeyboard keyboard_;
   const int eventFd_ = window_.EventFd();
   bool eventsTaken_ = false;  // after the last frame, events were waiting in the X library's queue
@@ -128,7 +135,7 @@ class WindowFrontEnd : public FrontEnd {
 }  // namespace
 
 int RunInWindow(void (*programEntry)(), const LiveOptions& options, PictureWindow& window) {
-  WindowFrontEnd frontEnd(window, FramePeriodNsOf(options.run.adapter));
+  WindowFrontEnd frontEnd(window, FramePeriodNsOf(options.run.adapter), options.run.leaveAtUs.has_value());
   LiveResult result = RunLive(programEntry, options, frontEnd);
   return result.stoppedByFrontEnd ? ClosedStatus : result.ExitStatus();
 }

@@ -11,6 +11,7 @@
 #include <netinet/in.h>
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <regex>
@@ -86,6 +87,7 @@ TEST(CallService, LogsHowACallEnded) {
       {255 << 8, "exit status 255"},
       {HungUpStatus << 8, "hung up"},
       {BrokenOffStatus << 8, "broken off by a second Ctrl-C (exit status 130)"},
+      {StalledStatus << 8, "hung up on: the caller took nothing for a minute (exit status 141)"},
       {SIGSEGV, "signal 11 (Segmentation fault)"},
   };
   for (const auto& [status, ending] : cases) EXPECT_EQ(CallEnding(status), ending);
@@ -207,6 +209,118 @@ TEST(CallService, ACallerWhoStopsReadingTouchesNoOtherCall) {
   EXPECT_TRUE(later.ReadUntil("terminal type=", Wait));
   stuck.HangUp();
   EXPECT_TRUE(service.WaitForLog("hung up", 1, Wait));
+}
+
+// The part of an address whose calls are counted together: IPv4's whole address (also as an IPv6
+// socket maps it), IPv6's first 64 bits.
+TEST(CallService, CountsCallsByAddressAndIPv6ByItsPrefix) {
+  auto key = [](const char* text) {
+    sockaddr_storage address{};
+    if (std::string(text).find(':') == std::string::npos) {
+      auto& ipv4 = reinterpret_cast<sockaddr_in&>(address);
+      ipv4.sin_family = AF_INET;
+      inet_pton(AF_INET, text, &ipv4.sin_addr);
+    } else {
+      auto& ipv6 = reinterpret_cast<sockaddr_in6&>(address);
+      ipv6.sin6_family = AF_INET6;
+      inet_pton(AF_INET6, text, &ipv6.sin6_addr);
+    }
+    return AddressKey(address);
+  };
+  const std::pair<const char*, const char*> cases[] = {
+      {"192.0.2.7", "192.0.2.7"},
+      {"::ffff:192.0.2.7", "192.0.2.7"},
+      {"2001:db8:1:2:3:4:5:6", "2001:db8:1:2::/64"},
+      {"2001:db8:1:2:ffff::1", "2001:db8:1:2::/64"},
+      {"2001:db8:1:3::1", "2001:db8:1:3::/64"},
+      {"::1", "::/64"},
+  };
+  for (const auto& [address, counted] : cases) EXPECT_EQ(key(address), counted) << address;
+}
+
+// One address takes its few lines and no more: its next connection hears so and is hung up, while
+// callers from other addresses are served; a line it frees is its own again.
+TEST(CallService, OneAddressHasAtMostItsLinesAndOthersAreServed) {
+  ServiceProcess service(STAND_IN_SERVICE, 8, ServiceProcess::Options{.perAddress = 2});
+  TelnetTestClient first = TelnetTestClient::Connect(service.Port()), second = TelnetTestClient::Connect(service.Port());
+  ASSERT_TRUE(first.ReadUntil("descriptors", Wait));
+  ASSERT_TRUE(second.ReadUntil("descriptors", Wait));
+  TelnetTestClient third = TelnetTestClient::Connect(service.Port());
+  ASSERT_TRUE(third.ReadToEnd(Wait));
+  EXPECT_EQ(third.Received(), AddressBusyLine);
+  EXPECT_TRUE(service.WaitForLog(": turned away: 2 calls from its address already, 0.0 s\n", 1, Wait)) << service.Log();
+  for (const char* other : {"127.0.0.2", "127.0.0.3"}) {
+    TelnetTestClient caller = TelnetTestClient::Connect(service.Port(), other);
+    ASSERT_GE(caller.fd(), 0) << other;
+    EXPECT_TRUE(caller.ReadUntil("descriptors", Wait)) << other << ": " << caller.Received();
+  }
+  first.HangUp();
+  ASSERT_TRUE(service.WaitForLog("127.0.0.1:", 2, Wait)) << service.Log();  // the busy line, then the hang-up
+  ASSERT_TRUE(service.WaitForLog("hung up", 1, Wait)) << service.Log();
+  TelnetTestClient again = TelnetTestClient::Connect(service.Port());
+  EXPECT_TRUE(again.ReadUntil("descriptors", Wait)) << again.Received();
+}
+
+// What a test does not read: a pipe, or a terminal that nobody reads (as one paused with Ctrl-S).
+struct UnreadLog {
+  const char* name;
+  bool terminal;
+};
+
+// Standard error taking nothing (a pipe or a terminal nobody reads): the service goes on taking
+// calls, ending them and hearing SIGTERM; what its log could not hold is dropped, and once standard
+// error takes again, the next line is preceded by one saying how many lines were dropped.
+TEST(CallService, AStalledLogNeverStopsTheService) {
+  for (UnreadLog log : {UnreadLog{"a pipe", false}, UnreadLog{"a terminal", true}}) {
+    SCOPED_TRACE(log.name);
+    int ends[2];  // [0] the test's, unread until the end; [1] the service's standard error
+    if (log.terminal) {
+      ends[0] = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+      ASSERT_GE(ends[0], 0);
+      ASSERT_EQ(grantpt(ends[0]), 0);
+      ASSERT_EQ(unlockpt(ends[0]), 0);
+      ends[1] = open(ptsname(ends[0]), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    } else {
+      ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+    }
+    ASSERT_GE(ends[1], 0);
+    ServiceProcess service(STAND_IN_SERVICE, 2, ServiceProcess::Options{.logFd = ends[1]});
+    close(ends[1]);
+    TelnetTestClient first = TelnetTestClient::Connect(service.Port()), second = TelnetTestClient::Connect(service.Port());
+    ASSERT_TRUE(first.ReadUntil("descriptors", Wait));
+    ASSERT_TRUE(second.ReadUntil("descriptors", Wait));
+    // A log line for each: far more than a pipe or a terminal holds.
+    for (int i = 0; i < 3000; i++) {
+      TelnetTestClient busy = TelnetTestClient::Connect(service.Port());
+      ASSERT_TRUE(busy.ReadToEnd(Wait)) << "connection " << i << " was not answered";
+      ASSERT_EQ(busy.Received(), BusyLine) << "connection " << i;
+    }
+    first.HangUp();
+    second.HangUp();
+    EXPECT_TRUE(service.WaitForNoChildren(Wait)) << "calls that ended were not reaped";
+    TelnetTestClient later = TelnetTestClient::Connect(service.Port());
+    EXPECT_TRUE(later.ReadUntil("descriptors", Wait)) << later.Received();
+
+    // Standard error read again: what it held, then the next line with the word of what was dropped.
+    fcntl(ends[0], F_SETFL, O_NONBLOCK);
+    std::string read;
+    char buffer[65536];
+    for (ssize_t n; (n = ::read(ends[0], buffer, sizeof buffer)) > 0;) read.append(buffer, size_t(n));
+    later.HangUp();
+    std::regex dropped("quorvale: (\\d+) lines of the log dropped here: standard error took nothing for a while\r?\n"
+                       "quorvale: [-0-9: ]+ call from 127\\.0\\.0\\.1:\\d+: hung up");
+    std::smatch found;
+    for (int i = 0; i < 2000 && !std::regex_search(read, found, dropped); i++) {
+      pollfd readable{ends[0], POLLIN, 0};
+      poll(&readable, 1, 10);
+      for (ssize_t n; (n = ::read(ends[0], buffer, sizeof buffer)) > 0;) read.append(buffer, size_t(n));
+    }
+    ASSERT_TRUE(std::regex_search(read, found, dropped)) << read.substr(read.size() > 2000 ? read.size() - 2000 : 0);
+    EXPECT_GT(std::stoi(found[1]), 0);
+    int status = service.Stop(Wait);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    close(ends[0]);
+  }
 }
 
 // Raises the limit on open descriptors to what the test's crowd needs.

@@ -59,7 +59,9 @@ class CallerLoad : public ::testing::Test {
   void SetUp() override {
     port_ = FreePort();
     service_ = std::make_unique<ChildProcess>(
-        QUORVALE, std::vector<std::string>{"--serve", "127.0.0.1:" + std::to_string(port_), "--lines", "250"},
+        QUORVALE,
+        std::vector<std::string>{"--serve", "127.0.0.1:" + std::to_string(port_), "--lines", "250",
+                                 "--lines-per-address", "250"},  // its callers all come from 127.0.0.1
         std::vector<std::string>{"QUORVALE_TIME=21:00:00.00"}, PipesInOurSession);
     ASSERT_TRUE(WaitFor([&] { return service_->Errors().find("taking calls") != std::string::npos; }, 10000));
     descriptorsBefore_ = Descriptors(service_->Pid());

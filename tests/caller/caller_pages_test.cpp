@@ -195,6 +195,40 @@ TEST(CallerPages, TheDoorLeavesTheLineAsABoardExpectsIt) {
   ExpectLineLeftAsABoardExpectsIt(door.Output());
 }
 
+// The run's own end (--for) at a door and at a call to the service: the advertisement leaves as
+// after a key, the caller sees the capture tool's last page after x, the call ends with exit status 0
+// and the line left as a board expects it.
+TEST(CallerPages, TheRunsOwnEndLeavesAsAfterAKey) {
+  Page expected = ParsePage(CaptureText("5s x", "exit"));
+  expected.header.clear();
+  for (bool telnet : {false, true}) {
+    SCOPED_TRACE(telnet ? "a telnet caller" : "a door");
+    std::string sent;
+    if (!telnet) {
+      ChildProcess door(QUORVALE, {"--door", "--for", "1s"}, {TimeOfDay}, PipesInOurSession);
+      door.ReadUntil("", 40000);
+      ASSERT_TRUE(door.WaitForExit(10000)) << door.Errors();
+      int status = door.WaitStatus();
+      ASSERT_TRUE(WIFEXITED(status)) << door.Errors();
+      EXPECT_EQ(WEXITSTATUS(status), 0);
+      sent = door.Output();
+    } else {
+      Service service({TimeOfDay}, {"--for", "1s"});
+      sent = Call(service.port, "ansi", 80, 25, "");
+      bool logged = false;
+      for (int tries = 0; tries < 500 && !logged; ++tries) {
+        logged = service.process->Errors().find(": exit status 0,") != std::string::npos;
+        if (!logged) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      EXPECT_TRUE(logged) << service.process->Errors();
+    }
+    CallerTerminalModel terminal(80, 25, CallerTerminalModel::Bytes::Cp437);
+    terminal.Write(sent.substr(0, sent.rfind("\x1b[0m")));
+    EXPECT_EQ(CellDifferences(expected, terminal.Shown(25)), "");
+    ExpectLineLeftAsABoardExpectsIt(sent);
+  }
+}
+
 // Ctrl-C is the program's break, which it acts on once the status row's reveal is over (about 4 s in):
 // one Ctrl-C ends the program so, with 255; a second before that ends the call at once, cleanly, with
 // 130 and, at the service, a log line that says so. The first comes a second after the first page

@@ -136,7 +136,7 @@ TEST(DoorDropFile, FilesThatCannotBeUsed) {
   const BadCase cases[] = {
       {"empty", "", "is empty"},
       {"blank lines only", "\r\n  \r\n", "is empty"},
-      {"binary", std::string("COM1:\r\n\0\x01\x02", 10), "is not text (byte 00h at offset 7)"},
+      {"binary", std::string("COM1:\r\n\0\x01\x02", 10), "is not text (byte 00h on line 2)"},
       {"neither kind", "Hello\nWorld\n", "is neither a DOOR.SYS"},
       {"a short DOOR.SYS", Joined(std::vector<std::string>(doorSys.begin(), doorSys.begin() + 19), "\r\n"),
        "is short: a DOOR.SYS has 31 or 52 lines"},
@@ -146,7 +146,7 @@ TEST(DoorDropFile, FilesThatCannotBeUsed) {
       {"a node that is no number", with(4, "one"), "has 'one' on line 4 for the node"},
       {"a page length out of range", with(21, "999"), "has '999' on line 21 for the page length"},
       {"a graphics mode of another kind", with(20, "R\xe9P"), "has 'R\\xe9P' on line 20 for the graphics mode"},
-      {"an escape sequence", with(10, "\x1b]0;pwned\x07"), "is not text (byte 1Bh at offset"},
+      {"an escape sequence", with(10, "\x1b]0;pwned\x07"), "is not text (byte 1Bh on line 10)"},
       {"DORINFO graphics out of range", Joined(DorinfoLines("COM1", "7", "45"), "\r\n"), "on line 10 for the graphics"},
       {"DORINFO minutes negative", Joined(DorinfoLines("COM1", "1", "-5"), "\r\n"), "on line 12 for the minutes left"},
   };
@@ -163,28 +163,30 @@ TEST(DoorDropFile, FilesThatCannotBeUsed) {
   }
 }
 
-// What is no small regular file is refused without reading it whole or waiting on it.
+// A drop file is read from its first few KB: good lines before much else are read, and what is no
+// regular file is refused without being read or waited on.
 TEST(DoorDropFile, ReadWithABound) {
   std::string huge = WriteDropFile(Joined(DoorSysLines("COM1:", "3", "60", "1", "GR", "23", true), "\r\n") +
-                                   std::string(1 << 20, ' '));
+                                   std::string(1 << 20, 'x'));
+  DropFacts facts;
+  std::string error;
+  EXPECT_TRUE(ReadDoorDrop(huge, facts, error)) << error;
+  EXPECT_EQ(facts.node, 3);
+  unlink(huge.c_str());
   char fifo[] = "/tmp/drop_fifo_XXXXXX";
   ASSERT_NE(mkdtemp(fifo), nullptr);
   std::string fifoPath = std::string(fifo) + "/DOOR.SYS";
   ASSERT_EQ(mkfifo(fifoPath.c_str(), 0600), 0);
   const std::pair<std::string, std::string> cases[] = {
-      {huge, "is larger than a drop file (16384 bytes at most)"},
-      {"/dev/zero", "is not a regular file"},
-      {fifoPath, "is not a regular file"},
-      {"/tmp", "is not a regular file"},
+      {"/dev/zero", "it is a character device"},
+      {fifoPath, "it is a FIFO"},
+      {"/tmp", "it is a folder"},
       {"/nonexistent/DOOR.SYS", "cannot read the drop file /nonexistent/DOOR.SYS: No such file or directory"},
   };
   for (const auto& [path, says] : cases) {
-    std::vector<std::string> lines;
-    std::string error;
-    EXPECT_FALSE(ReadDropFileLines(path, lines, error)) << path;
+    EXPECT_FALSE(ReadDoorDrop(path, facts, error)) << path;
     EXPECT_NE(error.find(says), std::string::npos) << error;
   }
-  unlink(huge.c_str());
   unlink(fifoPath.c_str());
   rmdir(fifo);
 }

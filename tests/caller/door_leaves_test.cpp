@@ -195,12 +195,12 @@ TEST(DoorLeaves, AFileThatCannotBeUsedIsOneLineAndStatus2) {
       {{QUORVALE, "--door", "--drop", "/nonexistent/DOOR.SYS"},
        "quorvale: cannot read the drop file /nonexistent/DOOR.SYS: No such file or directory\n"},
       {{QUORVALE, "--door", "--drop", empty}, "quorvale: the drop file " + empty + " is empty\n"},
-      {{QUORVALE, "--door", "--drop", binary}, "quorvale: the drop file " + binary + " is not text (byte 00h at offset 7)\n"},
+      {{QUORVALE, "--door", "--drop", binary}, "quorvale: the drop file " + binary + " is not text (byte 00h on line 2)\n"},
       {{QUORVALE, "--door", "--drop", negative},
        "quorvale: the drop file " + negative +
            " has '-1' on line 18 for the seconds left, where a number from 0 to 5999940 goes\n"},
       {{QUORVALE, "--drop", negative}, "quorvale: --drop FILE goes with --door (--door32 names its own file)\n"},
-      {{QUORVALE, "--door", "--for", "soon"}, "quorvale: --for 'soon': expected a duration such as 30s, 2.5s or 250ms\n"},
+      {{QUORVALE, "--door", "--for", "soon"}, "quorvale: --for 'soon': expected a duration such as 90s or 1.5s\n"},
   };
   for (const auto& [arguments, message] : cases) {
     DoorRun run = RunDoor(arguments, {TimeOfDay});

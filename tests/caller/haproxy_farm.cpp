@@ -63,7 +63,7 @@ HaproxyFarm::HaproxyFarm(const std::string& quorvale, const std::vector<std::str
     boxes.push_back(std::make_unique<ChildProcess>(
         quorvale,
         std::vector<std::string>{"--serve", "127.0.0.1:" + std::to_string(boxPorts.back()), "--lines",
-                                 std::to_string(lines), "--proxy-protocol"},
+                                 std::to_string(lines), "--lines-per-address", std::to_string(lines), "--proxy-protocol"},
         environment));
   }
   for (auto& box : boxes)

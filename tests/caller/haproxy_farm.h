@@ -18,7 +18,8 @@ std::string HaproxyConfig(int front, const std::vector<int>& boxes);
 bool Listening(int port);
 
 struct HaproxyFarm {
-  // Starts the boxes (each with these environment variables) and HAProxy; ok false with why.
+  // Starts the boxes (each with these environment variables, and lines for the test's callers, who
+  // all come from 127.0.0.1) and HAProxy; ok false with why.
   HaproxyFarm(const std::string& quorvale, const std::vector<std::string>& environment, int lines = 150);
   ~HaproxyFarm();
   bool ok = false;

@@ -23,7 +23,7 @@ std::string Version2Ipv4(const std::string& fields = "") {
 }
 
 TEST(ProxyService, TheLogNamesTheCallerTheHeaderGives) {
-  ServiceProcess service(STAND_IN_SERVICE, 4, false, true);
+  ServiceProcess service(STAND_IN_SERVICE, 4, {.proxyProtocol = true});
   struct Case {
     const char* name;
     std::string header;
@@ -51,7 +51,7 @@ TEST(ProxyService, TheLogNamesTheCallerTheHeaderGives) {
 }
 
 TEST(ProxyService, ABadHeaderOrNoneIsClosedAndLoggedAndTheServiceGoesOn) {
-  ServiceProcess service(STAND_IN_SERVICE, 2, false, true);
+  ServiceProcess service(STAND_IN_SERVICE, 2, {.proxyProtocol = true});
   int before = service.DescriptorCount();
   const std::pair<std::string, const char*> cases[] = {
       {"\xff\xfd\x18", "refused: no PROXY header"},

@@ -24,10 +24,18 @@ bool WaitFor(Condition condition, int timeoutMs) {
   return true;
 }
 
-std::vector<std::string> ServiceArguments(int lines, bool flood, bool proxyProtocol) {
-  std::vector<std::string> arguments{std::to_string(lines), flood ? "--flood" : "--echo"};
-  if (proxyProtocol) arguments.push_back("--proxy-protocol");
+std::vector<std::string> ServiceArguments(int lines, const ServiceProcess::Options& options) {
+  std::vector<std::string> arguments{std::to_string(lines)};
+  if (options.flood) arguments.push_back("--flood");
+  if (options.perAddress > 0) arguments.insert(arguments.end(), {"--per-address", std::to_string(options.perAddress)});
+  if (options.proxyProtocol) arguments.push_back("--proxy-protocol");
   return arguments;
+}
+
+ChildSetup ServiceSetup(const ServiceProcess::Options& options) {
+  ChildSetup setup = PipesInOurSession;
+  setup.errorsDescriptor = options.logFd;
+  return setup;
 }
 
 }  // namespace
@@ -38,8 +46,11 @@ int Occurrences(std::string_view within, std::string_view text) {
   return count;
 }
 
-ServiceProcess::ServiceProcess(const std::string& program, int lines, bool flood, bool proxyProtocol)
-    : process_(program, ServiceArguments(lines, flood, proxyProtocol), {}, PipesInOurSession) {
+ServiceProcess::ServiceProcess(const std::string& program, int lines, bool flood)
+    : ServiceProcess(program, lines, Options{.flood = flood}) {}
+
+ServiceProcess::ServiceProcess(const std::string& program, int lines, const Options& options)
+    : process_(program, ServiceArguments(lines, options), {}, ServiceSetup(options)) {
   process_.ReadUntil("\n", 10000);
   port_ = std::atoi(process_.Output().c_str());
   // Taking calls once its signals come through a signalfd; its descriptors are counted from then.

@@ -12,8 +12,14 @@
 
 class ServiceProcess {
  public:
-  // proxyProtocol: every connection starts with a PROXY header (--proxy-protocol).
-  ServiceProcess(const std::string& program, int lines, bool flood = false, bool proxyProtocol = false);
+  struct Options {
+    bool flood = false;
+    int perAddress = 0;  // lines from one address (0: as many as there are lines)
+    int logFd = -1;      // its standard error, where not a file of the test's (Log() is empty then)
+    bool proxyProtocol = false;  // every connection starts with a PROXY header (--proxy-protocol)
+  };
+  ServiceProcess(const std::string& program, int lines, bool flood = false);
+  ServiceProcess(const std::string& program, int lines, const Options& options);
   ServiceProcess(const ServiceProcess&) = delete;
 
   int Port() const { return port_; }

@@ -6,6 +6,7 @@
 #include "stand_in_call.h"
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::strcmp(argv[1], "--door32") == 0) return RunDoor32(argv[2], EchoingCall);
-  return RunStdioDoor(EchoingCall);
+  StandardDescriptors standard = OpenMissingStandardDescriptors();
+  if (argc == 3 && std::strcmp(argv[1], "--door32") == 0) return RunDoor32(argv[2], EchoingCall, standard);
+  return RunStdioDoor(EchoingCall, standard);
 }

@@ -1,6 +1,6 @@
 // The telnet service with a stand-in call, on a free port of 127.0.0.1, which it writes on standard
-// output: caller_stand_in_service LINES [--flood|--echo] [--proxy-protocol]. Its log goes to
-// standard error.
+// output: caller_stand_in_service LINES [--flood] [--per-address N] (by default as many as LINES)
+// [--proxy-protocol]. Its log goes to standard error.
 #include <arpa/inet.h>
 #include <sys/socket.h>
 
@@ -18,8 +18,17 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: caller_stand_in_service LINES [--flood] %s\n", error.c_str());
     return 2;
   }
-  bool flood = argc > 2 && std::strcmp(argv[2], "--flood") == 0;
-  bool proxyProtocol = argc > 3 && std::strcmp(argv[3], "--proxy-protocol") == 0;
+  ServiceLimits limits{lines, lines};
+  bool flood = false, proxyProtocol = false;
+  for (int i = 2; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--flood") == 0) flood = true;
+    if (std::strcmp(argv[i], "--proxy-protocol") == 0) proxyProtocol = true;
+    if (std::strcmp(argv[i], "--per-address") == 0 && i + 1 < argc &&
+        !ParseLineCount(argv[++i], limits.linesPerAddress, error)) {
+      std::fprintf(stderr, "--per-address: %s\n", error.c_str());
+      return 2;
+    }
+  }
   int listenFd = OpenServiceSocket({"127.0.0.1", 0}, error);
   if (listenFd < 0) {
     std::fprintf(stderr, "%s\n", error.c_str());
@@ -30,5 +39,5 @@ int main(int argc, char** argv) {
   getsockname(listenFd, reinterpret_cast<sockaddr*>(&bound), &length);
   std::printf("%d\n", ntohs(bound.sin_port));
   std::fflush(stdout);
-  return ServeCalls(listenFd, lines, flood ? FloodingCall : EchoingCall, proxyProtocol);
+  return ServeCalls(listenFd, limits, flood ? FloodingCall : EchoingCall, proxyProtocol);
 }

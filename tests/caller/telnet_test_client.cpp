@@ -100,8 +100,17 @@ std::string TerminalTypeBytes(std::string_view type) {
   return std::string("\xff\xfa\x18\x00", 4) + std::string(type) + "\xff\xf0";
 }
 
-TelnetTestClient TelnetTestClient::Connect(int port) {
+TelnetTestClient TelnetTestClient::Connect(int port, const char* from) {
   int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (from) {
+    sockaddr_in source{};
+    source.sin_family = AF_INET;
+    inet_pton(AF_INET, from, &source.sin_addr);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0) {
+      close(fd);
+      return TelnetTestClient(-1);
+    }
+  }
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(uint16_t(port));

@@ -22,8 +22,10 @@ std::string TerminalTypeBytes(std::string_view type);
 class TelnetTestClient {
  public:
   explicit TelnetTestClient(int fd) : fd_(fd) {}
-  // Connected to 127.0.0.1:port; fd() < 0 when the connection failed.
-  static TelnetTestClient Connect(int port);
+  // Connected to 127.0.0.1:port, from the loopback address from (127.0.0.1 when empty; any of
+  // 127.0.0.0/8 is this machine's, so many callers' addresses can be had); fd() < 0 when the
+  // connection failed.
+  static TelnetTestClient Connect(int port, const char* from = nullptr);
   TelnetTestClient(TelnetTestClient&& other) noexcept
       : fd_(other.fd_), received_(std::move(other.received_)), ended_(other.ended_) {
     other.fd_ = -1;

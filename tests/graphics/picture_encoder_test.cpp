@@ -153,6 +153,53 @@ TEST(PictureEncoders, ChangesLeaveWhatAWholePictureShows) {
   }
 }
 
+// A text area as large as a 4K display's: the whole picture comes in pieces, handed to the sink
+// while it is made (here once 64 KB are made), kitty's in strips of one image, sixel's as bands of
+// whole rows of cells (with fractional rows beginning where their cells land in place); together
+// the same bytes as without a sink, and the picture whole.
+TEST(PictureEncoders, ALargeTextAreaIsSentInPiecesThatShowTheWholePicture) {
+  const Shape large[] = {
+      {"240x67 of 16x32 (3840x2144)", {240, 67, 16, 32}},
+      {"300x140 of 9.633x20.5, reported as 10x21", {300, 140, 10, 21, 2890, 2870}},
+  };
+  for (Protocol protocol : {Protocol::Kitty, Protocol::Sixel}) {
+    for (const Shape& shape : large) {
+      if (protocol == Protocol::Kitty && !shape.area.WholeColumns()) continue;
+      SCOPED_TRACE(std::string(NameOf(protocol)) + " " + shape.name);
+      std::unique_ptr<PictureEncoder> encoder = Encoder(protocol);
+      std::vector<std::string> pieces;
+      const size_t spill = 65536;
+      encoder->SetSink([&](const std::string& bytes) { pieces.push_back(bytes); }, spill);
+      encoder->SetTextArea(shape.area, 0);
+      std::string rest = encoder->Frame(Title().title.Display(), 0);
+      std::string joined;
+      for (const std::string& piece : pieces) joined += piece;
+      joined += rest;
+      EXPECT_FALSE(pieces.empty()) << "handed over while it was made";
+      EXPECT_LT(rest.size(), joined.size());
+      std::unique_ptr<PictureEncoder> whole = Encoder(protocol);
+      whole->SetTextArea(shape.area, 0);
+      EXPECT_TRUE(whole->Frame(Title().title.Display(), 0) == joined) << "the same bytes without a sink";
+      PictureCanvas canvas(shape.area);
+      ASSERT_TRUE(canvas.Apply(joined)) << canvas.Error();
+      if (protocol == Protocol::Kitty) {
+        std::vector<uint32_t> expected =
+            ExpectedWindow(DrawDisplay(Title().title.Display()), shape.area.Width(), shape.area.Height());
+        EXPECT_EQ(PictureDifference(canvas.Pixels(), expected, shape.area.Width()), "");
+        continue;
+      }
+      EXPECT_GT(canvas.SixelImages().size(), 1u) << "bands";
+      EXPECT_EQ(canvas.ScrolledRows(), 0);
+      EXPECT_EQ(SixelDifference(canvas.Pixels(), DrawDisplay(Title().title.Display()), shape.area), "");
+      for (const PictureCanvas::SixelImage& image : canvas.SixelImages()) {
+        EXPECT_LE(int64_t(image.width) * image.height, SixelEncoder::BandPixels);
+        EXPECT_EQ(SixelEncoder::ImageOf({0, shape.area.RowY(image.row), 1, 1}, shape.area).row, image.row)
+            << "a band begins where its cells land in place";
+      }
+    }
+  }
+}
+
 // The cell after the one that holds an image's last pixel, given the pixel after it.
 int EndCell(int end, int pixels, int cells, const std::function<int(int)>& cellAt, const std::function<int(int)>& start) {
   if (end >= pixels) return cells;

@@ -4,6 +4,7 @@
 // streams, rate and length as ffprobe reads them, its frames as ffmpeg decodes them against the
 // capture tool's PNGs, and a signal during one; and the options' mistakes, each said in one line.
 #include <dirent.h>
+#include <fcntl.h>
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -25,11 +26,14 @@
 #include "host/pictures/sharp_scale.h"
 #include "host/recording/gif_writer.h"
 #include "host/recording/recording_request.h"
+#include "host/recording/wav_writer.h"
 #include "pc/virtual/private/rom_fonts.h"
 #include "png_file.h"
 #include "tests/support/installed_program.h"
 #include "tests/support/missing_tool.h"
 #include "tests/support/read_file.h"
+
+using namespace std::string_literals;
 
 namespace {
 
@@ -330,6 +334,79 @@ std::string Probe(const std::string& path, const std::string& entries) {
 double ProbedNumber(const std::string& seen, const std::string& name) {
   size_t at = seen.rfind(name + "=");
   return at == std::string::npos ? -1 : std::atof(seen.c_str() + at + name.size() + 1);
+}
+
+uint64_t LittleNumber(const std::string& bytes, size_t at, int size) {
+  uint64_t value = 0;
+  for (int i = size - 1; i >= 0; --i) value = value << 8 | uint8_t(bytes[at + size_t(i)]);
+  return value;
+}
+
+// The header's fields as a reader takes them, from sizes below 4 GiB to far beyond: the plain RIFF
+// header up to the last size its 32 bits hold, RF64 past it with every size in its ds64 chunk.
+TEST(Recordings, TheWavHeaderHoldsItsSizesUpToAndPast4GiB) {
+  const uint64_t lastRiff = (uint64_t(UINT32_MAX) - 36) / 2;  // the most samples a RIFF header holds
+  for (uint64_t samples : {uint64_t(0), uint64_t(48000), lastRiff, lastRiff + 1, uint64_t(2160000000),
+                           uint64_t(1) << 40}) {
+    SCOPED_TRACE(std::to_string(samples) + " samples");
+    std::string header = WavHeader(samples);
+    const uint64_t dataBytes = samples * 2;
+    if (samples <= lastRiff) {
+      ASSERT_EQ(header.size(), 44u);
+      EXPECT_EQ(header.substr(0, 4), "RIFF");
+      EXPECT_EQ(LittleNumber(header, 4, 4), 36 + dataBytes);
+      EXPECT_EQ(LittleNumber(header, 40, 4), dataBytes);
+      continue;
+    }
+    ASSERT_EQ(header.size(), 80u);
+    EXPECT_EQ(header.substr(0, 4), "RF64");
+    EXPECT_EQ(LittleNumber(header, 4, 4), UINT32_MAX);
+    EXPECT_EQ(header.substr(8, 8), "WAVEds64");
+    EXPECT_EQ(LittleNumber(header, 16, 4), 28u);
+    EXPECT_EQ(LittleNumber(header, 20, 8), header.size() - 8 + dataBytes) << "the RIFF size";
+    EXPECT_EQ(LittleNumber(header, 28, 8), dataBytes);
+    EXPECT_EQ(LittleNumber(header, 36, 8), samples) << "the sample count";
+    EXPECT_EQ(LittleNumber(header, 44, 4), 0u) << "no table";
+    EXPECT_EQ(header.substr(48, 8), "fmt \x10\0\0\0"s);
+    EXPECT_EQ(header.substr(48, 24), WavHeader(0).substr(12, 24)) << "the same format chunk";
+    EXPECT_EQ(header.substr(72, 4), "data");
+    EXPECT_EQ(LittleNumber(header, 76, 4), UINT32_MAX);
+  }
+}
+
+// A sound of 12.5 hours, streamed into a FIFO and counted as it comes: its header is RF64 and says
+// every byte that came, and ffprobe reads its length from that header (on a sparse file of the
+// same size, which holds the header and no sound).
+TEST(Recordings, AWavPast4GiBIsRf64AndFfprobeReadsItsLength) {
+  if (!Installed("ffprobe")) SKIP_FOR_MISSING_TOOL() << "no ffprobe (Debian's package ffmpeg)";
+  std::string fifo = TempPath("long.wav"), sparse = TempPath("long_sparse.wav");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  ChildProcess capture(CAPTURE_TOOL, {"--time", "21:00:00.00", "--until", "45000s", "--wav", fifo}, {});
+  int fd = open(fifo.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  std::string header;
+  uint64_t bytes = 0;
+  std::vector<char> buffer(1 << 20);
+  for (ssize_t n; (n = read(fd, buffer.data(), buffer.size())) > 0;) {
+    if (header.size() < 80) header.append(buffer.data(), std::min<size_t>(size_t(n), 80 - header.size()));
+    bytes += uint64_t(n);
+  }
+  close(fd);
+  unlink(fifo.c_str());
+  ASSERT_TRUE(capture.WaitForExit(300000));
+  EXPECT_EQ(ExitStatusOf(capture.WaitStatus()), 124) << capture.Errors();
+  ASSERT_EQ(header.size(), 80u);
+  EXPECT_EQ(header.substr(0, 4), "RF64");
+  EXPECT_EQ(bytes, 80 + 45000ull * 48000 * 2) << "every sample of 45000 s";
+  EXPECT_EQ(LittleNumber(header, 28, 8), bytes - 80) << "the data size the ds64 chunk says";
+  fd = open(sparse.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  ASSERT_EQ(write(fd, header.data(), header.size()), ssize_t(header.size()));
+  ASSERT_EQ(ftruncate(fd, off_t(bytes)), 0);
+  close(fd);
+  std::string probed = Probe(sparse, "format=format_name,duration");
+  EXPECT_NE(probed.find("format_name=wav"), std::string::npos) << probed;
+  EXPECT_NEAR(ProbedNumber(probed, "duration"), 45000.0, 0.01) << probed;
+  unlink(sparse.c_str());
 }
 
 TEST(Recordings, TheMp4HasThePictureAndTheSoundForTheWholeRun) {

@@ -88,7 +88,7 @@ void ChildProcess::Start(const std::function<void()>& inChild, const ChildSetup&
     if (setup.ownSession) setsid();
     dup2(input[0], STDIN_FILENO);
     dup2(output[1], STDOUT_FILENO);
-    dup2(errors, STDERR_FILENO);
+    dup2(setup.errorsDescriptor >= 0 ? setup.errorsDescriptor : errors, STDERR_FILENO);
     if (setup.handedDescriptor == 3) fcntl(3, F_SETFD, 0);
     else if (setup.handedDescriptor >= 0) dup2(setup.handedDescriptor, 3);
     inChild();

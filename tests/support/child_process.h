@@ -16,6 +16,9 @@ struct ChildSetup {
   bool pipes = false;
   // Becomes the program's descriptor 3, as a service manager hands a socket over; -1: none.
   int handedDescriptor = -1;
+  // Becomes its standard error in place of the file (Errors is then empty): a pipe or a terminal
+  // that the test does not read, say; -1: the file.
+  int errorsDescriptor = -1;
   // A session of its own, without our terminal; false: in ours, as a shell's command is, so that
   // a Ctrl+C at the test's terminal ends it too.
   bool ownSession = true;

@@ -138,6 +138,10 @@ TEST(LauncherOptions, MessagesQuoteWhatTheyWereGivenWithControlBytesEscaped) {
       {"QUORVALE_TIME", "\x1b[2J", nullptr, nullptr, {}, "'\\x1b[2J'"},
       {"QUORVALE_UNTIL", nullptr, nullptr, "4s\r\n", {}, "'4s\\x0d\\x0a'"},
       {"--adapter", nullptr, nullptr, nullptr, {"--adapter", "\x1b[31mvga"}, "'\\x1b[31mvga'"},
+      {"--serve's address", nullptr, nullptr, nullptr, {"--serve", "a\x1b[31m\nfake:31043"}, "'a\\x1b[31m\\x0afake'"},
+      {"--serve's port", nullptr, nullptr, nullptr, {"--serve", "127.0.0.1:\x1b[2J"}, "'\\x1b[2J' is no port"},
+      {"--serve's IPv6 address", nullptr, nullptr, nullptr, {"--serve", "::\x07:23"}, "[::\\x07]:23"},
+      {"--lines", nullptr, nullptr, nullptr, {"--lines", "3\r"}, "'3\\x0d'"},
   };
   for (const MessageCase& c : cases) {
     std::string error;

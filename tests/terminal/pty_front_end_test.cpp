@@ -167,6 +167,55 @@ TEST(TerminalFrontEnd, EveryWayOutTakesThePictureAway) {
   }
 }
 
+// Sizes past any display's, from the pty or from the terminal's answers, get no picture: the page
+// is text and the run's end says why in one line; a picture already shown when such a size comes is
+// taken away, and the page drawn as text again.
+TEST(TerminalFrontEnd, SizesPastAnyDisplaysKeepThePageText) {
+  struct SizeCase {
+    const char* name;
+    int ptyWidth, ptyHeight;
+    const char* answer;  // typed once the pixel sizes are asked for
+    bool pictureFirst;   // a picture is shown first, at 720x400, then the answer comes
+    const char* said;
+  };
+  const SizeCase cases[] = {
+      {"a pty of 20000x20000 pixels", 20000, 20000, "", false, "a text area of 20000x20000 pixels, more than a display has"},
+      {"a pty of 65535x65535 pixels", 65535, 65535, "", false, "a text area of 65535x65535 pixels"},
+      {"an answer of 99999x99999 pixels and no cell", 0, 0, "\x1b[4;99999;99999t\x1b[6;0;0t", false,
+       "a text area of 99999x99999 pixels"},
+      {"cells of 999999x999999", 0, 0, "\x1b[6;999999;999999t", false, "cells of 999999x999999 pixels"},
+      {"a resize past any display's", 0, 0, "\x1b[4;30000;30000t", true, "a text area of 30000x30000 pixels"},
+  };
+  for (const SizeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    PtyRunOptions options = Options({"QUORVALE_TEST_PROGRAM=keys"}, {"--mute", "--graphics", "kitty"});
+    options.pixelWidth = c.ptyWidth;
+    options.pixelHeight = c.ptyHeight;
+    PtyRun run(TestProgram, options);
+    ASSERT_TRUE(run.PumpUntil([&] { return run.Output().find("\x1b[14t") != std::string::npos; }, WaitMs));
+    if (c.pictureFirst) {
+      run.Type("\x1b[4;400;720t");
+      ASSERT_TRUE(run.PumpUntil([&] { return run.Output().find("\x1b_Ga=T") != std::string::npos; }, WaitMs))
+          << "no picture";
+    }
+    size_t before = run.Output().size();
+    run.Type(c.answer);
+    ASSERT_TRUE(run.PumpUntil([&] { return RowStartsWith(run, 1, "keys:"); }, WaitMs)) << "the page as text\n" << Screen(run);
+    if (c.pictureFirst) {
+      EXPECT_NE(run.Output().find("\x1b_Ga=d,d=I", before), std::string::npos) << "the picture taken away";
+    } else {
+      EXPECT_EQ(run.Output().find("\x1b_G"), std::string::npos) << "no picture sent";
+    }
+    run.Type("q");
+    ASSERT_TRUE(run.WaitForExit(WaitMs));
+    EXPECT_EQ(run.Output().find("\x1b_Ga=T", before), std::string::npos) << "no picture after the size";
+    size_t said = run.Output().rfind(std::string("quorvale: no picture: the terminal told ") + c.said);
+    EXPECT_NE(said, std::string::npos) << Screen(run);
+    EXPECT_GT(said, run.Output().rfind("\x1b[?1049l")) << "said once the terminal is given back";
+    ExpectRestored(run, c.name);
+  }
+}
+
 // Inside tmux or screen the multiplexer answers for itself and passes no picture on: nothing is
 // asked beyond what a text terminal is always asked, and the page is text.
 TEST(TerminalFrontEnd, InsideAMultiplexerThePageIsTextAndNothingMoreIsAsked) {
@@ -473,6 +522,19 @@ TEST(TerminalFrontEnd, TheTitleScreenAndTheLastPageAreTheCaptureToolsPages) {
     EXPECT_EQ(run.Terminal().CursorRow(), 5) << "the prompt goes right below the status row";
     ExpectRestored(run, "the advertisement's end");
   }
+}
+
+// With a run's own end (--for) the advertisement leaves by itself as after a key: the last page
+// left in the terminal is the one x leaves, and the exit status 0.
+TEST(TerminalFrontEnd, ItsOwnEndLeavesTheLastPageOfAKey) {
+  const std::string time = "21:30:00.00";
+  PtyRun run(Quorvale, Options({"QUORVALE_TIME=" + time}, {"--mute", "--for", "2s"}));
+  ASSERT_TRUE(run.WaitForExit(WaitMs * 2));
+  EXPECT_EQ(WEXITSTATUS(run.WaitStatus()), 0);
+  CapturedPage page = Capture("--time " + time + " --keys '5s x' --text exit=-");
+  ExpectRecordedRow(run.Terminal(), 1, page, 2);
+  ExpectRecordedRow(run.Terminal(), 3, page, 25);
+  ExpectRestored(run, "its own end");
 }
 
 TEST(TerminalFrontEnd, AnUnknownOptionIsNamedWithItsControlBytesEscaped) {

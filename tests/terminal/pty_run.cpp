@@ -92,6 +92,8 @@ PtyRun::PtyRun(const std::string& program, const PtyRunOptions& options)
   winsize size{};
   size.ws_col = uint16_t(options.columns);
   size.ws_row = uint16_t(options.rows);
+  size.ws_xpixel = uint16_t(options.pixelWidth);
+  size.ws_ypixel = uint16_t(options.pixelHeight);
   if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty failed");
   tcgetattr(slave_, &modesAtStart_);
   int pipeFds[2];

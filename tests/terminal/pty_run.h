@@ -20,6 +20,7 @@ struct PtyRunOptions {
   // no NO_COLOR, no TERMINFO); -NAME takes NAME out.
   std::vector<std::string> environment;
   int columns = 80, rows = 25;
+  int pixelWidth = 0, pixelHeight = 0;  // the text area's pixels the pty holds (0: none, as most ptys)
 };
 
 class PtyRun {

@@ -152,6 +152,41 @@ TEST(TerminalProbe, FractionalCellsFromAReportedTextAreaTheRoundedCellsDoNotFill
   }
 }
 
+// Sizes past any display's, whether the pty holds them or the terminal answers them, are said for
+// what they are; up to the largest a display has they are taken.
+TEST(TerminalProbe, SizesPastAnyDisplaysAreNamed) {
+  struct Case {
+    const char* name;
+    const char* reports;
+    int columns, rows, ptyWidth, ptyHeight;
+    const char* past;  // empty: taken
+  };
+  const Case cases[] = {
+      {"a pty of 65535x65535 pixels", "", 80, 25, 65535, 65535,
+       "a text area of 65535x65535 pixels, more than a display has (16384 a side at most)"},
+      {"an answered text area of 99999x99999 and no cell", "\x1b[4;99999;99999t\x1b[6;0;0t", 80, 25, 0, 0,
+       "a text area of 99999x99999 pixels, more than a display has (16384 a side at most)"},
+      {"cells of 999999x999999", "\x1b[6;999999;999999t", 80, 25, 0, 0,
+       "cells of 999999x999999 pixels, more than a display's (256 a side at most)"},
+      {"cells of 257 pixels", "\x1b[6;20;257t", 80, 25, 0, 0, "cells of 257x20 pixels"},
+      {"a grid too large for its cells", "\x1b[6;20;10t", 2000, 25, 0, 0,
+       "2000x25 cells of 10x20 pixels, a text area of 20000x500, more than a display has"},
+      {"the largest a display has", "\x1b[4;16384;16384t\x1b[6;256;256t", 64, 64, 0, 0, ""},
+      {"a 4K display", "\x1b[6;32;16t", 240, 67, 3840, 2144, ""},
+      {"nothing told", "", 80, 25, 0, 0, ""},
+  };
+  for (const Case& c : cases) {
+    TerminalProbe probe(GraphicsChoice::Kitty, true, false, 0);
+    for (const TerminalInput& input : Decoded(c.reports)) probe.Take(input, 0);
+    std::string past = probe.SizesPastDisplays(c.columns, c.rows, c.ptyWidth, c.ptyHeight);
+    if (*c.past == 0) {
+      EXPECT_EQ(past, "") << c.name;
+    } else {
+      EXPECT_EQ(past.rfind(c.past, 0), 0u) << c.name << ": " << past;
+    }
+  }
+}
+
 // Where a terminal with fractional cells begins a cell: its place rounded down, the last cell ending
 // at the area's edge; and back from a pixel to the cell that holds it.
 TEST(TextArea, FractionalCellsBeginAtTheirPlaceRoundedDown) {

@@ -23,6 +23,10 @@ fs.writeFileSync(path.join(served, 'sub', 'index.html'), 'the sub folder\'s page
 fs.writeFileSync(path.join(served, '.hidden'), Secret);
 fs.writeFileSync(path.join(scratch, 'secret.txt'), Secret);
 
+// A file of some size, so that a copy of it per request shows in the server's memory.
+const BigFileBytes = 8 << 20;
+fs.writeFileSync(path.join(served, 'big.bin'), Buffer.alloc(BigFileBytes, 'q'));
+
 // One request line as given, and the answer's status and body.
 function request(port, target, method = 'GET') {
   return new Promise((resolve, reject) => {
@@ -67,6 +71,26 @@ const hostilePaths = [
   '/no-such-file.js',
 ];
 
+// The server as a process of its own, whose memory can be read: its port once it listens.
+function serverProcess() {
+  const script = `require(${JSON.stringify(path.join(source, 'tools/web_server.js'))}).serve({ '/': ${JSON.stringify(served)} })` +
+                 '.then((server) => console.log(server.address().port));';
+  const child = spawn(process.execPath, ['-e', script], { stdio: ['ignore', 'pipe', 'inherit'] });
+  return new Promise((resolve, reject) => {
+    child.stdout.once('data', (chunk) => resolve({ child, port: Number(String(chunk).trim()) }));
+    child.once('exit', (status) => reject(new Error('the server ended with ' + status)));
+  });
+}
+
+// Its resident memory now and at its peak, in MB, from /proc.
+function memoryOf(pid) {
+  const status = fs.readFileSync(`/proc/${pid}/status`, 'latin1');
+  const kb = (name) => Number(status.match(new RegExp(name + ':\\s+(\\d+) kB'))[1]);
+  return { now: kb('VmRSS') / 1024, peak: kb('VmHWM') / 1024 };
+}
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
 const cases = {
   async hostile_paths() {
     const server = await serve({ '/': served });
@@ -85,6 +109,65 @@ const cases = {
       }
     } finally {
       server.close();
+    }
+  },
+
+  // Clients that send hundreds of requests for a large file down one connection each and read
+  // nothing: the server holds a piece of the file for each, not a copy a request (200 requests of
+  // 8 MB on three connections would be 4.8 GB), and gives the memory back when they hang up. A
+  // client that then reads gets its answers whole and in order.
+  async pipelined() {
+    const { child, port } = await serverProcess();
+    try {
+      const before = memoryOf(child.pid);
+      const requests = 'GET /big.bin HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n'.repeat(200);
+      const clients = [];
+      for (let i = 0; i < 3; i++) {
+        const socket = net.connect(port, '127.0.0.1');
+        socket.pause();
+        await new Promise((resolve) => socket.once('connect', resolve));
+        socket.write(requests);
+        clients.push(socket);
+      }
+      await sleep(2000);  // as long as the server likes to take in what it was sent
+      const during = memoryOf(child.pid);
+      console.log(`web_server_test pipelined: the server's memory ${before.now.toFixed(0)} MB before, ` +
+                  `${during.peak.toFixed(0)} MB at most with 3 x 200 requests of 8 MB unread`);
+      assert.ok(during.peak - before.now < 100, `the server grew by ${(during.peak - before.now).toFixed(0)} MB`);
+
+      // The first client reads: two whole answers, one after the other.
+      const reader = clients[0];
+      let received = Buffer.alloc(0);
+      const answerBytes = (at) => {
+        const end = received.indexOf('\r\n\r\n', at);
+        return end < 0 ? -1 : end + 4 + BigFileBytes - at;
+      };
+      await new Promise((resolve) => {
+        reader.on('data', (chunk) => {
+          received = Buffer.concat([received, chunk]);
+          const first = answerBytes(0);
+          if (first > 0 && received.length >= first && answerBytes(first) > 0 && received.length >= first + answerBytes(first))
+            resolve();
+        });
+        reader.resume();
+      });
+      const first = answerBytes(0);
+      for (const at of [0, first]) {
+        const head = received.subarray(at, received.indexOf('\r\n\r\n', at)).toString('latin1');
+        assert.match(head, /^HTTP\/1\.1 200 /, head);
+        assert.match(head, new RegExp('Content-Length: ' + BigFileBytes, 'i'), head);
+        const body = received.subarray(received.indexOf('\r\n\r\n', at) + 4, at + answerBytes(at));
+        assert.ok(body.length === BigFileBytes && body.every((byte) => byte === 0x71), 'an answer holds the file');
+      }
+      for (const socket of clients) socket.destroy();
+      await sleep(1000);
+      const after = memoryOf(child.pid);
+      assert.ok(after.now - before.now < 50, `the server holds ${(after.now - before.now).toFixed(0)} MB more after they hung up`);
+      const { status, body } = await request(port, '/');
+      assert.strictEqual(status, 200);
+      assert.ok(body.includes('the page'), body);
+    } finally {
+      child.kill('SIGKILL');
     }
   },
 

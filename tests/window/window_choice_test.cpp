@@ -77,6 +77,9 @@ TEST(WindowChoice, WithNoWindowToBeHadItSaysSoInOneLineAndEndsWithOne) {
        "quorvale: no window can open: no display is named", 1},
       {"a window asked for on a display that is not there", {"--window"},
        {"DISPLAY=:9873", "-WAYLAND_DISPLAY"}, "quorvale: no window can open: ", 1},
+      // The display's name quoted: never an escape sequence to the terminal the line is read on.
+      {"a display named with control bytes", {"--window"}, {"DISPLAY=:9\x1b[31m\n", "-WAYLAND_DISPLAY"},
+       "quorvale: no window can open: DISPLAY=:9\\x1b[31m\\x0a: ", 1},
       {"no display and no terminal", {}, {"-DISPLAY", "-WAYLAND_DISPLAY"}, "quorvale: needs a terminal", 1},
       {"the terminal chosen, with a display named", {"--terminal"}, {"DISPLAY=:9873"}, "quorvale: needs a terminal", 1},
       {"no display to be had: the terminal, which is not there either", {}, {"DISPLAY=:9873", "-WAYLAND_DISPLAY"},

@@ -299,6 +299,17 @@ TEST_F(WindowRun, TheLastPageGoesOnBlinking) {
   EXPECT_EQ(ExitStatusOf(run->WaitStatus()), 0) << run->Errors();
 }
 
+// With a run's own end (--for) the advertisement leaves as after a key, the last page stays a
+// moment, and quorvale ends by itself with status 0.
+TEST_F(WindowRun, ItsOwnEndEndsTheRunByItself) {
+  auto run = Start(QUORVALE_PROGRAM, {"--mute", "--for", "1s"}, {"QUORVALE_TIME=21:00:00.00", "QUORVALE_KEYS="});
+  Window window = WindowOf(*run);
+  ASSERT_NE(window, 0u) << run->Errors();
+  ASSERT_TRUE(x_.WaitForTitle(window, "ended", 30000)) << x_.Title(window);
+  ASSERT_TRUE(run->WaitForExit(EndTimeoutMs)) << "still running after its own end";
+  EXPECT_EQ(ExitStatusOf(run->WaitStatus()), 0) << run->Errors();
+}
+
 // With no window manager nothing makes the window full screen: asked for it, the window keeps its
 // size and goes on showing the whole picture in it, every change too.
 TEST_F(WindowRunWithoutWindowManager, FullScreenAskedForShowsTheWholePictureInTheWindowItHas) {
