@@ -29,8 +29,9 @@ bool IsStreamSocket(int fd) {
 }
 
 std::string Trimmed(const std::string& line) {
+  size_t end = line.find_last_not_of(" \t\r");
   size_t start = line.find_first_not_of(" \t");
-  return start == std::string::npos ? std::string() : line.substr(start);
+  return end == std::string::npos ? std::string() : line.substr(start, end + 1 - start);
 }
 
 // Lines 9 to 11, each where the file has it.
