@@ -89,6 +89,21 @@ TEST(ProxyService, ABadHeaderOrNoneIsClosedAndLoggedAndTheServiceGoesOn) {
   EXPECT_EQ(service.DescriptorCount(), before) << service.Descriptors();
 }
 
+// Behind a balancer every connection comes from the balancer's address: the lines per address count
+// by the caller the header names.
+TEST(ProxyService, TheLinesPerAddressCountTheHeadersCaller) {
+  ServiceProcess service(STAND_IN_SERVICE, 4, {.perAddress = 1, .proxyProtocol = true});
+  TelnetTestClient first = TelnetTestClient::Connect(service.Port()), second = TelnetTestClient::Connect(service.Port()),
+                   again = TelnetTestClient::Connect(service.Port());
+  first.Send("PROXY TCP4 203.0.113.7 10.0.0.1 40000 23\r\n");
+  ASSERT_TRUE(first.ReadUntil("descriptors", Wait)) << service.Log();
+  second.Send("PROXY TCP4 198.51.100.2 10.0.0.1 40001 23\r\n");
+  EXPECT_TRUE(second.ReadUntil("descriptors", Wait)) << "another caller behind the same balancer: " << service.Log();
+  again.Send("PROXY TCP4 203.0.113.7 10.0.0.1 40002 23\r\n");
+  EXPECT_TRUE(again.ReadUntil("too many calls from your address", Wait)) << service.Log();
+  EXPECT_TRUE(service.WaitForLog("call from 203.0.113.7:40002: turned away", 1, Wait)) << service.Log();
+}
+
 // Without --proxy-protocol a header is never trusted: it is what the caller typed.
 TEST(ProxyService, WithoutTheOptionAHeaderIsTheCallersTyping) {
   ServiceProcess service(STAND_IN_SERVICE, 2);
