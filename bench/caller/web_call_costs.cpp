@@ -8,7 +8,9 @@
 //   20 s, and the web caller's binary frames in it are its status changes (each frame drawn is one
 //   frame of the stream). Target: the web call's bytes per change within 2 bytes (a frame's header)
 //   of the telnet call's.
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -63,6 +65,7 @@ struct Service {
 
 struct Callers {
   std::vector<TelnetTestClient> telnet;
+  std::vector<size_t> telnetBytes;  // what each telnet caller got, read as the web callers read
   std::vector<WebSocketTestClient> web;
   std::vector<pid_t> telnetCalls, webCalls;  // their processes, in the order they connected
 };
@@ -74,6 +77,7 @@ Callers Connect(const Service& service) {
     callers.telnet.push_back(TelnetTestClient::Connect(service.port));
     callers.telnet.back().AnswerUntil("ansi", 80, 25, "\x1b[c", 10000);
   }
+  for (const TelnetTestClient& caller : callers.telnet) callers.telnetBytes.push_back(caller.Received().size());
   callers.telnetCalls = Children(service.process->Pid());
   for (int i = 0; i < CallersOfEachKind; ++i) callers.web.push_back(WebSocketTestClient::Connect(service.port, ""));
   for (int tries = 0; tries < 500 && Children(service.process->Pid()).size() < size_t(2 * CallersOfEachKind); ++tries)
@@ -84,9 +88,20 @@ Callers Connect(const Service& service) {
   return callers;
 }
 
-// One round of reading every caller (the telnet callers answered the line's questions as they connected).
+// What is there on a telnet caller's socket, read at once as a web caller's is (the telnet callers
+// answered the line's questions as they connected): the kernel's share of a call on loopback goes
+// by how its caller reads, so both kinds read alike.
+void ReadTelnet(int fd, size_t& bytes) {
+  pollfd readable{fd, POLLIN, 0};
+  if (poll(&readable, 1, 1) <= 0) return;
+  char buffer[65536];
+  ssize_t n = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+  if (n > 0) bytes += size_t(n);
+}
+
+// One round of reading every caller.
 void ReadAll(Callers& callers) {
-  for (TelnetTestClient& caller : callers.telnet) caller.ReadUntil("\x01none", 1);
+  for (size_t i = 0; i < callers.telnet.size(); ++i) ReadTelnet(callers.telnet[i].fd(), callers.telnetBytes[i]);
   for (WebSocketTestClient& caller : callers.web) caller.ReadUntil("\x01none", 1);
 }
 
@@ -148,8 +163,9 @@ int main() {
       measured = true;
     }
   }
-  for (TelnetTestClient& caller : early.telnet) caller.ReadToEnd(10000);
-  for (TelnetTestClient& caller : late.telnet) caller.ReadToEnd(10000);
+  for (Callers* callers : {&early, &late})  // what the telnet callers have not read yet
+    for (size_t i = 0; i < callers->telnet.size(); ++i)
+      for (int round = 0; round < 100; ++round) ReadTelnet(callers->telnet[i].fd(), callers->telnetBytes[i]);
   double span = MeasureToS - MeasureFromS;
   double telnetCpuUs = telnetCpu / CallersOfEachKind / span * 1e6, webCpuUs = webCpu / CallersOfEachKind / span * 1e6;
   double telnetPssKb = double(telnetPss) / CallersOfEachKind, webPssKb = double(webPss) / CallersOfEachKind;
@@ -160,15 +176,15 @@ int main() {
               webCpuUs, (webCpuUs / telnetCpuUs - 1) * 100, within(telnetCpuUs, webCpuUs, 0.10) ? "met" : "missed");
   std::printf("  PSS per call: telnet %.0f kB, web %.0f kB (%+.1f%%; target: within 10%%: %s)\n", telnetPssKb, webPssKb,
               (webPssKb / telnetPssKb - 1) * 100, within(telnetPssKb, webPssKb, 0.10) ? "met" : "missed");
-  auto telnetBytes = [](const TelnetTestClient& caller) { return caller.Received().size(); };
+  auto telnetBytes = [](size_t bytes) { return bytes; };
   auto webBytes = [](const WebSocketTestClient& caller) { return caller.BytesReceived(); };
-  double cycleTelnetBytes = Average(late.telnet, telnetBytes) - Average(early.telnet, telnetBytes);
+  double cycleTelnetBytes = Average(late.telnetBytes, telnetBytes) - Average(early.telnetBytes, telnetBytes);
   double cycleWebBytes = Average(late.web, webBytes) - Average(early.web, webBytes);
   double changes = Average(late.web, DataFrames) - Average(early.web, DataFrames);
   double perTelnet = cycleTelnetBytes / changes, perWeb = cycleWebBytes / changes;
   if (std::getenv("QUORVALE_BENCH_LOG"))
-    std::fprintf(stderr, "telnet bytes %.0f %.0f, web bytes %.0f %.0f, frames %.0f %.0f\n", Average(early.telnet, telnetBytes),
-                 Average(late.telnet, telnetBytes), Average(early.web, webBytes), Average(late.web, webBytes),
+    std::fprintf(stderr, "telnet bytes %.0f %.0f, web bytes %.0f %.0f, frames %.0f %.0f\n", Average(early.telnetBytes, telnetBytes),
+                 Average(late.telnetBytes, telnetBytes), Average(early.web, webBytes), Average(late.web, webBytes),
                  Average(early.web, DataFrames), Average(late.web, DataFrames));
   std::printf("  the status cycle's 20 s: %.0f changes; bytes per change: telnet %.1f, web %.1f (%+.1f; target: "
               "within 2 bytes of telnet's plus its frame's header: %s)\n",
