@@ -12,6 +12,10 @@ if ! [[ $port =~ ^[0-9]{1,5}$ ]] || [ "$port" -lt 1 ] || [ "$port" -gt 65535 ]; 
 fi
 bash tools/install-dependencies.sh web
 cmake --preset web >/dev/null
-cmake --build --preset web -j"$(nproc)" >/dev/null
-echo "quorvale: build/web/quorvale.html also plays opened from a file"
+# The build's own lines show how far it has come: from nothing it takes a while (the play build's
+# libraries, then the page with clang for wasm32 and wasm-opt), afterwards only what changed.
+echo "run-web: building the page into build/web/"
+cmake --build --preset web -j"$(nproc)"
+echo "run-web: built; build/web/quorvale.html also plays opened from a file"
+# Last, the address to open.
 exec node tools/web_server.js build/web "$port"

@@ -6,11 +6,12 @@ cd "$(dirname "$0")/.."
 bash tools/install-dependencies.sh play
 cmake --preset play >/dev/null
 # Live when there is a terminal or a display; otherwise headless: the whole run in fast-forward, the
-# page it leaves printed as text. Only the program that plays is built, so that a first run plays
-# as soon as it can (`cmake --build --preset play` builds everything, the capture tool included).
+# characters of the page it leaves printed (tools/print_last_page.sh). Only the program that plays
+# is built, so that a first run plays as soon as it can (`cmake --build --preset play` builds
+# everything, the capture tool included).
 if [ -t 1 ] || [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   cmake --build --preset play --target quorvale -j"$(nproc)"
   exec build/quorvale "$@"
 fi
 cmake --build --preset play --target quorvale-capture -j"$(nproc)"
-build/quorvale-capture --keys "10s x" --text exit=-
+exec bash tools/print_last_page.sh build/quorvale-capture

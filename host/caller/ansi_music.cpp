@@ -25,13 +25,15 @@ int CtermNoteNumber(double hertz) {
   return std::clamp(int(std::lround(33 + 12 * std::log2(hertz / 440.0))), 0, 84);
 }
 
+// Each letter before a number is a character ('P' + number): a one-letter string there gets a
+// false -Wrestrict from g++ 12 at -O3 (GCC bug 105329).
 std::string PausesFor(uint64_t ns, uint64_t& lasts) {
   std::string pauses;
   lasts = 0;
   while (ns - lasts >= LengthNs(ShortestLength)) {
     uint64_t left = ns - lasts;
     int length = int(std::min<uint64_t>((AnsiMusic::WholeNoteNs + left - 1) / left, ShortestLength));
-    pauses += "P" + std::to_string(length);
+    pauses += 'P' + std::to_string(length);
     lasts += LengthNs(length);
   }
   return pauses;
@@ -71,7 +73,7 @@ void AnsiMusic::Note(uint64_t startNs, uint64_t endNs, uint32_t divisor, uint64_
     }
   }
   int length = LengthFor(endNs - startNs);
-  music += "L" + std::to_string(length) + "N" + std::to_string(CtermNoteNumber(PitFrequency / divisor)) + "P32";
+  music += 'L' + std::to_string(length) + "N" + std::to_string(CtermNoteNumber(PitFrequency / divisor)) + "P32";
   music += MusicEnd;
   queueEndNs_ = playsAt + LengthNs(length) + RestNs;
   out += music;

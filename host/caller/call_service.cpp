@@ -410,8 +410,10 @@ bool ParseServiceAddress(std::string_view text, ServiceAddress& address, std::st
   }
   size_t colon = text.rfind(':');
   std::string_view portText = colon == std::string_view::npos ? text : text.substr(colon + 1);
+  // The quote before a string is a character ('\'' + text): a one-letter string there ("'" +
+  // text) gets a false -Wrestrict from g++ 12 at -O3 (GCC bug 105329).
   if (!ParsePort(portText, address.port)) {
-    error = "'" + QuotedForMessage(portText) + "' is no port (1 to 65535): " + usage;
+    error = '\'' + QuotedForMessage(portText) + "' is no port (1 to 65535): " + usage;
     return false;
   }
   if (colon == std::string_view::npos) {
@@ -426,7 +428,7 @@ bool ParseServiceAddress(std::string_view text, ServiceAddress& address, std::st
     return false;
   }
   if (!IsNumericAddress(host, bracketed)) {
-    error = "'" + QuotedForMessage(host) + "' is no numeric " + (bracketed ? "IPv6" : "IPv4") + " address: " + usage;
+    error = '\'' + QuotedForMessage(host) + "' is no numeric " + (bracketed ? "IPv6" : "IPv4") + " address: " + usage;
     return false;
   }
   address.host = host;
@@ -436,7 +438,7 @@ bool ParseServiceAddress(std::string_view text, ServiceAddress& address, std::st
 bool ParseLineCount(std::string_view text, int& lines, std::string& error) {
   if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string_view::npos ||
       (lines = std::stoi(std::string(text))) < 1 || lines > MaxLines) {
-    error = "'" + QuotedForMessage(text) + "' is no number of lines: give 1 to " + std::to_string(MaxLines);
+    error = '\'' + QuotedForMessage(text) + "' is no number of lines: give 1 to " + std::to_string(MaxLines);
     return false;
   }
   return true;

@@ -19,9 +19,11 @@ const char Synopsis[] =
     "window where a display is there (X11 or Wayland), else in this terminal. Any key but i ends it;\n"
     "i shows the info screen.\n";
 const char BeforeCallers[] =
-    "In a window: the picture at 4:3; Alt+Enter or F11 for full screen and back; Ctrl+Break is the\n"
-    "break, Ctrl+C the key 2E03h; closing the window ends the run (exit status 0); when the program\n"
-    "ends, its last page stays until a key or the close.\n"
+    "In a window: the picture at 4:3; Alt+Enter or F11 for full screen and back; F12 saves the\n"
+    "picture as a PNG (the capture tool's), named with the time, in the pictures folder of\n"
+    "user-dirs.dirs (XDG_PICTURES_DIR) or else the current folder, and the title says where;\n"
+    "Ctrl+Break is the break, Ctrl+C the key 2E03h; closing the window ends the run (exit status 0);\n"
+    "when the program ends, its last page stays until a key or the close.\n"
     "In a terminal: at least 80x25 characters, 80x50 for the whole info screen; Ctrl-C is Ctrl-Break.\n"
     "For a board's callers (ANSI-BBS in code page 437, or UTF-8 for xterm's kind; SyncTERM gets the\n"
     "program's own character set and the clicks as ANSI music):\n";
@@ -60,9 +62,11 @@ const OptionRow<LauncherOptions> Rows[] = {
      .valueHint = AdapterNameList},
     {.name = "--graphics",
      .value = "G",
-     .help = "in a terminal: the picture through kitty's graphics protocol or sixel, or the page\n"
-             "as text; auto (the default) asks the terminal what it shows, text where it says nothing",
+     .help = "plays in this terminal, even where a display is there: the picture through kitty's\n"
+             "graphics protocol or sixel, or the page as text; auto (the default) asks the\n"
+             "terminal what it shows, text where it says nothing",
      .apply = [](LauncherOptions& options, Given given, std::string& error) {
+       options.graphicsGiven = true;
        return PutValue(GraphicsChoiceFromName(given.value), options.graphics, given,
                        std::string("expected ") + GraphicsChoiceList, error);
      },
@@ -218,6 +222,14 @@ std::optional<LauncherOptions> ParseLauncherOptions(const std::vector<std::strin
   if (options.caller.proxyProtocol && options.caller.kind != CallerService::Kind::Telnet) {
     error = "--proxy-protocol goes with --serve";
     return std::nullopt;
+  }
+  // Each of the --graphics forms draws in a terminal: asked for, it is the terminal's, display or not.
+  if (options.graphicsGiven) {
+    if (options.screen == Screen::Window) {
+      error = "--graphics draws in a terminal, and --window shows the picture in a window: give one of them";
+      return std::nullopt;
+    }
+    options.screen = Screen::Terminal;
   }
   return options;
 }

@@ -29,7 +29,8 @@ struct LauncherOptions {
   bool version = false;
   Screen screen = Screen::Chosen;  // --window, --terminal: the last one given
   LiveOptions live;
-  GraphicsChoice graphics = GraphicsChoice::Auto;  // --graphics, for the terminal
+  GraphicsChoice graphics = GraphicsChoice::Auto;  // --graphics,
+  bool graphicsGiven = false;                       // which, given, chooses the terminal
   CallerService caller;
   // Arguments that look like options (they start with '-') but are none of ours: ignored, as every
   // argument the advertisement is given, but worth a word, since they were most likely meant for us.

@@ -5,7 +5,9 @@
 #include <cstring>
 #include <string>
 
+#include "host/files/output_file.h"
 #include "host/files/quiet_standard_error.h"
+#include "host/pictures/png_writer.h"
 #include "host/text/message_text.h"
 #include "host/window/window_start_watch.h"
 
@@ -192,6 +194,17 @@ WindowSize PictureWindow::ShownSize() const {
 void PictureWindow::ToggleFullScreen() {
   bool full = sdl_.getWindowFlags(window_) & SDL_WINDOW_FULLSCREEN;
   sdl_.setWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+bool PictureWindow::SavePicture(const std::string& path, std::string& error) const {
+  if (raster_.indices.empty()) {
+    error = "there is no picture yet";
+    return false;
+  }
+  OutputFile out;
+  if (!out.Begin(path, error)) return false;
+  WritePng(out, raster_);
+  return out.Commit(error);
 }
 
 void PictureWindow::SetTitle(const char* title) { sdl_.setWindowTitle(window_, title); }

@@ -46,6 +46,9 @@ class PictureWindow {
   // The window was uncovered: its contents are shown again.
   void Exposed();
   void ToggleFullScreen();
+  // The picture as it stands, the rasteriser's (not the window's scaled one), as a PNG at path, as
+  // the capture tool writes one; false, with error, when there is none yet or it cannot be written.
+  bool SavePicture(const std::string& path, std::string& error) const;
   void SetTitle(const char* title);
   const SdlLibrary& Sdl() const { return sdl_; }
   // The descriptor of the connection to the X server, readable when an event comes; -1 elsewhere

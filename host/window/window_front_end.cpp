@@ -2,12 +2,19 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string>
 #include <vector>
 
+#include "host/text/message_text.h"
+#include "host/window/saved_pictures.h"
 #include "host/window/window_keyboard.h"
 
 namespace {
 
+const char RunningTitle[] = "quorvale";
 const char EndedTitle[] = "quorvale - ended: a key or closing the window ends it";
 // With a run's own end (--for), the last page stays this long, so that the run ends by itself too.
 const uint64_t OwnEndLastPageNs = 3000000000;
@@ -71,7 +78,8 @@ class WindowFrontEnd : public FrontEnd {
   void ShowLastPage(const DisplayState& display, uint64_t nowNs) override {
     ClockAfterStop clock(nowNs);
     window_.Show(display);
-    window_.SetTitle(EndedTitle);
+    title_ = EndedTitle;
+    window_.SetTitle(title_);
     keyboard_.Release();
     std::vector<KeyStroke> ignored;
     for (;;) {
@@ -111,6 +119,10 @@ class WindowFrontEnd : public FrontEnd {
         break;
       case SDL_KEYDOWN:
         if (event.key.repeat) break;  // the keyboard repeats by itself, as a PC's does
+        if (WindowKeyboard::SavesPicture(event.key.keysym)) {
+          SavePicture();
+          return Outcome::WindowKey;
+        }
         if (keyboard_.KeyDown(event.key.keysym, nowUs, keys) == WindowKeyboard::Action::ToggleFullScreen) {
           window_.ToggleFullScreen();
           return Outcome::WindowKey;
@@ -123,8 +135,26 @@ class WindowFrontEnd : public FrontEnd {
     return Outcome::Nothing;
   }
 
+  // The picture as it stands, saved where a user looks for it; the title and a line on standard
+  // error say where, or why it could not be.
+  void SavePicture() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::string path = NewPictureName(PicturesFolder(std::getenv("HOME"), std::getenv("XDG_CONFIG_HOME")), local);
+    std::string error, said;
+    if (window_.SavePicture(path, error)) {
+      said = "the picture is saved in " + QuotedForMessage(path);
+    } else {
+      said = "the picture could not be saved: " + QuotedForMessage(error);
+    }
+    std::fprintf(stderr, "quorvale: %s\n", said.c_str());
+    window_.SetTitle((std::string(title_) + " - " + said).c_str());
+  }
+
   PictureWindow& window_;
   const SdlLibrary& sdl_;
+  const char* title_ = RunningTitle;
   const uint64_t framePeriodNs_;
   const bool endsByItself_;  // a run's own end: the last page does not stay for good
   WindowKeyboard keyboard_;

@@ -14,6 +14,12 @@ class WindowKeyboard {
  public:
   using Action = PcKeyboardMap::Action;
 
+  // F12 alone saves the picture (saved_pictures.h): the window's own key, which never reaches the
+  // program; with Shift, Ctrl or Alt it is the PC's.
+  static bool SavesPicture(const SDL_Keysym& key) {
+    return key.scancode == SDL_SCANCODE_F12 && !(key.mod & (KMOD_SHIFT | KMOD_CTRL | KMOD_ALT));
+  }
+
   Action KeyDown(const SDL_Keysym& key, uint64_t nowUs, std::vector<KeyStroke>& out) {
     return map_.KeyDown(HostKeyOf(key), nowUs, out);
   }

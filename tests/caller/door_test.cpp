@@ -15,6 +15,7 @@
 #include "host/caller/drop_file_lines.h"
 #include "drop_file.h"
 #include "telnet_test_client.h"
+#include "tests/support/temporary_path.h"
 
 namespace {
 
@@ -99,8 +100,8 @@ TEST(Door32DropFile, AMissingFile) {
 // A path that names no regular file is refused at once, whatever it would give: a device without
 // end, a FIFO that nobody writes (which would block for ever), a folder.
 TEST(Door32DropFile, WhatIsNoRegularFile) {
-  char folder[] = "/tmp/door32_folder_XXXXXX";
-  ASSERT_TRUE(mkdtemp(folder));
+  std::string folder = TemporaryPath("door32_folder_XXXXXX");
+  ASSERT_TRUE(mkdtemp(folder.data()));
   std::string fifo = std::string(folder) + "/DOOR32.SYS";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   const std::pair<std::string, const char*> cases[] = {
@@ -125,7 +126,7 @@ TEST(Door32DropFile, WhatIsNoRegularFile) {
   EXPECT_NE(error.find(" is short"), std::string::npos) << error;
   unlink(huge.c_str());
   unlink(fifo.c_str());
-  rmdir(folder);
+  rmdir(folder.c_str());
 }
 
 // A door run as a board runs it: its exit status and what it wrote on standard error.
@@ -136,8 +137,8 @@ struct DoorRun {
 
 // closing: descriptors the door starts without.
 DoorRun RunDoorProgram(const char* program, const std::vector<std::string>& arguments, std::vector<int> closing = {}) {
-  char errorPath[] = "/tmp/door_errors_XXXXXX";
-  int errorFd = mkstemp(errorPath);
+  std::string errorPath = TemporaryPath("door_errors_XXXXXX");
+  int errorFd = mkstemp(errorPath.data());
   pid_t pid = fork();
   if (pid == 0) {
     dup2(errorFd, STDERR_FILENO);
@@ -153,7 +154,7 @@ DoorRun RunDoorProgram(const char* program, const std::vector<std::string>& argu
   std::ifstream errors(errorPath);
   std::getline(errors, run.errors, '\0');
   close(errorFd);
-  unlink(errorPath);
+  unlink(errorPath.c_str());
   return run;
 }
 

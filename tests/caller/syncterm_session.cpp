@@ -9,6 +9,7 @@
 
 #include "tests/support/installed_program.h"
 #include "tests/support/read_file.h"
+#include "tests/support/temporary_path.h"
 
 namespace {
 
@@ -26,8 +27,8 @@ std::string SynctermSession::Program(const std::string& given) {
 }
 
 SynctermSession::SynctermSession(const std::string& program, int port, Connection connection) : program_(program) {
-  char folder[] = "/tmp/syncterm_home_XXXXXX";
-  home_ = mkdtemp(folder);
+  std::string folder = TemporaryPath("syncterm_home_XXXXXX");
+  home_ = mkdtemp(folder.data());
   WriteFile(home_ + "/pixel-exact.ini", PixelExactSettings);
   WriteFile(home_ + "/dialing.lst", "[call]\n\tAddress=127.0.0.1\n\tPort=" + std::to_string(port) +
                                         "\n\tConnectionType=" + (connection == Connection::Raw ? "Raw" : "Telnet") +

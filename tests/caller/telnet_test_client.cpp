@@ -37,7 +37,9 @@ std::string NegotiationName(uint8_t command) {
 std::string SubnegotiationName(uint8_t option, const std::string& body) {
   std::string name = "SB " + OptionName(option);
   if (option == 24 && body == "\x01") return name + " SEND";
-  for (unsigned char byte : body) name += " " + std::to_string(byte);
+  // A space character, not a one-letter string, before the number: g++ 12 warns wrongly of " " +
+  // std::string at -O3 (-Wrestrict, GCC bug 105329).
+  for (unsigned char byte : body) name += ' ' + std::to_string(byte);
   return name;
 }
 

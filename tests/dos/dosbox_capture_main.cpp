@@ -24,6 +24,7 @@
 #include "host/capture/capture_options.h"
 #include "host/run/exit_statuses.h"
 #include "tests/dos/dosbox_machine.h"
+#include "tests/support/temporary_path.h"
 
 namespace {
 
@@ -102,10 +103,10 @@ int main(int argc, char** argv) {
     }
   }
   run.recordSound = !wavPath.empty();
-  char folder[] = "/tmp/quorvale-dosbox-XXXXXX";
+  std::string folder = TemporaryPath("quorvale-dosbox-XXXXXX");
   bool ownFolder = run.keepFolder.empty() && (run.pictureUs || run.recordSound);
   if (ownFolder) {
-    if (!mkdtemp(folder)) return 3;
+    if (!mkdtemp(folder.data())) return 3;
     run.keepFolder = folder;
   }
 

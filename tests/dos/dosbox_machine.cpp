@@ -21,6 +21,7 @@
 #include "pc/virtual/dos_clock.h"
 #include "tests/support/installed_program.h"
 #include "tests/support/read_file.h"
+#include "tests/support/temporary_path.h"
 
 namespace {
 
@@ -165,8 +166,8 @@ DosboxRunResult RunInDosbox(const std::string& comFile, const std::string& runne
   }
   std::string folder = options.keepFolder;
   if (folder.empty()) {
-    char pattern[] = "/tmp/quorvale-dosbox-XXXXXX";
-    if (!mkdtemp(pattern)) {
+    std::string pattern = TemporaryPath("quorvale-dosbox-XXXXXX");
+    if (!mkdtemp(pattern.data())) {
       result.problem = "no folder for the run";
       return result;
     }

@@ -18,6 +18,7 @@
 #include "tests/support/missing_tool.h"
 #include "tests/support/speaker_clicks.h"
 #include "tests/window/png_file.h"
+#include "tests/support/temporary_path.h"
 
 namespace {
 
@@ -63,8 +64,8 @@ struct Runs {
 // Both machines: the title screen at a tick after the reveal, the key x at 6 s.
 Runs RunBoth(uint64_t pictureTick) {
   Runs runs;
-  char folder[] = "/tmp/quorvale-picture-XXXXXX";
-  if (!mkdtemp(folder)) return runs;
+  std::string folder = TemporaryPath("quorvale-picture-XXXXXX");
+  if (!mkdtemp(folder.data())) return runs;
   runs.folder = folder;
   std::string error;
   RunSetup setup;

@@ -24,6 +24,7 @@
 #include "tests/support/missing_tool.h"
 #include "tests/support/page_cells.h"
 #include "tests/support/read_file.h"
+#include "tests/support/temporary_path.h"
 
 namespace {
 
@@ -150,9 +151,9 @@ struct VirtualRun {
 };
 
 VirtualRun RunOnVirtualPc(const Scenario& c, const OnTicks& on) {
-  char folder[] = "/tmp/quorvale-virtual-XXXXXX";
+  std::string folder = TemporaryPath("quorvale-virtual-XXXXXX");
   VirtualRun run;
-  if (!mkdtemp(folder)) return run;
+  if (!mkdtemp(folder.data())) return run;
   std::string command = std::string(CAPTURE_TOOL) + " --adapter " + Quoted(c.adapter) + " --time " + Quoted(c.timeOfDay) +
                         " --keys " + Quoted(on.script);
   for (size_t i = 0; i < on.moments.size(); ++i)
@@ -164,7 +165,7 @@ VirtualRun RunOnVirtualPc(const Scenario& c, const OnTicks& on) {
     run.pages.push_back(ReadFile(path));
     unlink(path.c_str());
   }
-  rmdir(folder);
+  rmdir(folder.c_str());
   return run;
 }
 

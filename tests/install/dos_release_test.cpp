@@ -20,6 +20,7 @@
 #include "tests/support/page_cells.h"
 #include "tests/support/read_file.h"
 #include "quorvale_version.h"
+#include "tests/support/temporary_path.h"
 
 namespace {
 
@@ -82,7 +83,9 @@ TEST(DosRelease, HoldsExactlyItsThreeFilesMadeOnDos) {
     std::istringstream fields(line);
     std::string mode, version, system;
     fields >> mode >> version >> system;
-    if (mode.size() == 7 && mode[0] == '-') EXPECT_EQ(system, "fat") << line;
+    if (mode.size() == 7 && mode[0] == '-') {
+      EXPECT_EQ(system, "fat") << line;
+    }
   }
 }
 
@@ -128,8 +131,8 @@ TEST(DosRelease, DescriptionFitsAFileArea) {
 TEST(DosRelease, ArchivedProgramPlaysInDosboxAsOnTheVirtualPc) {
   if (!HaveUnzip()) SKIP_FOR_MISSING_TOOL() << "no unzip (Debian's package unzip)";
   if (FindDosbox().empty()) SKIP_FOR_MISSING_TOOL() << NoDosboxMessage;
-  char folder[] = "/tmp/quorvale-release-XXXXXX";
-  ASSERT_NE(mkdtemp(folder), nullptr);
+  std::string folder = TemporaryPath("quorvale-release-XXXXXX");
+  ASSERT_NE(mkdtemp(folder.data()), nullptr);
   const std::string com = std::string(folder) + "/QUORVALE.COM", page = std::string(folder) + "/page.txt";
   ASSERT_EQ(std::system(("cd " + std::string(folder) + " && unzip -q '" DOS_RELEASE_ZIP "' QUORVALE.COM").c_str()), 0);
 
@@ -152,7 +155,7 @@ TEST(DosRelease, ArchivedProgramPlaysInDosboxAsOnTheVirtualPc) {
   std::string expected = ReadFile(page);
   unlink(page.c_str());
   unlink(com.c_str());
-  rmdir(folder);
+  rmdir(folder.c_str());
 
   ASSERT_EQ(dos.problem, "");
   ASSERT_TRUE(WIFEXITED(status));

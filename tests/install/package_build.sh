@@ -23,7 +23,8 @@ step() {  # what, log, command...
     exit 1
   fi
 }
-step "the package preset's configure" configure.log cmake --preset package -B "$folder"
+# A warning is an error, as in the test build: a release build with the page and the .COM.
+step "the package preset's configure" configure.log cmake --preset package -B "$folder" -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 step "the build" build.log cmake --build "$folder" -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 step "CPack" cpack.log cpack --config "$folder/CPackConfig.cmake" -B "$folder"
 ls "$folder"/*.deb

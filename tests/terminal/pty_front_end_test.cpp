@@ -21,6 +21,7 @@
 #include "host/pictures/page_raster.h"
 #include "pty_run.h"
 #include "tests/support/missing_tool.h"
+#include "tests/support/temporary_path.h"
 
 namespace {
 
@@ -62,7 +63,9 @@ void ExpectRestored(PtyRun& run, const std::string& name) {
   EXPECT_NE(out.rfind("\x1b[?7l"), std::string::npos) << name;
   EXPECT_GT(out.rfind("\x1b[?7h"), out.rfind("\x1b[?7l")) << name << ": wrapping on again";
   size_t coloured = out.rfind("\x1b[38;2");  // none where the page was only ever a picture
-  if (coloured != std::string::npos) EXPECT_GT(out.rfind("\x1b[0m"), coloured) << name << ": colours reset";
+  if (coloured != std::string::npos) {
+    EXPECT_GT(out.rfind("\x1b[0m"), coloured) << name << ": colours reset";
+  }
 }
 
 PtyRunOptions Options(std::vector<std::string> environment, std::vector<std::string> arguments = {"--mute"}) {
@@ -577,8 +580,8 @@ TEST(TerminalFrontEnd, WithoutATerminalItSaysSoAndEndsWithOne) {
 
 // A terminfo entry of a terminal that cannot place its cursor, compiled into a folder of its own.
 std::string TerminfoWithoutCursorAddressing() {
-  char folder[] = "/tmp/quorvale-terminfo-XXXXXX";
-  if (!mkdtemp(folder)) return std::string();
+  std::string folder = TemporaryPath("quorvale-terminfo-XXXXXX");
+  if (!mkdtemp(folder.data())) return std::string();
   std::string source = std::string(folder) + "/nocup.src";
   std::ofstream(source) << "nocup|a printing terminal,\n\tcols#80, lines#24, bel=^G, cr=\\r, cud1=\\n, ind=\\n,\n";
   std::string command = "tic -o " + std::string(folder) + " " + source + " 2>/dev/null";
@@ -717,8 +720,8 @@ TEST(TerminalFrontEnd, NoColorGetsTheMonochromeLook) {
 // ---- sound ----------------------------------------------------------------------------------------
 
 TEST(TerminalFrontEnd, ClicksReachTheAudioDeviceAsLongAsTheyWerePlayed) {
-  char path[] = "/tmp/quorvale-audio-XXXXXX";
-  int fd = mkstemp(path);
+  std::string path = TemporaryPath("quorvale-audio-XXXXXX");
+  int fd = mkstemp(path.data());
   ASSERT_GE(fd, 0);
   close(fd);
   // SDL's disk driver: the device writes what it is given to a file, at the device's pace. Named in
@@ -732,7 +735,7 @@ TEST(TerminalFrontEnd, ClicksReachTheAudioDeviceAsLongAsTheyWerePlayed) {
   std::vector<int16_t> samples;
   int16_t sample;
   while (file.read(reinterpret_cast<char*>(&sample), sizeof sample)) samples.push_back(sample);
-  unlink(path);
+  unlink(path.c_str());
   std::vector<std::pair<size_t, size_t>> runs;  // start, length of each stretch of sound
   for (size_t i = 0; i < samples.size(); ++i) {
     if (samples[i] == 0) continue;
@@ -756,7 +759,7 @@ TEST(TerminalFrontEnd, ClicksReachTheAudioDeviceAsLongAsTheyWerePlayed) {
 
 TEST(TerminalFrontEnd, WithNoAudioDeviceTheSpeakerIsSilentAndNothingIsSaid) {
   // A sound server that takes the connection and never answers.
-  std::string socketPath = "/tmp/quorvale-silent-server-" + std::to_string(getpid());
+  std::string socketPath = TemporaryPath("quorvale-silent-server-" + std::to_string(getpid()));
   int server = socket(AF_UNIX, SOCK_STREAM, 0);
   sockaddr_un address{};
   address.sun_family = AF_UNIX;

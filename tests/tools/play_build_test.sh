@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # What playing needs and nothing more: the play set of tools/install-dependencies.sh names none of
 # the packages only the tests, the page or the DOS build need; and the play configuration, in a
-# fresh build folder, builds the two programs, which play.
+# fresh build folder, builds the two programs, which play (headless, as tools/run.sh plays where
+# there is neither a terminal nor a display).
 #   play_build_test.sh SOURCE_DIR
 set -euo pipefail
 source_dir=${1:?usage: play_build_test.sh SOURCE_DIR}
@@ -23,15 +24,25 @@ done
 
 build=$(mktemp -d)
 trap 'rm -rf "$build"' EXIT
-if ! cmake --preset play -B "$build" >"$build/configure.log" 2>&1; then
+# A warning is an error here, as in the test build: this release build is where g++ 12's -O3
+# warnings show.
+if ! cmake --preset play -B "$build" -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >"$build/configure.log" 2>&1; then
   problem+=" the play configuration failed (see below);"
   cat "$build/configure.log"
 elif ! cmake --build "$build" -j"$(nproc)" --target quorvale quorvale-capture >"$build/build.log" 2>&1; then
   problem+=" the play build failed;"
   tail -30 "$build/build.log"
 else
-  page=$("$build/quorvale-capture" --time 21:00:00.00 --keys "10s x" --text exit=- 2>&1) || problem+=" the capture tool failed;"
-  grep -q "quorvale" <<<"$page" || problem+=" the page it left shows no credits;"
+  # What tools/run.sh prints with neither a terminal nor a display: the last page's characters,
+  # then how to play it live.
+  page=$(bash tools/print_last_page.sh "$build/quorvale-capture" 2>&1) || problem+=" tools/print_last_page.sh failed;"
+  grep -q "^%% coded by" <<<"$page" || problem+=" the page it left shows no credits;"
+  grep -q "( quorvale ) ( +46" <<<"$page" || problem+=" the page it left shows no status row;"
+  ! grep -Eq '^([0-9A-F]{2}){80}$' <<<"$page" || problem+=" the page's attributes were printed too;"
+  ! grep -q '^mode=' <<<"$page" || problem+=" the page's header was printed too;"
+  [ "$(wc -l <<<"$page")" -eq 4 ] || problem+=" not the credits, a blank line, the status row and one line more;"
+  tail -1 <<<"$page" | grep -q "^quorvale: .* to play it live, with sound, run bash tools/run.sh in a terminal or on a desktop$" ||
+    problem+=" the last line does not say how to play it live;"
   "$build/quorvale" --version | grep -q "^quorvale " || problem+=" quorvale --version said nothing;"
 fi
 

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The README's "Looking at it" commands, run as they stand in a checkout of the repository's
-# .gitignore with the capture tool at build/quorvale-capture: each succeeds and makes its file, and
-# git sees nothing new in the checkout afterwards.
+# .gitignore, in the order a newcomer meets them: after tools/run.sh, whose build/ holds quorvale
+# but not the capture tool, so the commands must build it before they use it (a stand-in cmake puts
+# the capture tool at build/quorvale-capture for `cmake --build --preset play`). Each succeeds and
+# makes its file, and git sees nothing new in the checkout afterwards.
 #   bash readme_pictures_test.sh SOURCE_DIR CAPTURE_TOOL
 set -euo pipefail
 source_dir=$1
@@ -12,9 +14,16 @@ fi
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 checkout=$scratch/checkout
-mkdir -p "$checkout/build"
+mkdir -p "$checkout/build" "$scratch/bin"
 cp "$source_dir/.gitignore" "$checkout/"
-ln -s "$capture_tool" "$checkout/build/quorvale-capture"
+cat >"$scratch/bin/cmake" <<STAND_IN
+#!/bin/sh
+case " \$* " in
+  *" --build --preset play "*) ln -sf "$capture_tool" build/quorvale-capture ;;
+  *) echo "the README's commands ran cmake \$*, which this test's stand-in does not know" >&2; exit 1 ;;
+esac
+STAND_IN
+chmod +x "$scratch/bin/cmake"
 git -C "$checkout" init -q
 git -C "$checkout" add .gitignore
 git -C "$checkout" -c user.name=test -c user.email=test@localhost commit -q -m "the ignore list"
@@ -28,7 +37,8 @@ awk '/^## Looking at it/ { section = 1; next }
 [ -s "$scratch/commands.sh" ] || { echo "FAILED: no commands under the README's \"Looking at it\""; exit 1; }
 
 # Each file the commands name (every FILE of an option's T=FILE or FILE) is made.
-(cd "$checkout" && bash -e "$scratch/commands.sh") || { echo "FAILED: a command of the README's stopped"; exit 1; }
+(cd "$checkout" && PATH="$scratch/bin:$PATH" bash -e "$scratch/commands.sh") ||
+  { echo "FAILED: a command of the README's stopped"; exit 1; }
 status=0
 for file in $(grep -o -E '[^ =]+\.(png|gif|wav|mp4)' "$scratch/commands.sh" | sort -u); do
   [ -s "$checkout/$file" ] || { echo "FAILED: $file was not made"; status=1; }

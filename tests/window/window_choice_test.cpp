@@ -31,6 +31,11 @@ TEST(WindowChoice, AWindowWhereADisplayIsNamedUnlessOneIsChosen) {
       {{"--window"}, nullptr, nullptr, true},
       {{"--window", "--terminal"}, ":0", nullptr, false},  // the last one given
       {{"--terminal", "--window"}, nullptr, nullptr, true},
+      // Every form of --graphics draws in a terminal: with it, the terminal, display or not.
+      {{"--graphics", "kitty"}, ":0", nullptr, false},
+      {{"--graphics=sixel"}, nullptr, "wayland-0", false},
+      {{"--graphics", "auto"}, ":0", "wayland-0", false},
+      {{"--graphics", "text", "--terminal"}, ":0", nullptr, false},
   };
   for (const Case& c : cases) {
     std::string name;
@@ -40,6 +45,13 @@ TEST(WindowChoice, AWindowWhereADisplayIsNamedUnlessOneIsChosen) {
     auto options = ParseLauncherOptions(c.arguments, error);
     ASSERT_TRUE(options) << name << ": " << error;
     EXPECT_EQ(TriesWindow(options->screen, c.x11, c.wayland), c.window) << name;
+  }
+  // A window and a terminal's way of drawing asked for at once is said, whichever comes first.
+  for (const std::vector<std::string>& both : {std::vector<std::string>{"--window", "--graphics", "kitty"},
+                                               std::vector<std::string>{"--graphics=text", "--window"}}) {
+    std::string error;
+    EXPECT_FALSE(ParseLauncherOptions(both, error)) << both[0];
+    EXPECT_NE(error.find("--graphics draws in a terminal, and --window"), std::string::npos) << error;
   }
 }
 
@@ -84,6 +96,8 @@ TEST(WindowChoice, WithNoWindowToBeHadItSaysSoInOneLineAndEndsWithOne) {
       {"the terminal chosen, with a display named", {"--terminal"}, {"DISPLAY=:9873"}, "quorvale: needs a terminal", 1},
       {"no display to be had: the terminal, which is not there either", {}, {"DISPLAY=:9873", "-WAYLAND_DISPLAY"},
        "quorvale: needs a terminal", 1},
+      {"a window and the terminal's drawing asked for", {"--window", "--graphics", "sixel"}, {"DISPLAY=:9873"},
+       "quorvale: --graphics draws in a terminal", 2},
   };
   for (const Case& c : cases) {
     std::vector<std::string> environment = c.environment;
@@ -145,10 +159,25 @@ TEST(WindowChoice, ADisplayThatNeverAnswersIsGivenUpOnInOneLineWithOne) {
   }
 }
 
+// A terminal's way of drawing asked for on a desktop: no window is tried. On this display a try
+// would end in the start limit's message, 5 s on.
+TEST(WindowChoice, GraphicsOnADesktopIsTheTerminals) {
+  SilentXServer server;
+  ASSERT_FALSE(server.Display().empty()) << "no free port for the stand-in X server";
+  for (const char* graphics : {"kitty", "sixel", "auto"}) {
+    ChildProcess run(QUORVALE_PROGRAM, {"--graphics", graphics},
+                     {"DISPLAY=" + server.Display(), "WAYLAND_DISPLAY=", "LSAN_OPTIONS=" LSAN_OPTIONS_FOR_TESTS});
+    ASSERT_TRUE(run.WaitForExit(30000)) << graphics;
+    EXPECT_EQ(ExitStatusOf(run.WaitStatus()), 1) << graphics << ": " << run.Errors();
+    EXPECT_EQ(run.Errors().rfind("quorvale: needs a terminal", 0), 0u) << graphics << ": " << run.Errors();
+  }
+}
+
 TEST(WindowChoice, HelpSaysHowToChoose) {
   ChildProcess run(QUORVALE_PROGRAM, {"--help"}, {});
   ASSERT_TRUE(run.WaitForExit(20000));
-  for (const char* part : {"--window", "--terminal", "Alt+Enter", "F11", "exit status 1", "closing the window", "exit status 0"})
+  for (const char* part : {"--window", "--terminal", "Alt+Enter", "F11", "F12 saves the", "exit status 1",
+                           "closing the window", "exit status 0", "--graphics G  plays in this terminal, even where a display"})
     EXPECT_NE(run.Output().find(part), std::string::npos) << part << " in\n" << run.Output();
 }
 

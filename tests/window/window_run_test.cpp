@@ -4,6 +4,7 @@
 // clock is held fixed where it matters: the machine stops at QUORVALE_UNTIL and the window keeps
 // the page of that moment, which is then read back from the server.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -217,7 +218,7 @@ TEST_F(WindowRun, KeysTypedArriveAsTheBiosCodesOfAPcKeyboard) {
       {"us", "Prior", "4900"},      {"us", "Next", "5100"},        {"us", "Insert", "5200"},
       {"us", "Delete", "5300"},     {"us", "F1", "3B00"},          {"us", "shift+F1", "5400"},
       {"us", "ctrl+F1", "5E00"},    {"us", "alt+F1", "6800"},      {"us", "F10", "4400"},
-      {"us", "F12", "8600"},        {"us", "shift+F12", "8800"},   {"us", "ctrl+F11", "8900"},
+      {"us", "ctrl+F12", "8A00"},   {"us", "shift+F12", "8800"},   {"us", "ctrl+F11", "8900"},
       {"us", "alt+F11", "8B00"},    {"us", "ctrl+c", "2E03"},      {"us", "keydown alt key KP_1 key KP_3 key KP_0 keyup alt", "0082"},
       {"de", "adiaeresis", "0084"}, {"de", "shift+7", "352F"},     {"de", "ISO_Level3_Shift+q", "0340"},
       {"de", "y", "1579"},          {"de", "alt+q", "1000"},
@@ -277,6 +278,88 @@ TEST_F(WindowRun, AltEnterAndF11GoFullScreenAndBackAndReachNothing) {
   ASSERT_TRUE(x_.WaitForTitle(window, "ended", EndTimeoutMs));
   EXPECT_EQ(ReadFile(log), "1071\n") << "only the q reached the program";
   ASSERT_TRUE(x_.Xdotool({"key", "space"}));  // any key leaves the last page
+  ASSERT_TRUE(run->WaitForExit(EndTimeoutMs));
+  EXPECT_EQ(ExitStatusOf(run->WaitStatus()), 0) << run->Errors();
+}
+
+// The pictures folder F12 saves in, as user-dirs.dirs names it: the environment for the run, and
+// the pictures found there, in the order of their names.
+struct PicturesFolderForRun {
+  explicit PicturesFolderForRun(const std::string& name) : folder(TempPath(name)), config(TempPath(name + "_config")) {
+    mkdir(folder.c_str(), 0700);
+    mkdir(config.c_str(), 0700);
+    std::ofstream(config + "/user-dirs.dirs") << "XDG_PICTURES_DIR=\"" << folder << "\"\n";
+  }
+  std::string Environment() const { return "XDG_CONFIG_HOME=" + config; }
+  std::vector<std::string> Pictures() const {
+    std::vector<std::string> names = Lines(OutputOf("ls " + folder));
+    for (std::string& name : names) name = folder + "/" + name;
+    return names;
+  }
+  bool WaitForPictures(size_t count) const {
+    for (int tries = 0; tries < 200; ++tries, usleep(50000))
+      if (Pictures().size() >= count) return true;
+    return false;
+  }
+  std::string folder, config;
+};
+
+// F12 saves the picture of the moment, the rasteriser's own: the capture tool's PNG of the same
+// moment, and the window says where. The page stays, as for any of the window's own keys.
+TEST_F(WindowRun, F12SavesThePictureTheCaptureToolDrawsOfThatMoment) {
+  if (!CanType()) SKIP_FOR_MISSING_TOOL() << "no xdotool to type with (Debian's package xdotool)";
+  struct Moment {
+    const char* adapter;
+    const char* keys;
+    const char* at;
+  };
+  for (const Moment& m : {Moment{"vga", "5s x", "4.5s"}, Moment{"vga", "5s i 7s x 13s x", "6s"}, Moment{"mda", "5s x", "4.5s"}}) {
+    SCOPED_TRACE(std::string(m.adapter) + " at " + m.at);
+    PicturesFolderForRun pictures(std::string("pictures_") + m.adapter + "_" + m.at);
+    Raster expected = CapturePicture(m.adapter, m.keys, m.at);
+    auto run = Start(QUORVALE_PROGRAM, {"--mute", "--adapter", m.adapter},
+                     {"QUORVALE_TIME=21:00:00.00", std::string("QUORVALE_KEYS=") + m.keys,
+                      std::string("QUORVALE_UNTIL=") + m.at, pictures.Environment()});
+    Window window = WindowOf(*run);
+    ASSERT_NE(window, 0u) << run->Errors();
+    ASSERT_TRUE(x_.WaitForTitle(window, "ended", 30000)) << x_.Title(window);
+    ASSERT_TRUE(x_.Xdotool({"key", "F12"}));
+    ASSERT_TRUE(pictures.WaitForPictures(1)) << "no picture in " << pictures.folder << ": " << run->Errors();
+    std::string saved = pictures.Pictures()[0];
+    EXPECT_TRUE(x_.WaitForTitle(window, "the picture is saved in " + saved, 5000)) << x_.Title(window);
+    std::string error;
+    Raster picture = ReadCapturePng(saved, error);
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(picture.width, expected.width);
+    EXPECT_EQ(picture.height, expected.height);
+    EXPECT_TRUE(picture.indices == expected.indices) << "the saved picture is not the capture tool's";
+    EXPECT_FALSE(run->Exited()) << "F12 ended the last page";
+    x_.Close(window);
+    ASSERT_TRUE(run->WaitForExit(EndTimeoutMs));
+    EXPECT_EQ(ExitStatusOf(run->WaitStatus()), 124) << run->Errors();
+    EXPECT_NE(run->Errors().find("quorvale: the picture is saved in " + saved + "\n"), std::string::npos) << run->Errors();
+  }
+}
+
+// While the program runs, F12 is the window's alone: the program reads only the key after it. A
+// second picture in the same second takes a name of its own.
+TEST_F(WindowRun, F12ReachesNothing) {
+  if (!CanType()) SKIP_FOR_MISSING_TOOL() << "no xdotool to type with (Debian's package xdotool)";
+  PicturesFolderForRun pictures("pictures_keys");
+  std::string log = TempPath("picture_keys.log");
+  auto run = Start(PROGRAM_FOR_TESTS, {"--mute"},
+                   {"QUORVALE_TEST_PROGRAM=keys", "QUORVALE_TEST_KEY_LOG=" + log, pictures.Environment()});
+  Window window = WindowOf(*run);
+  ASSERT_NE(window, 0u) << run->Errors();
+  ASSERT_TRUE(x_.Xdotool({"key", "F12", "F12"}));
+  ASSERT_TRUE(pictures.WaitForPictures(2)) << run->Errors();
+  ASSERT_TRUE(x_.Xdotool({"key", "q"}));
+  ASSERT_TRUE(x_.WaitForTitle(window, "ended", EndTimeoutMs));
+  EXPECT_EQ(ReadFile(log), "1071\n") << "only the q reached the program";
+  std::vector<std::string> saved = pictures.Pictures();
+  ASSERT_EQ(saved.size(), 2u);
+  EXPECT_NE(saved[0], saved[1]);
+  x_.Close(window);
   ASSERT_TRUE(run->WaitForExit(EndTimeoutMs));
   EXPECT_EQ(ExitStatusOf(run->WaitStatus()), 0) << run->Errors();
 }
