@@ -231,10 +231,14 @@ TEST(Door32DropFile, TheCallersFacts) {
 
 // The door's line for the board's log names the node and the file, and a COM port that is not used.
 TEST(DoorCallName, NamesTheNodeAndWhatIsNotUsed) {
-  DropFacts doorSys{.format = "DOOR.SYS", .node = 3, .comPort = "COM1"};
+  DropFacts doorSys;
+  doorSys.format = "DOOR.SYS";
+  doorSys.node = 3;
+  doorSys.comPort = "COM1";
   EXPECT_EQ(DoorCallName(doorSys, true),
             "door call on node 3 (DOOR.SYS; it names COM1, but the caller's line is standard input and output)");
-  DropFacts door32{.format = "DOOR32.SYS"};
+  DropFacts door32;
+  door32.format = "DOOR32.SYS";
   EXPECT_EQ(DoorCallName(door32, false), "door call on node ? (DOOR32.SYS)");
 }
 

@@ -14,7 +14,6 @@
 #include <chrono>
 #include <fstream>
 #include <memory>
-#include <regex>
 #include <set>
 #include <thread>
 
@@ -70,10 +69,15 @@ TEST(Haproxy, TwoHundredCallersOverTwoBoxesEachLoggedByTheirOwnAddress) {
   for (TelnetTestClient& caller : callers) caller.HangUp();
 
   auto logLines = [&boxes](size_t box) {
+    // Each call's line: "quorvale: WHEN call from CALLER: ENDING, LENGTH", as "CALLER ENDING, LENGTH".
     std::vector<std::string> lines;
     std::string log = boxes[box]->Errors();
-    for (std::smatch match; std::regex_search(log, match, std::regex(" call from ([^ ]+): ([^\n]*)\n")); log = match.suffix())
-      lines.push_back(match[1].str() + " " + match[2].str());
+    const std::string from = " call from ";
+    for (size_t at = log.find(from); at != std::string::npos; at = log.find(from, at + 1)) {
+      size_t start = at + from.size(), colon = log.find(": ", start), end = log.find('\n', start);
+      if (colon == std::string::npos || end == std::string::npos || colon > end) break;
+      lines.push_back(log.substr(start, colon - start) + " " + log.substr(colon + 2, end - colon - 2));
+    }
     return lines;
   };
   ASSERT_TRUE(WaitFor([&] { return logLines(0).size() + logLines(1).size() >= size_t(Callers); }, 60000))
