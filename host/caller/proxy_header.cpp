@@ -34,7 +34,12 @@ ProxyHeader DoneFrom(size_t length, int family, const void* address, unsigned po
   ProxyHeader header = Done(length);
   char text[INET6_ADDRSTRLEN] = "?";
   inet_ntop(family, address, text, sizeof text);
-  header.caller = (family == AF_INET6 ? "[" + std::string(text) + "]" : std::string(text)) + ":" + std::to_string(port);
+  // Built a piece at a time: g++ 12 warns falsely of "[" + std::string (its bug 105329).
+  if (family == AF_INET6) header.caller += '[';
+  header.caller += text;
+  if (family == AF_INET6) header.caller += ']';
+  header.caller += ':';
+  header.caller += std::to_string(port);
   if (family == AF_INET) {
     auto& ipv4 = reinterpret_cast<sockaddr_in&>(header.address);
     ipv4.sin_family = AF_INET;
