@@ -23,16 +23,27 @@ RunResult LiveHost::Run(void (*programEntry)()) { return machine_->Run(programEn
 
 void LiveHost::ShowLastPage() { frontEnd_.ShowLastPage(machine_->Display(), machine_->NowNs()); }
 
-void LiveHost::OnSync(VirtualPc& machine) {
+bool LiveHost::TakeInput(VirtualPc& machine) {
   FrontEndInput input;
   input.descriptorQuiet = pacer_.WakeDescriptorQuiet();
-  frontEnd_.TakeInput(machine.NowUs(), input);
+  frontEnd_.TakeInput(machine.KeyMomentUs(), input);  // the moment its keys reach the PC
   if (input.stop) {
     stoppedByFrontEnd_ = true;
     machine.Stop();
-    return;
+    return false;
   }
   for (const KeyStroke& key : input.keys) machine.PressKey(key);
+  return true;
+}
+
+// Woken early: the input is taken now, and whether the front end now waits on time (an Esc to be
+// told from a sequence) is told to the pacer; the frame waits for the machine's moment.
+void LiveHost::OnInputDuringWait(VirtualPc& machine) {
+  if (TakeInput(machine)) TellPacerHowToWake();
+}
+
+void LiveHost::OnSync(VirtualPc& machine) {
+  if (!TakeInput(machine)) return;
   LeaveWhenDue(machine);
   frontEnd_.ShowFrame(machine.Display(), machine.NowNs());
   TellPacerHowToWake();  // after drawing, which may have taken in the front end's events

@@ -44,6 +44,9 @@ class LiveHost : public MachineHost {
 
  private:
   void OnSync(VirtualPc& machine) override;
+  void OnInputDuringWait(VirtualPc& machine) override;
+  // The front end's input passed to the machine; false when the run is to end.
+  bool TakeInput(VirtualPc& machine);
   void TellPacerHowToWake() { pacer_.SetWake(frontEnd_.WakeFd(), frontEnd_.WaitsOnTime()); }
   void LeaveWhenDue(VirtualPc& machine);
 

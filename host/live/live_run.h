@@ -30,7 +30,8 @@ struct FrontEndInput {
 class FrontEnd {
  public:
   virtual ~FrontEnd() = default;
-  // At every display refresh, first: keys pressed, and whether the run is to end.
+  // At every display refresh, first: keys pressed, and whether the run is to end. nowUs is the
+  // machine's time as its keys reach the PC (VirtualPc::KeyMomentUs).
   virtual void TakeInput(uint64_t nowUs, FrontEndInput& input) = 0;
   // Then the display as it stands at nowNs.
   virtual void ShowFrame(const DisplayState& display, uint64_t nowNs) = 0;

@@ -21,14 +21,16 @@ RealTimePacer::~RealTimePacer() {
 
 void RealTimePacer::Start(uint64_t virtualNs) { startHostNs_ = HostMonotonicNs() - virtualNs; }
 
-void RealTimePacer::Pace(uint64_t virtualNs) {
+bool RealTimePacer::Pace(uint64_t virtualNs) {
   wakeDescriptorQuiet_ = false;
   uint64_t hostNow = HostMonotonicNs();
   PacingStep step = NextPacingStep(startHostNs_, virtualNs, hostNow, CatchUpLimitNs, ShortestWaitNs);
   if (step.kind == PacingStep::Kind::CarryOnFromNow) startHostNs_ = hostNow - virtualNs;
-  if (step.kind != PacingStep::Kind::Wait) return;
-  if (WaitUntil(step.deadlineNs)) startHostNs_ = HostMonotonicNs() - virtualNs;  // woken early
+  if (step.kind != PacingStep::Kind::Wait) return false;
+  return WaitUntil(step.deadlineNs);  // true: woken early
 }
+
+void RealTimePacer::TakeAsNow(uint64_t virtualNs) { startHostNs_ = HostMonotonicNs() - virtualNs; }
 
 bool RealTimePacer::WaitUntil(uint64_t deadlineNs) {
   if (!WakesOnInput()) {

@@ -9,9 +9,8 @@
 uint64_t HostMonotonicNs();
 
 // With a wake descriptor (the terminal the keys come from, the X server's connection) and the front
-// end not waiting on time, a wait ends as soon as the descriptor is readable or a signal arrives:
-// the machine's time is then taken to be the host's present, so that the key or the signal is seen
-// at once, however far ahead of the host the machine was waiting.
+// end not waiting on time, a wait ends as soon as the descriptor is readable or a signal arrives;
+// the machine lets its host take the input, and only a key moves the clock (pc/virtual/pacer.h).
 class RealTimePacer : public Pacer {
  public:
   RealTimePacer() = default;
@@ -20,7 +19,9 @@ class RealTimePacer : public Pacer {
   RealTimePacer& operator=(const RealTimePacer&) = delete;
 
   void Start(uint64_t virtualNs) override;
-  void Pace(uint64_t virtualNs) override;
+  bool Pace(uint64_t virtualNs) override;
+  void TakeAsNow(uint64_t virtualNs) override;
+  bool WakesOnInput() const override { return wakeFd_ >= 0 && !waitsOnTime_; }
 
   // The host away for longer than this (stopped, swapped out): the run carries on from the host's
   // present rather than racing to catch up.
@@ -29,7 +30,6 @@ class RealTimePacer : public Pacer {
   static constexpr uint64_t ShortestWaitNs = 1000000;
 
  protected:
-  bool WakesOnInput() const override { return wakeFd_ >= 0 && !waitsOnTime_; }
   // Waits until the host's clock reaches deadlineNs; true when the person's input ended it early.
   virtual bool WaitUntil(uint64_t deadlineNs);
 

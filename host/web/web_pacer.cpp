@@ -13,10 +13,12 @@ uint64_t PageNowNs() { return uint64_t(PageNowMs() * 1e6); }
 
 void WebPacer::Start(uint64_t virtualNs) { startPageNs_ = PageNowNs() - virtualNs; }
 
-void WebPacer::Pace(uint64_t virtualNs) {
+bool WebPacer::Pace(uint64_t virtualNs) {
   uint64_t now = PageNowNs();
   PacingStep step = NextPacingStep(startPageNs_, virtualNs, now, CatchUpLimitNs, ShortestWaitNs);
   if (step.kind == PacingStep::Kind::CarryOnFromNow) startPageNs_ = now - virtualNs;
-  if (step.kind != PacingStep::Kind::Wait) return;
-  if (PageWaitUntil(double(step.deadlineNs) / 1e6)) startPageNs_ = PageNowNs() - virtualNs;  // woken early by input
+  if (step.kind != PacingStep::Kind::Wait) return false;
+  return PageWaitUntil(double(step.deadlineNs) / 1e6);  // true: woken early by input
 }
+
+void WebPacer::TakeAsNow(uint64_t virtualNs) { startPageNs_ = PageNowNs() - virtualNs; }

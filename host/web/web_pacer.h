@@ -10,13 +10,14 @@
 class WebPacer : public Pacer {
  public:
   void Start(uint64_t virtualNs) override;
-  void Pace(uint64_t virtualNs) override;
+  bool Pace(uint64_t virtualNs) override;
+  void TakeAsNow(uint64_t virtualNs) override;
+  // The page ends a wait on the person's input by itself, with no descriptor; unless the front end
+  // waits on time (a held key), the machine may wait long.
+  bool WakesOnInput() const override { return !waitsOnTime_; }
 
   static constexpr uint64_t CatchUpLimitNs = 300000000000ull;  // five minutes
 
  private:
-  // The page ends a wait on the person's input by itself, with no descriptor; unless the front end
-  // waits on time (a held key), the machine may wait long.
-  bool WakesOnInput() const override { return !waitsOnTime_; }
   uint64_t startPageNs_ = 0;  // the page's time at virtual time 0
 };

@@ -16,8 +16,15 @@ class Pacer {
   // The run starts (or goes on) at this virtual time.
   virtual void Start(uint64_t virtualNs) = 0;
   // At every display refresh and requested sync: returns once the outside clock has reached virtualNs,
-  // or at once when it is past it, or earlier when the person did something (see WakesOnInput).
-  virtual void Pace(uint64_t virtualNs) = 0;
+  // or at once when it is past it, or earlier when the person did something (see WakesOnInput):
+  // then it returns true, and the clock is left as it was. The machine lets its host take the input
+  // and, if that was a key, calls TakeAsNow; if not (a mouse's motion, a terminal's answer, a
+  // caller's telnet talk), it paces to the same moment again, so that no such input makes the run
+  // go faster than the outside clock.
+  virtual bool Pace(uint64_t virtualNs) = 0;
+  // The outside clock's present is taken to be virtualNs from now on: a key that ended a wait early
+  // is seen at once, however far ahead of the outside clock the machine was waiting.
+  virtual void TakeAsNow(uint64_t virtualNs) = 0;
 
   // The front end's word after its last frame: a descriptor readable on the person's input (-1:
   // none), and whether it waits on time.
@@ -33,10 +40,10 @@ class Pacer {
   // there: until the next Pace, the front end has nothing to look for on it (whatever comes meanwhile
   // ends the next wait at once).
   bool WakeDescriptorQuiet() const { return wakeDescriptorQuiet_; }
-
- protected:
   // Whether a wait ends as soon as the person does something.
   virtual bool WakesOnInput() const = 0;
+
+ protected:
   int wakeFd_ = -1;
   bool waitsOnTime_ = false;
   bool wakeDescriptorQuiet_ = false;

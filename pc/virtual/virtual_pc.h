@@ -26,6 +26,9 @@ class MachineHost {
  public:
   virtual ~MachineHost() = default;
   virtual void OnSync(class VirtualPc& machine) = 0;
+  // The pacer's wait ended early on the person's input: the host takes it (keys, a stop) without
+  // being shown anything, since the machine's time has not come yet on the outside clock.
+  virtual void OnInputDuringWait(class VirtualPc&) {}
 };
 
 class VirtualPc {
@@ -42,7 +45,10 @@ class VirtualPc {
 
   // For the host, between syncs.
   void ScheduleKey(uint64_t atUs, KeyStroke key);  // keys of a script, in time order
-  void PressKey(KeyStroke key);                     // a key now (from a person)
+  void PressKey(KeyStroke key);                     // a key now (from a person), at KeyMomentUs
+  // The moment a key pressed now reaches the keyboard: the next whole microsecond, as a script's key
+  // at that moment would.
+  uint64_t KeyMomentUs() const;
   void RequestSync(uint64_t atUs);                  // an extra OnSync at that virtual time
   void Stop();                                      // ends the run after this OnSync
   uint64_t NowUs() const { return NowNs() / 1000; }

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -273,6 +275,23 @@ TEST(TerminalFrontEnd, ASecondCtrlCDuringTheRevealEndsItAsAnInterrupt) {
     }
     ExpectRestored(run, c.name);
   }
+}
+
+// Bytes that are no key (here a focus report, as a terminal sends when its window gains the focus)
+// wake the run early, and must not make it go faster than the clock: a run stopped at 9 s of the
+// machine's time takes 9 s of the host's, however often they come.
+TEST(TerminalFrontEnd, InputThatIsNoKeyKeepsTheRunToRealTime) {
+  auto started = std::chrono::steady_clock::now();
+  PtyRun run(Quorvale, Options({"QUORVALE_TIME=21:00:00.00", "QUORVALE_UNTIL=9s"}));
+  ASSERT_TRUE(run.PumpUntil([&] { return run.Terminal().AltScreen(); }, WaitMs));
+  run.Pump(4500);  // the reveal over
+  while (!run.Exited() && std::chrono::steady_clock::now() - started < std::chrono::seconds(60)) {
+    run.Type("\x1b[I");
+    run.Pump(20);
+  }
+  ASSERT_TRUE(run.Exited());
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  EXPECT_GE(seconds, 8.5) << "the machine's 9 s went by in " << seconds << " s of the host's";
 }
 
 TEST(TerminalFrontEnd, StopAndContinueGiveTheTerminalBackAndTakeItAgain) {

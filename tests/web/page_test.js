@@ -213,8 +213,10 @@ const cases = {
     const all = await page.evaluate('quorvaleTest.pressed()');
     assert.deepStrictEqual(all.map((key) => key.code), [0x1769, 0x2D78, 0x2D78]);
     const replayed = all.map((key, i) => ({ atMs: key.atMs, name: ['i', 'x', 'x'][i] }));
-    for (let t = 10000; t < 60000 && await page.evaluate('quorvaleTest.state()') !== 'ended'; t += 1000)
-      await page.evaluate('quorvaleTest.advance(1000)');
+    // In steps shorter than the last page's redraws (50 ms), so that the page shows the moment the
+    // program left it, as the capture tool's exit picture does: later, the cursor blinks on.
+    for (let t = 10000; t < 60000 && await page.evaluate('quorvaleTest.state()') !== 'ended'; t += 20)
+      await page.evaluate('quorvaleTest.advance(20)');
     assert.strictEqual(await page.evaluate('quorvaleTest.state()'), 'ended');
     const last = await page.evaluate(`(() => { const p = quorvaleTest.picture(); return { width: p.width, height: p.height, data: Array.from(p.data) }; })()`);
     assertSamePicture(last, capturePicture('exit', replayed), 'the last page');

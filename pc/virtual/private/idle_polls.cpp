@@ -80,17 +80,13 @@ IdlePolls::Verdict IdlePolls::EmptyPollSeen(const uint8_t* biosData, const Displ
 uint64_t IdlePolls::NextWake(const Clock& clock) {
   uint64_t atNs = clock.nextDueNs;
   bool showsSomething = false;
-  if (clock.keyPressed) {
-    atNs = clock.nowNs;
-  } else {
-    if (pictureChangeFrames_ > 0) {
-      uint64_t period = clock.framePeriodNs;
-      uint64_t frame = (clock.nowNs + period - 1) / period;
-      frame = (frame + pictureChangeFrames_ - 1) / pictureChangeFrames_ * pictureChangeFrames_;
-      if (frame * period <= atNs) atNs = frame * period, showsSomething = true;
-    }
-    if (frameOwed_ && clock.nextFrameNs <= atNs) atNs = clock.nextFrameNs, showsSomething = true;
+  if (pictureChangeFrames_ > 0) {
+    uint64_t period = clock.framePeriodNs;
+    uint64_t frame = (clock.nowNs + period - 1) / period;
+    frame = (frame + pictureChangeFrames_ - 1) / pictureChangeFrames_ * pictureChangeFrames_;
+    if (frame * period <= atNs) atNs = frame * period, showsSomething = true;
   }
+  if (frameOwed_ && clock.nextFrameNs <= atNs) atNs = clock.nextFrameNs, showsSomething = true;
   // What falls due then (the tick, keys) is taken; the host's own frame waits for the program's pass
   // at that moment, and is left out if the pass shows nothing new.
   wokeToShow_ = showsSomething;

@@ -28,8 +28,7 @@ class IdlePolls {
 
   struct Clock {
     uint64_t nowNs;
-    uint64_t nextDueNs;  // the next tick, scheduled key or requested sync
-    bool keyPressed;     // a person's key waits to be taken: nothing is skipped
+    uint64_t nextDueNs;  // the next tick, key (scripted or a person's) or requested sync
     uint64_t framePeriodNs;
     uint64_t nextFrameNs;
   };

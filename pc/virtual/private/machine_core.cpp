@@ -91,9 +91,11 @@ void MachineCore::ScheduleKey(uint64_t atUs, KeyStroke key) {
   PlanNextDue();
 }
 
+// A person's key reaches the keyboard at the next whole microsecond, the moment a script would give
+// it (KeyMomentUs): so the run with it is the one a script with that key at that moment gives.
 void MachineCore::PressKey(KeyStroke key) {
-  pressedKeys_.push_back(key);
-  nextDueNs_ = nowNs_;
+  pressedKeys_.push_back({NsOfUs(KeyMomentUs()), key});
+  PlanNextDue();
 }
 
 void MachineCore::RequestSync(uint64_t atUs) {
@@ -106,12 +108,13 @@ void MachineCore::RequestSync(uint64_t atUs) {
 uint64_t MachineCore::NextTickKeyOrSyncNs() const {
   uint64_t next = nextTickNs_;
   if (nextScheduledKey_ < scheduledKeys_.size()) next = std::min(next, scheduledKeys_[nextScheduledKey_].atNs);
+  if (!pressedKeys_.empty()) next = std::min(next, pressedKeys_.front().atNs);
   if (!requestedSyncs_.empty()) next = std::min(next, requestedSyncs_.front());
   return next;
 }
 
 void MachineCore::PlanNextDue() {
-  nextDueNs_ = pressedKeys_.empty() ? std::min(NextTickKeyOrSyncNs(), nextFrameNs_) : nowNs_;
+  nextDueNs_ = std::min(NextTickKeyOrSyncNs(), nextFrameNs_);
 }
 
 void MachineCore::UpdateTickCount() {
@@ -142,9 +145,11 @@ void MachineCore::RunWhatIsDue() {
   if (interruptsEnabled_) {
     while (nextScheduledKey_ < scheduledKeys_.size() && scheduledKeys_[nextScheduledKey_].atNs <= nowNs_)
       DeliverKey(scheduledKeys_[nextScheduledKey_++].key);
-    std::vector<KeyStroke> pressed;
-    pressed.swap(pressedKeys_);
-    for (KeyStroke key : pressed) DeliverKey(key);
+    size_t due = 0;
+    while (due < pressedKeys_.size() && pressedKeys_[due].atNs <= nowNs_) ++due;
+    std::vector<ScheduledKey> pressed(pressedKeys_.begin(), pressedKeys_.begin() + long(due));
+    pressedKeys_.erase(pressedKeys_.begin(), pressedKeys_.begin() + long(due));
+    for (const ScheduledKey& key : pressed) DeliverKey(key.key);
   }
   bool frameDue = nowNs_ >= nextFrameNs_;
   bool syncDue = !requestedSyncs_.empty() && requestedSyncs_.front() <= nowNs_;
@@ -161,11 +166,28 @@ void MachineCore::RunWhatIsDue() {
 void MachineCore::SyncHost() {
   idle_.HostSynced(nowNs_);
   if (host_) host_->OnSync(face_);
-  if (pacer_) pacer_->Pace(nowNs_);
+  PaceToHost();
   if (options_.stopAtUs && nowNs_ >= NsOfUs(*options_.stopAtUs)) stopRequested_ = true;
   if (stopRequested_) {
     PlanNextDue();
     LeaveRun(RunResult{false, 0});
+  }
+}
+
+// The pacer holds the clock to the host's. A wait the person's input ends early lets the host take
+// that input at once: a key (or the end of the run, or a front end that must now be woken on time)
+// is seen at once, the host's present taken to be the machine's time; anything else leaves the
+// clock as it was and the wait goes on, so that no stream of such input runs the program faster
+// than the host's clock.
+void MachineCore::PaceToHost() {
+  if (!pacer_) return;
+  while (pacer_->Pace(nowNs_)) {
+    size_t keysBefore = pressedKeys_.size();
+    if (host_) host_->OnInputDuringWait(face_);
+    if (stopRequested_ || pressedKeys_.size() != keysBefore || !pacer_->WakesOnInput()) {
+      pacer_->TakeAsNow(nowNs_);
+      return;
+    }
   }
 }
 
@@ -183,7 +205,7 @@ void MachineCore::KeyPollFoundNothing() {
   IdlePolls::Verdict verdict = idle_.EmptyPollSeen(memory_.ByteAt(0x40, 0), Display(), nowNs_, longestAheadNs,
                                                    options_.skipIdlePolls);
   if (verdict.syncHost) {
-    if (pacer_) pacer_->Pace(nowNs_);  // before the host is shown anything
+    PaceToHost();  // before the host is shown anything
     requestedSyncs_.insert(requestedSyncs_.begin(), nowNs_);
     nextDueNs_ = nowNs_;
     RunWhatIsDue();
@@ -191,7 +213,7 @@ void MachineCore::KeyPollFoundNothing() {
   if (!verdict.idle) return;
 
   if (observer_) observer_->OnIdlePollSkipped();
-  nowNs_ = idle_.NextWake({nowNs_, NextTickKeyOrSyncNs(), !pressedKeys_.empty(), FramePeriodNs(), nextFrameNs_});
+  nowNs_ = idle_.NextWake({nowNs_, NextTickKeyOrSyncNs(), FramePeriodNs(), nextFrameNs_});
   nextFrameNs_ = (nowNs_ / FramePeriodNs() + 1) * FramePeriodNs();
   RunWhatIsDue();
 }

@@ -42,6 +42,7 @@ class MachineCore final : public ServiceBus {
   RunResult Run(void (*programEntry)(), MachineHost* host, Pacer* pacer = nullptr);
   void ScheduleKey(uint64_t atUs, KeyStroke key);
   void PressKey(KeyStroke key);
+  uint64_t KeyMomentUs() const { return nowNs_ / 1000 + 1; }
   void RequestSync(uint64_t atUs);
   void Stop() { stopRequested_ = true; }
   uint64_t FramePeriodNs() const { return framePeriodNs_; }
@@ -119,6 +120,7 @@ class MachineCore final : public ServiceBus {
   void EndRun();
   [[noreturn]] void LeaveRun(RunResult how);
   void SyncHost();
+  void PaceToHost();
   void UpdateTickCount();
   void PlanNextDue();
   uint64_t NextTickKeyOrSyncNs() const;
@@ -141,7 +143,7 @@ class MachineCore final : public ServiceBus {
   };
   std::vector<ScheduledKey> scheduledKeys_;  // in time order
   size_t nextScheduledKey_ = 0;
-  std::vector<KeyStroke> pressedKeys_;
+  std::vector<ScheduledKey> pressedKeys_;  // a person's, each at its moment (PressKey), in time order
   bool interruptsEnabled_ = true;
   bool runningWhatIsDue_ = false;
   bool stopRequested_ = false;
