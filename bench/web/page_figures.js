@@ -1,6 +1,10 @@
 // The web page's figures: the sizes of what a server sends (raw and gzipped), page load to the
-// start control and from the click to the first picture painted (with sound and muted), and the tab's CPU while the status cycle
-// runs, from Chromium's own metrics (the renderer's main-thread task time and each process's CPU).
+// start control and from the click to the first picture painted (with sound and muted), and what
+// the status cycle costs: the renderer's main-thread task time and each process's CPU from
+// Chromium's own metrics, and the CPU and wakes of all of Chromium's processes together (from
+// /proc: their threads' run time and voluntary context switches, each the end of a sleep) against
+// 1.0% of a core and 80 wakes a second, beside a blank page in the same browser and a bare canvas
+// drawn as often in the same way (what any page that shows those changes pays).
 //   node page_figures.js WEB_DIR [SECONDS]
 'use strict';
 const fs = require('fs');
@@ -35,15 +39,61 @@ async function cpuTimes(browser) {
 }
 
 // What Chromium charges any page for redrawing as often: a page of nothing but a canvas of the
-// same size, a strip of which is drawn anew each time a timer fires, as often as the page's picture
-// changes in the status cycle.
-const FloorPage = `<!doctype html><body style="margin:0;background:#000"><canvas width="720" height="400"
+// same size, drawn as the page draws (desynchronized, a strip of lines through a canvas of their
+// own), a strip of it anew each time a timer fires, as often as the page's picture changes in the
+// status cycle.
+const FloorPage = `<!doctype html><body style="margin:0;background:#000"><canvas width="WIDTH" height="HEIGHT"
   style="width:100vw;height:75vw"></canvas><script>
-  const context = document.querySelector('canvas').getContext('2d');
-  const strip = new ImageData(720, 16);
+  const context = document.querySelector('canvas').getContext('2d', { desynchronized: true });
+  const lines = document.createElement('canvas');
+  lines.width = 720;
+  lines.height = 16;
+  const linesContext = lines.getContext('2d');
   let n = 0;
-  setInterval(() => { strip.data.fill(n++ & 1 ? 255 : 0); context.putImageData(strip, 0, 384); }, 1000 / DRAWS);
+  setInterval(() => {
+    linesContext.putImageData(new ImageData(new Uint8ClampedArray(720 * 16 * 4).fill(n++ & 1 ? 255 : 0), 720, 16), 0, 0);
+    context.imageSmoothingEnabled = false;
+    context.drawImage(lines, 0, 0, 720, 16, 0, HEIGHT * 384 / 400, WIDTH, HEIGHT * 16 / 400);
+  }, 1000 / DRAWS);
 </script></body>`;
+
+// All of Chromium's processes (the browser's process group): their threads' CPU seconds and the
+// times they went to sleep, each ended by a wake.
+function chromiumTotals(browserPid) {
+  let cpuNs = 0, wakes = 0;
+  for (const pid of fs.readdirSync('/proc').filter((name) => /^[0-9]+$/.test(name))) {
+    let tasks;
+    try {
+      const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+      if (Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[2]) !== browserPid) continue;
+      tasks = fs.readdirSync(`/proc/${pid}/task`);
+    } catch (error) {
+      continue;  // gone meanwhile
+    }
+    for (const tid of tasks) {
+      try {
+        cpuNs += Number(fs.readFileSync(`/proc/${pid}/task/${tid}/schedstat`, 'utf8').split(' ')[0]);
+        wakes += Number(fs.readFileSync(`/proc/${pid}/task/${tid}/status`, 'utf8').match(/^voluntary_ctxt_switches:\s*(\d+)/m)[1]);
+      } catch (error) { /* gone meanwhile */ }
+    }
+  }
+  return { cpuNs, wakes };
+}
+
+async function chromiumOver(browser, seconds) {
+  const before = chromiumTotals(browser.pid), start = process.hrtime.bigint();
+  await new Promise((resolve) => setTimeout(resolve, seconds * 1000));
+  const after = chromiumTotals(browser.pid), elapsed = Number(process.hrtime.bigint() - start) / 1e9;
+  return { percent: 100 * (after.cpuNs - before.cpuNs) / 1e9 / elapsed, wakes: (after.wakes - before.wakes) / elapsed };
+}
+
+const CpuTargetPercent = 1.0, WakesTarget = 80;
+function chromiumLine(figures, judged) {
+  const line = `${figures.percent.toFixed(3)}% of a core, ${figures.wakes.toFixed(1)} wakes a second`;
+  if (!judged) return line;
+  const met = figures.percent <= CpuTargetPercent && figures.wakes <= WakesTarget;
+  return line + ` (target <= ${CpuTargetPercent}% and <= ${WakesTarget} wakes a second${met ? ')' : ': MISSED)'}`;
+}
 
 async function busyOver(page, browser, seconds) {
   await page.send('Performance.enable', { timeDomain: 'timeTicks' });
@@ -110,16 +160,27 @@ async function live() {
     await clickStart(page);
 
     await new Promise((resolve) => setTimeout(resolve, 6000));  // the reveal is over: the status cycle
-    await page.evaluate(`(() => { window.__draws = 0; const put = CanvasRenderingContext2D.prototype.putImageData;
-      CanvasRenderingContext2D.prototype.putImageData = function (...args) { ++window.__draws; return put.apply(this, args); }; })()`);
-    console.log('the status cycle: ' + await busyOver(page, browser, seconds));
+    await page.evaluate(`(() => { window.__draws = 0; const draw = CanvasRenderingContext2D.prototype.drawImage;
+      CanvasRenderingContext2D.prototype.drawImage = function (...args) { ++window.__draws; return draw.apply(this, args); }; })()`);
+    const [cycle, chromium] = await Promise.all([busyOver(page, browser, seconds), chromiumOver(browser, seconds)]);
+    console.log('the status cycle: ' + cycle);
+    console.log('  all of Chromium\'s processes: ' + chromiumLine(chromium, true));
     const draws = await page.evaluate('window.__draws') / seconds;
-    await page.send('Page.navigate', { url: 'about:blank' });
+    const size = await page.evaluate('({ width: document.getElementById("display").width, height: document.getElementById("display").height })');
+    await page.send('Page.close');
 
-    fs.writeFileSync(path.join(floorDir, 'index.html'), FloorPage.replace('DRAWS', draws.toFixed(2)));
+    const blank = await browser.openPage('about:blank');
+    await new Promise((resolve) => setTimeout(resolve, 5000));
+    console.log('a blank page in the same browser: all of Chromium\'s processes ' + chromiumLine(await chromiumOver(browser, seconds)));
+    await blank.send('Page.close');
+
+    fs.writeFileSync(path.join(floorDir, 'index.html'),
+      FloorPage.replace(/DRAWS/g, draws.toFixed(2)).replace(/WIDTH/g, size.width).replace(/HEIGHT/g, size.height));
     const floor = await browser.openPage('http://127.0.0.1:' + server.address().port + '/floor/');
-    await new Promise((resolve) => setTimeout(resolve, 2000));
-    console.log(`a bare canvas drawn ${draws.toFixed(1)} times a second (the floor): ` + await busyOver(floor, browser, seconds));
+    await new Promise((resolve) => setTimeout(resolve, 5000));
+    const [floorCycle, floorChromium] = await Promise.all([busyOver(floor, browser, seconds), chromiumOver(browser, seconds)]);
+    console.log(`a bare ${size.width}x${size.height} canvas drawn ${draws.toFixed(1)} times a second (the floor): ` + floorCycle);
+    console.log('  all of Chromium\'s processes: ' + chromiumLine(floorChromium));
   } finally {
     await browser.close();
     server.close();

@@ -1,9 +1,10 @@
-// The picture and the sound as an MP4 that a person can post, through Debian's ffmpeg: every
-// frame the card shows, at its own refresh rate (70.09 a second on VGA), so that no change is lost
-// and each is held its true time; each frame scaled sharp to 1440x1080, the 4:3 of a monitor at the
-// height sites show best; the speaker from the same WAV the capture tool writes. H.264 in yuv420p
-// (BT.709) and AAC, as players and sites take it. The picture is encoded while the machine runs,
-// into a temporary folder; the sound is added at the end.
+// The picture and the sound as an MP4 that a person can post, through Debian's ffmpeg: a frame for
+// each change of what the card shows, at the time of the card's refresh that first shows it (a
+// variable frame rate, as the GIF has), so that no change is lost and each is held its true time;
+// each frame scaled sharp to 1440x1080, the 4:3 of a monitor at the height sites show best; the
+// speaker from the same WAV the capture tool writes. H.264 in yuv420p (BT.709) and AAC, as players
+// and sites take it. The picture is encoded while the machine runs, into a temporary folder; the
+// sound is added at the end.
 #pragma once
 
 #include <memory>
@@ -16,6 +17,7 @@
 #include "host/pictures/sharp_scale.h"
 #include "host/recording/ffmpeg_process.h"
 #include "host/recording/picture_sink.h"
+#include "host/recording/yuv420_frame.h"
 
 class Mp4Writer : public PictureSink {
  public:
@@ -33,19 +35,23 @@ class Mp4Writer : public PictureSink {
   Mp4Writer(OutputFile& file, const std::string& folder, uint64_t framePeriodNs)
       : file_(file), folder_(folder), framePeriodNs_(framePeriodNs) {}
   static std::vector<std::string> EncoderArguments(uint64_t framePeriodNs, const std::string& videoPath);
-  static std::vector<std::string> MuxerArguments(uint64_t framePeriodNs, const std::string& videoPath,
-                                                 const std::string& soundPath, const std::string& outputPath);
+  static std::vector<std::string> MuxerArguments(const std::string& videoPath, const std::string& soundPath,
+                                                 const std::string& outputPath);
   void Take(const DisplayState& display, const PictureChange& change);
-  void WriteFrames(int count);
+  void WriteFrame(uint64_t refresh);
 
   OutputFile& file_;
   std::string folder_;  // for the picture and the sound until they are put together
   uint64_t framePeriodNs_;
-  uint64_t framesWritten_ = 0;
+  uint64_t nextRefresh_ = 0;   // the card's refresh, from the recording's start, that shows the next display given
+  int64_t lastWritten_ = -1;   // the refresh of the last frame written
+  bool pending_ = false;       // frame_ holds a change not yet written, shown from nextRefresh_ on
   FfmpegProcess encoder_;
   bool failed_ = false;
   PictureTracker tracker_;
   Raster raster_;
   SharpScaler scaler_;
-  std::vector<uint32_t> frame_;
+  std::vector<uint32_t> frame_;  // the picture scaled, in RGB
+  Yuv420Frame yuv_{Width, Height};
+  Yuv420Frame beforeEnd_{0, 0};  // the frame before the page left at the end
 };

@@ -1,8 +1,8 @@
 // The capture tool's recordings as a person plays them back: the GIF decoded by giflib into frames
 // whose pictures are the capture tool's PNGs at their times, held for their true times; the WAV's
 // clicks where the timeline puts them, as long and as high as the program made them; the MP4's
-// streams, rate and length as ffprobe reads them, its frames as ffmpeg decodes them against the
-// capture tool's PNGs, and a signal during one; and the options' mistakes, each said in one line.
+// streams and length as ffprobe reads them, a frame for each change at the card's refreshes, its
+// frames as ffmpeg decodes them against the capture tool's PNGs, and a signal during one; and the options' mistakes, each said in one line.
 #include <dirent.h>
 #include <fcntl.h>
 #include <gif_lib.h>
@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cinttypes>
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
@@ -409,30 +410,111 @@ TEST(Recordings, AWavPast4GiBIsRf64AndFfprobeReadsItsLength) {
   unlink(sparse.c_str());
 }
 
+// The MP4's frames as ffmpeg decodes them: each one's time (in microseconds) and a digest of its
+// pixels.
+struct DecodedFrame {
+  int64_t us;
+  std::string digest;
+};
+
+std::vector<DecodedFrame> DecodedFrames(const std::string& path) {
+  ChildProcess decoder("/usr/bin/ffmpeg", {"-v", "error", "-i", path, "-map", "0:v", "-fps_mode", "passthrough", "-enc_time_base", "-1", "-f",
+                                           "framemd5", "pipe:1"}, {});
+  if (!decoder.WaitForExit(60000)) return {};
+  std::istringstream lines(decoder.Output());
+  std::vector<DecodedFrame> frames;
+  int64_t numerator = 0, denominator = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (std::sscanf(line.c_str(), "#tb 0: %" SCNd64 "/%" SCNd64, &numerator, &denominator) == 2) continue;
+    if (line.empty() || line[0] == '#' || denominator == 0) continue;
+    // stream, dts, pts, duration, size, digest
+    std::vector<std::string> fields;
+    std::istringstream row(line);
+    for (std::string field; std::getline(row, field, ',');) fields.push_back(field.substr(field.find_first_not_of(' ')));
+    if (fields.size() < 6) continue;
+    frames.push_back({std::stoll(fields[2]) * numerator * 1000000 / denominator, fields[5]});
+  }
+  return frames;
+}
+
 TEST(Recordings, TheMp4HasThePictureAndTheSoundForTheWholeRun) {
   if (!Installed("ffmpeg") || !Installed("ffprobe")) SKIP_FOR_MISSING_TOOL() << "no ffmpeg (Debian's package ffmpeg)";
   std::string mp4 = TempPath("run.mp4");
   Outcome outcome = Capture(WithRun({"--mp4", mp4}));
   ASSERT_EQ(outcome.status, 0) << outcome.errors;
-  // The card's rate exactly (VGA: a frame every 14268167 ns), and the colours labelled as HD
-  // video's, which players otherwise assume and the palette would shift under.
-  std::string seen = Probe(mp4, "format=duration:stream=codec_type,codec_name,width,height,pix_fmt,r_frame_rate,"
+  // The colours labelled as HD video's, which players otherwise assume and the palette would shift
+  // under.
+  std::string seen = Probe(mp4, "format=duration:stream=codec_type,codec_name,width,height,pix_fmt,"
                                 "color_space,color_primaries,color_transfer,sample_rate,channels");
   for (const char* part : {"codec_type=video", "codec_name=h264", "width=1440", "height=1080", "pix_fmt=yuv420p",
-                           "r_frame_rate=1000000000/14268167", "color_space=bt709", "color_primaries=bt709",
-                           "color_transfer=bt709", "codec_type=audio", "codec_name=aac", "sample_rate=48000",
-                           "channels=1"})
+                           "color_space=bt709", "color_primaries=bt709", "color_transfer=bt709", "codec_type=audio",
+                           "codec_name=aac", "sample_rate=48000", "channels=1"})
     EXPECT_NE(seen.find(part), std::string::npos) << part << " in\n" << seen;
   EXPECT_NEAR(ProbedNumber(seen, "duration"), 6.80 + 3.0, 0.05) << "the run and its last page";
+  std::string video = Probe(mp4, "stream=duration");
+  EXPECT_NEAR(ProbedNumber(video.substr(0, video.find("duration", video.find("duration") + 1)), "duration"),
+              6.80 + 3.0, 0.015)
+      << "the picture lasts the run, to a refresh of the card\n" << video;
 
-  // Every frame held for one refresh of the card: the picture keeps to the sound over any length.
-  std::string video = Probe(mp4, "stream=nb_frames,duration");
-  double frames = ProbedNumber(video.substr(0, video.find("nb_frames", video.find("nb_frames") + 1)), "nb_frames");
-  double seconds = ProbedNumber(video.substr(0, video.find("duration", video.find("duration") + 1)), "duration");
-  EXPECT_NEAR(seconds, frames * 0.014268167, 0.0005) << "the video's length for its " << frames << " frames\n"
-                                                      << video;
+  // A frame for each change of the picture, at the refresh of the card that first shows it (VGA: one
+  // every 14268.167 us), whose time keeps to the sound over any length: no frame repeats the one
+  // before it but the last, which carries the picture to the end.
+  std::vector<DecodedFrame> frames = DecodedFrames(mp4);
+  ASSERT_GT(frames.size(), 50u) << "the reveal's steps, the status row, the wipe";
+  EXPECT_LT(frames.size(), 9.8 / 0.014268167 / 4) << "far fewer frames than the card's refreshes";
+  EXPECT_EQ(frames[0].us, 0);
+  for (size_t i = 1; i < frames.size(); ++i) {
+    SCOPED_TRACE("frame " + std::to_string(i) + " at " + std::to_string(frames[i].us) + " us");
+    double refreshes = double(frames[i].us) / 14268.167;
+    EXPECT_NEAR(refreshes, std::round(refreshes), 1.0 / 14268) << "on a refresh of the card, to the microsecond";
+    EXPECT_GT(frames[i].us, frames[i - 1].us);
+    if (i + 1 < frames.size()) {
+      EXPECT_NE(frames[i].digest, frames[i - 1].digest) << "a change";
+    }
+  }
   unlink(mp4.c_str());
 }
+
+const uint64_t VgaPeriodNs = 14268167;
+
+// The capture tool's picture at a moment, scaled sharp to the MP4's 1440x1080, as 0xRRGGBB.
+std::vector<uint32_t> ScaledPicture(const std::string& png, std::string& error) {
+  Raster picture = ReadCapturePng(png, error);
+  if (!error.empty()) return {};
+  std::vector<uint32_t> scaled(size_t(1440) * 1080);
+  SharpScaler(picture.width, picture.height, 1440, 1080).Scale(picture, 0, 1080, scaled.data(), 1440);
+  return scaled;
+}
+
+// What a player shows at refresh k of the card, decoded by the colours the file is labelled with, as
+// RGB bytes: the last frame that starts by then (the MP4 has a frame only where the picture changes).
+std::string ShownAt(const std::string& mp4, const std::vector<DecodedFrame>& frames, uint64_t refresh) {
+  int64_t shownUs = -1;
+  for (const DecodedFrame& frame : frames)
+    if (frame.us * 1000 <= int64_t(refresh * VgaPeriodNs + VgaPeriodNs / 2)) shownUs = frame.us;
+  if (shownUs < 0) return std::string();
+  char start[32];
+  std::snprintf(start, sizeof start, "%.6f", double(shownUs) / 1e6);
+  ChildProcess decoder("/usr/bin/ffmpeg", {"-v", "error", "-ss", start, "-i", mp4, "-frames:v", "1", "-f", "rawvideo",
+                                           "-pix_fmt", "rgb24", "pipe:1"}, {});
+  if (!decoder.WaitForExit(60000)) return std::string();
+  return decoder.Output();
+}
+
+// How far the decoded pixels of a rectangle are from a picture's, on average over channels.
+double MeanDistance(const std::string& decoded, const std::vector<uint32_t>& picture, int left, int top, int right,
+                    int bottom) {
+  double total = 0;
+  for (int y = top; y < bottom; ++y)
+    for (int x = left; x < right; ++x)
+      for (int channel = 0; channel < 3; ++channel) {
+        size_t i = size_t(y) * 1440 + size_t(x);
+        total += std::abs(int((picture[i] >> (16 - 8 * channel)) & 0xFF) - int(uint8_t(decoded[3 * i + size_t(channel)])));
+      }
+  return total / (3.0 * (right - left) * (bottom - top));
+}
+
+std::string Moment(uint64_t refresh) { return std::to_string((refresh * VgaPeriodNs + 999) / 1000) + "us"; }
 
 // The MP4's frames as a player decodes them are the capture tool's pictures at those moments,
 // scaled sharp to 1440x1080; H.264's loss and the halved colour resolution of yuv420p leave most
@@ -440,35 +522,25 @@ TEST(Recordings, TheMp4HasThePictureAndTheSoundForTheWholeRun) {
 TEST(Recordings, TheMp4sFramesAreTheCaptureToolsPictures) {
   if (!Installed("ffmpeg") || !Installed("ffprobe")) SKIP_FOR_MISSING_TOOL() << "no ffmpeg (Debian's package ffmpeg)";
   std::string mp4 = TempPath("frames.mp4");
-  // Frame k shows the display of the card's refresh k, from k periods on: the reveal, the title,
+  // Refresh k of the card shows the display of that moment, k periods on: the reveal, the title,
   // the info screen twice.
-  const uint64_t periodNs = 14268167;
-  const uint64_t frames[] = {175, 300, 560, 800};
-  auto moment = [&](uint64_t frame) { return std::to_string((frame * periodNs + 999) / 1000) + "us"; };
-  auto png = [&](uint64_t frame) { return TempPath("frame_" + std::to_string(frame) + ".png"); };
-  std::vector<std::string> arguments = {"--time", "21:00:00.00", "--keys", "5s i 7s x", "--until", "12s", "--mp4", mp4};
-  for (uint64_t frame : frames) {
-    arguments.push_back("--png");
-    arguments.push_back(moment(frame) + "=" + png(frame));
-  }
+  const uint64_t refreshes[] = {175, 300, 560, 800};
+  auto png = [&](uint64_t refresh) { return TempPath("frame_" + std::to_string(refresh) + ".png"); };
+  const std::vector<std::string> run = {"--time", "21:00:00.00", "--keys", "5s i 7s x", "--until", "12s"};
+  std::vector<std::string> arguments = run;
+  arguments.insert(arguments.end(), {"--mp4", mp4});
+  for (uint64_t refresh : refreshes) arguments.insert(arguments.end(), {"--png", Moment(refresh) + "=" + png(refresh)});
   Outcome outcome = Capture(arguments);
   ASSERT_EQ(outcome.status, 124) << outcome.errors;
+  const std::vector<DecodedFrame> timed = DecodedFrames(mp4);
   const int width = 1440, height = 1080;
-  for (uint64_t frame : frames) {
-    SCOPED_TRACE("frame " + std::to_string(frame));
+  for (uint64_t refresh : refreshes) {
+    SCOPED_TRACE("refresh " + std::to_string(refresh));
     std::string error;
-    Raster picture = ReadCapturePng(png(frame), error);
+    std::vector<uint32_t> expected = ScaledPicture(png(refresh), error);
     ASSERT_TRUE(error.empty()) << error;
-    std::vector<uint32_t> expected(size_t(width) * height);
-    SharpScaler(picture.width, picture.height, width, height).Scale(picture, 0, height, expected.data(), width);
-    // Decoded as a player does, by the colours the file is labelled with.
-    // The first frame from half a period before its start on: that frame.
-    std::string justBefore = std::to_string((double(frame) - 0.5) * double(periodNs) / 1e9);
-    ChildProcess decoder("/usr/bin/ffmpeg", {"-v", "error", "-ss", justBefore, "-i", mp4, "-frames:v", "1",
-                                             "-f", "rawvideo", "-pix_fmt", "rgb24", "pipe:1"}, {});
-    ASSERT_TRUE(decoder.WaitForExit(60000));
-    std::string decoded = decoder.Output();
-    ASSERT_EQ(decoded.size(), expected.size() * 3) << decoder.Errors();
+    std::string decoded = ShownAt(mp4, timed, refresh);
+    ASSERT_EQ(decoded.size(), expected.size() * 3);
     // Most pixels close to their colour, few of another colour altogether (the edges of coloured
     // dots, whose colour yuv420p keeps only for two pixels by two), and each colour of the palette,
     // seen inside its patches, as itself: what a wrong colour matrix would shift.
@@ -505,9 +577,73 @@ TEST(Recordings, TheMp4sFramesAreTheCaptureToolsPictures) {
       }
     }
     EXPECT_GE(coloursSeen, 2);
-    unlink(png(frame).c_str());
+    unlink(png(refresh).c_str());
   }
+
+  // A change shows from the refresh that first shows it, not one before or after: a step of the
+  // reveal, where only the cells that changed tell the two pictures apart.
+  uint64_t changeRefresh = 0;
+  for (const DecodedFrame& frame : timed)
+    if (frame.us > 1000000) {
+      changeRefresh = uint64_t(std::llround(double(frame.us) * 1000 / double(VgaPeriodNs)));
+      break;
+    }
+  ASSERT_GT(changeRefresh, 0u);
+  const std::string before = png(changeRefresh - 1), after = png(changeRefresh);
+  arguments = run;
+  arguments.insert(arguments.end(), {"--png", Moment(changeRefresh - 1) + "=" + before, "--png",
+                                     Moment(changeRefresh) + "=" + after});
+  outcome = Capture(arguments);
+  ASSERT_EQ(outcome.status, 124) << outcome.errors;
+  std::string error;
+  std::vector<uint32_t> old = ScaledPicture(before, error), now = ScaledPicture(after, error);
+  ASSERT_TRUE(error.empty()) << error;
+  int left = width, top = height, right = 0, bottom = 0;  // where the two pictures differ
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      if (old[size_t(y) * width + size_t(x)] != now[size_t(y) * width + size_t(x)]) {
+        left = std::min(left, x), top = std::min(top, y), right = std::max(right, x + 1), bottom = std::max(bottom, y + 1);
+      }
+  ASSERT_LT(left, right) << "the pictures of refreshes " << changeRefresh - 1 << " and " << changeRefresh;
+  for (uint64_t refresh : {changeRefresh - 1, changeRefresh}) {
+    SCOPED_TRACE("refresh " + std::to_string(refresh) + " of a change at " + std::to_string(changeRefresh));
+    std::string decoded = ShownAt(mp4, timed, refresh);
+    ASSERT_EQ(decoded.size(), old.size() * 3);
+    const std::vector<uint32_t>& shown = refresh < changeRefresh ? old : now;
+    const std::vector<uint32_t>& other = refresh < changeRefresh ? now : old;
+    EXPECT_LT(2 * MeanDistance(decoded, shown, left, top, right, bottom),
+              MeanDistance(decoded, other, left, top, right, bottom));
+  }
+  unlink(before.c_str());
+  unlink(after.c_str());
   unlink(mp4.c_str());
+}
+
+// A run stopped a moment after a change that no refresh of the card has shown yet: the MP4 ends on
+// the picture of the last refresh, held to the stop, as the card showed it.
+TEST(Recordings, AnMp4StoppedBeforeTheNextRefreshEndsOnWhatTheLastOneShowed) {
+  if (!Installed("ffmpeg") || !Installed("ffprobe")) SKIP_FOR_MISSING_TOOL() << "no ffmpeg (Debian's package ffmpeg)";
+  // i at 5.05 s; refresh 354 comes at 5.0509 s, while the info screen is being drawn, and 355
+  // would at 5.0652 s.
+  const uint64_t lastRefresh = 354;
+  std::string mp4 = TempPath("stopped.mp4"), png = TempPath("stopped.png"), later = TempPath("stopped_later.png");
+  Outcome outcome = Capture({"--time", "21:00:00.00", "--keys", "5050ms i", "--until", "5055ms", "--mp4", mp4, "--png",
+                             Moment(lastRefresh) + "=" + png, "--png", "exit=" + later});
+  ASSERT_EQ(outcome.status, 124) << outcome.errors;
+  std::string error;
+  std::vector<uint32_t> shown = ScaledPicture(png, error), stopped = ScaledPicture(later, error);
+  ASSERT_TRUE(error.empty()) << error;
+  ASSERT_NE(shown, stopped) << "the change after the last refresh";
+  std::vector<DecodedFrame> frames = DecodedFrames(mp4);
+  ASSERT_FALSE(frames.empty());
+  std::string decoded = ShownAt(mp4, frames, lastRefresh);
+  ASSERT_EQ(decoded.size(), shown.size() * 3);
+  EXPECT_LT(2 * MeanDistance(decoded, shown, 0, 0, 1440, 1080), MeanDistance(decoded, stopped, 0, 0, 1440, 1080));
+  std::string video = Probe(mp4, "stream=duration");
+  EXPECT_NEAR(ProbedNumber(video.substr(0, video.find("duration", video.find("duration") + 1)), "duration"),
+              double(lastRefresh + 1) * 0.014268167, 0.000002)
+      << "the last refresh's picture, held to the stop\n" << video;
+  for (const std::string& path : {mp4, png, later}) unlink(path.c_str());
 }
 
 // ffmpeg 5.1 ends with 0 even when it could not write its file, saying so only in its messages:

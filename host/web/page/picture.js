@@ -1,54 +1,47 @@
 // The picture: the machine's raster, one pixel a dot, shown on the display canvas at 4:3 as large as
 // the window allows, sharp at any size.
+//
+// What a change costs the browser is most of what the page costs in the status cycle, so a change
+// is drawn at once and only where it is: its lines go through a small canvas of their own onto the
+// display, which is desynchronized (it shows what is drawn on it without waiting for the page's next
+// frame, so no frame callback is asked for and the page's compositor is left out; what showing it
+// costs still grows with its size, so it is kept no larger than sharpness needs).
 export function createPicture({ readBack = false } = {}) {
   const screen = document.getElementById('screen');
   const display = document.getElementById('display');
-  const displayContext = display.getContext('2d');
-  const raster = document.createElement('canvas');
-  const rasterContext = raster.getContext('2d', { willReadFrequently: readBack });
-  let drawQueued = false;
+  const displayContext = display.getContext('2d', { desynchronized: true, willReadFrequently: readBack });
+  const lines = document.createElement('canvas');  // the lines being drawn, a pixel a dot
+  const linesContext = lines.getContext('2d');
+  let raster = new ImageData(720, 400);  // the machine's picture, a pixel a dot
   let shownOnce = false;
-  // Lines of the raster changed since the display was last drawn (from firstDirty to lastDirty).
-  let firstDirty = Infinity, lastDirty = -1;
 
   // Lines firstLine on of the raster, as RGBA bytes.
   function show(bytes, width, height, firstLine) {
     if (raster.width !== width || raster.height !== height) {
-      raster.width = width;
-      raster.height = height;
+      raster = new ImageData(width, height);
       fit();
     }
-    const lines = bytes.length / (width * 4);
-    rasterContext.putImageData(new ImageData(new Uint8ClampedArray(bytes), width, lines), 0, firstLine);
-    queueDraw(firstLine, firstLine + lines - 1);
-  }
-
-  function queueDraw(firstLine, lastLine) {
-    firstDirty = Math.min(firstDirty, firstLine);
-    lastDirty = Math.max(lastDirty, lastLine);
-    if (drawQueued) return;
-    drawQueued = true;
-    requestAnimationFrame(() => {
-      drawQueued = false;
-      draw(firstDirty, lastDirty);
-      firstDirty = Infinity;
-      lastDirty = -1;
-      if (!shownOnce) {  // the frame being painted is the first with the machine's picture
-        shownOnce = true;
-        performance.mark('quorvale-first-picture');
-      }
-    });
+    raster.data.set(bytes, firstLine * width * 4);
+    draw(firstLine, firstLine + bytes.length / (width * 4) - 1);
+    if (!shownOnce) {  // the frame painted next is the first with the machine's picture
+      shownOnce = true;
+      requestAnimationFrame(() => performance.mark('quorvale-first-picture'));
+    }
   }
 
   // Each dot blown up by whole numbers to at least the size shown, then the browser's smooth scaling
-  // brings it down the last bit, so no column comes out wider than another. Only the lines that
-  // changed are drawn again.
+  // brings it down the last bit, so no column comes out wider than another.
   function draw(firstLine = 0, lastLine = raster.height - 1) {
-    if (!raster.width || lastLine < firstLine) return;
+    if (lastLine < firstLine) return;
+    const count = lastLine - firstLine + 1, rowBytes = raster.width * 4;
+    if (lines.width !== raster.width || lines.height < count) {
+      lines.width = raster.width;
+      lines.height = Math.max(lines.height, count);
+    }
+    linesContext.putImageData(new ImageData(raster.data.slice(firstLine * rowBytes, (lastLine + 1) * rowBytes), raster.width, count), 0, 0);
     const scale = display.height / raster.height;
     displayContext.imageSmoothingEnabled = false;
-    displayContext.drawImage(raster, 0, firstLine, raster.width, lastLine - firstLine + 1,
-      0, firstLine * scale, display.width, (lastLine - firstLine + 1) * scale);
+    displayContext.drawImage(lines, 0, 0, raster.width, count, 0, firstLine * scale, display.width, count * scale);
   }
 
   function fit() {
@@ -58,9 +51,8 @@ export function createPicture({ readBack = false } = {}) {
     screen.style.width = cssWidth + 'px';
     screen.style.height = cssHeight + 'px';
     const ratio = window.devicePixelRatio || 1;
-    const sourceWidth = raster.width || 720, sourceHeight = raster.height || 400;
-    const width = sourceWidth * Math.max(1, Math.ceil(cssWidth * ratio / sourceWidth));
-    const height = sourceHeight * Math.max(1, Math.ceil(cssHeight * ratio / sourceHeight));
+    const width = raster.width * Math.max(1, Math.ceil(cssWidth * ratio / raster.width));
+    const height = raster.height * Math.max(1, Math.ceil(cssHeight * ratio / raster.height));
     if (display.width !== width || display.height !== height) {
       display.width = width;
       display.height = height;
@@ -70,10 +62,21 @@ export function createPicture({ readBack = false } = {}) {
   window.addEventListener('resize', fit);
   fit();
 
+  // What the display canvas shows, a pixel a dot (each dot's block read at its first pixel).
+  function pixels() {
+    const scaleX = display.width / raster.width, scaleY = display.height / raster.height;
+    const shown = displayContext.getImageData(0, 0, display.width, display.height).data;
+    const data = new Uint8ClampedArray(raster.width * raster.height * 4);
+    for (let y = 0; y < raster.height; ++y)
+      for (let x = 0; x < raster.width; ++x)
+        data.set(shown.subarray(((y * scaleY) * display.width + x * scaleX) * 4, ((y * scaleY) * display.width + x * scaleX) * 4 + 4), (y * raster.width + x) * 4);
+    return { width: raster.width, height: raster.height, data };
+  }
+
   return {
     show,
-    // What the raster holds and the sizes it is shown at (the test build reads them back).
-    pixels: () => ({ width: raster.width, height: raster.height, data: rasterContext.getImageData(0, 0, raster.width, raster.height).data }),
+    // What the display shows and the sizes it is shown at (the test build reads them back).
+    pixels,
     sizes: () => ({ width: display.width, height: display.height, cssWidth: screen.clientWidth, cssHeight: screen.clientHeight }),
   };
 }
