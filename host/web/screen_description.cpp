@@ -20,69 +20,73 @@ bool IsLetterOrDigit(uint8_t code) {
 // box drawing) makes the run art.
 bool IsTextMark(uint8_t code) { return code != 0 && std::strchr(".,:;!?'-+/%&@", code) != nullptr; }
 
-bool IsWord(const std::string& run) {
+// The words of a row as they are gathered: those next to each other a blank apart, those art
+// stands between a comma apart.
+struct RowWords {
+  std::string words;
+  bool artBetween = false;
+  int letters = 0;
+};
+
+// A piece at cells [begin, end) of a row, each step-th cell of it, is a word when it holds a letter
+// or a digit and nothing but them and text's marks.
+bool IsWord(const uint8_t* cells, int begin, int end, int step) {
   bool hasLetter = false;
-  for (char character : run) {
-    uint8_t code = uint8_t(character);
+  for (int column = begin; column < end; column += step) {
+    uint8_t code = cells[column * 2];
     if (IsLetterOrDigit(code)) hasLetter = true;
     else if (!IsTextMark(code)) return false;
   }
   return hasLetter;
 }
 
-// A row's runs of characters between blanks, in order. Where three or more runs of one character
-// stand a single blank apart, between wider gaps, they are a letter-spaced word ("p l i m t"), taken
-// as one run.
-std::vector<std::string> RunsOfRow(const uint8_t* cells, int columns) {
-  std::vector<std::string> runs;
-  int column = 0;
-  while (column < columns) {
-    while (column < columns && IsBlank(cells[column * 2])) ++column;
-    if (column == columns) break;
-    // A stretch of runs a single blank apart.
-    std::vector<std::string> stretch;
-    bool letterSpaced = true;
-    for (;;) {
-      std::string run;
-      while (column < columns && !IsBlank(cells[column * 2])) run.push_back(char(cells[column++ * 2]));
-      letterSpaced = letterSpaced && run.size() == 1;
-      stretch.push_back(run);
-      bool oneBlank = column + 1 < columns && IsBlank(cells[column * 2]) && !IsBlank(cells[(column + 1) * 2]);
-      if (!oneBlank) break;
-      ++column;
-    }
-    if (letterSpaced && stretch.size() >= 3) {
-      std::string word;
-      for (const std::string& letter : stretch) word += letter;
-      runs.push_back(word);
-    } else {
-      runs.insert(runs.end(), stretch.begin(), stretch.end());
-    }
+// The piece of the row at cells [begin, end), each step-th cell of it (2: a letter-spaced word).
+void AddPiece(RowWords& row, const uint8_t* cells, int begin, int end, int step) {
+  if (!IsWord(cells, begin, end, step)) {
+    row.artBetween = !row.words.empty();
+    return;
   }
-  return runs;
+  if (!row.words.empty()) row.words += row.artBetween ? ", " : " ";
+  row.artBetween = false;
+  for (int column = begin; column < end; column += step) {
+    row.letters += IsLetterOrDigit(cells[column * 2]);
+    AppendUtf8(row.words, Cp437ToUnicode(cells[column * 2]));
+  }
+}
+
+// A stretch of the row is what lies between wider gaps than a blank. Where it is three or more
+// single characters a blank apart, it is a letter-spaced word ("p l i m t"); otherwise each run of
+// it between its blanks is a piece.
+void AddStretch(RowWords& row, const uint8_t* cells, int begin, int end) {
+  bool letterSpaced = end - begin >= 5;
+  for (int column = begin; column < end && letterSpaced; ++column)
+    letterSpaced = IsBlank(cells[column * 2]) == ((column - begin) % 2 == 1);
+  if (letterSpaced) {
+    AddPiece(row, cells, begin, end, 2);
+    return;
+  }
+  for (int column = begin; column < end;) {
+    int runEnd = column;
+    while (runEnd < end && !IsBlank(cells[runEnd * 2])) ++runEnd;
+    AddPiece(row, cells, column, runEnd, 1);
+    column = runEnd + 1;
+  }
 }
 
 // Fewer letters and digits than this in a row are a mark in the art (an artist's tag), not text.
 const int FewestLettersOfText = 4;
 
-// The row's words: those next to each other a blank apart, those art stands between a comma apart.
-std::string RowWords(const uint8_t* cells, int columns) {
-  std::string words;
-  bool artBetween = false;
-  int letters = 0;
-  for (const std::string& run : RunsOfRow(cells, columns)) {
-    if (!IsWord(run)) {
-      artBetween = !words.empty();
-      continue;
-    }
-    if (!words.empty()) words += artBetween ? ", " : " ";
-    artBetween = false;
-    for (char character : run) {
-      letters += IsLetterOrDigit(uint8_t(character));
-      AppendUtf8(words, Cp437ToUnicode(uint8_t(character)));
-    }
+std::string WordsOfRow(const uint8_t* cells, int columns) {
+  RowWords row;
+  for (int column = 0; column < columns;) {
+    while (column < columns && IsBlank(cells[column * 2])) ++column;
+    if (column == columns) break;
+    int end = column + 1;  // past the stretch: up to a gap of two blanks, or the row's end
+    while (end < columns && !(IsBlank(cells[end * 2]) && (end + 1 == columns || IsBlank(cells[(end + 1) * 2])))) ++end;
+    AddStretch(row, cells, column, end);
+    column = end;
   }
-  return letters < FewestLettersOfText ? "" : words;
+  return row.letters < FewestLettersOfText ? "" : row.words;
 }
 
 // Each row is told as a sentence: a row that ends in a comma or a semicolon (a headline run on to
@@ -103,14 +107,14 @@ int LastPhaseRow(const DisplayState& display) { return display.rows == StatusRow
 std::string ScreenWords(const DisplayState& display, int firstRow, int lastRow) {
   std::string told;
   for (int row = firstRow; row <= lastRow; ++row)
-    AppendSentence(told, RowWords(display.page + (row - 1) * display.columns * 2, display.columns));
+    AppendSentence(told, WordsOfRow(display.page + (row - 1) * display.columns * 2, display.columns));
   return told;
 }
 
 ScreenDescription::ScreenDescription(const std::string& statusLine) : statusLine_(statusLine) {
   std::vector<uint8_t> cells;
   for (char character : statusLine) cells.insert(cells.end(), {uint8_t(character), 0});
-  statusWords_ = RowWords(cells.data(), int(statusLine.size()));
+  statusWords_ = WordsOfRow(cells.data(), int(statusLine.size()));
 }
 
 // The row has the status line's brackets where the program paints them: the slots between them

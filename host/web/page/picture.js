@@ -62,6 +62,30 @@ export function createPicture({ readBack = false } = {}) {
   window.addEventListener('resize', fit);
   fit();
 
+  // The title screen as the page's poster before the start, drawn as the machine's pictures are: the
+  // capture tool's picture of it (an image of the raster's size, loaded).
+  function showPoster(image) {
+    if (shownOnce || image.naturalWidth !== raster.width || image.naturalHeight !== raster.height) return;
+    const poster = document.createElement('canvas');
+    poster.width = raster.width;
+    poster.height = raster.height;
+    const context = poster.getContext('2d');
+    context.drawImage(image, 0, 0);
+    raster = context.getImageData(0, 0, raster.width, raster.height);
+    draw();
+    performance.mark('quorvale-poster');
+  }
+
+  // The picture as it stands, a pixel a dot at the card's size, as a PNG: the same pixels as the
+  // capture tool's of the moment.
+  function png() {
+    const copy = document.createElement('canvas');
+    copy.width = raster.width;
+    copy.height = raster.height;
+    copy.getContext('2d').putImageData(raster, 0, 0);
+    return new Promise((resolve, reject) => copy.toBlob((blob) => (blob ? resolve(blob) : reject(new Error('no PNG was made'))), 'image/png'));
+  }
+
   // What the display canvas shows, a pixel a dot (each dot's block read at its first pixel).
   function pixels() {
     const scaleX = display.width / raster.width, scaleY = display.height / raster.height;
@@ -75,6 +99,8 @@ export function createPicture({ readBack = false } = {}) {
 
   return {
     show,
+    showPoster,
+    png,
     // What the display shows and the sizes it is shown at (the test build reads them back).
     pixels,
     sizes: () => ({ width: display.width, height: display.height, cssWidth: screen.clientWidth, cssHeight: screen.clientHeight }),
