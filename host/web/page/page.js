@@ -21,10 +21,6 @@ export function startPage(platform) {
   const params = new URLSearchParams(location.search);
   const adapter = adapterOf(params);
   const picture = createPicture({ readBack: !!platform.readBack });
-  if (adapter === PageAdapter.Vga) {
-    const poster = document.getElementById('poster');
-    poster.decode().then(() => picture.showPoster(poster), () => {});  // no poster: the screen stays black
-  }
   let controls = null, screenText = null;
   const machine = createMachine({
     clock: platform.clock,
@@ -35,6 +31,12 @@ export function startPage(platform) {
     onEnd: () => controls.ended(),
     onDescribed: (words) => screenText.described(words),
   });
+  // The poster is drawn once the module is compiled, so that painting it never holds up the start
+  // control (it would by about 8 ms, on the page's main thread); without it the screen stays black.
+  if (adapter === PageAdapter.Vga) {
+    const poster = document.getElementById('poster');
+    machine.compiled.then(() => poster.decode()).then(() => picture.showPoster(poster), () => {});
+  }
   screenText = setUpScreenText({ screenText: machine.screenText });
   const pressKey = listenToKeys({ machine, onOwnKey: () => controls.toggleFullScreen(), leftAlone: screenText.inView });
   controls = setUpControls({

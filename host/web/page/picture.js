@@ -14,9 +14,11 @@ export function createPicture({ readBack = false } = {}) {
   const linesContext = lines.getContext('2d');
   let raster = new ImageData(720, 400);  // the machine's picture, a pixel a dot
   let shownOnce = false;
+  let poster = null;  // the poster's image, shown until the machine's first picture
 
   // Lines firstLine on of the raster, as RGBA bytes.
   function show(bytes, width, height, firstLine) {
+    poster = null;
     if (raster.width !== width || raster.height !== height) {
       raster = new ImageData(width, height);
       fit();
@@ -32,6 +34,11 @@ export function createPicture({ readBack = false } = {}) {
   // Each dot blown up by whole numbers to at least the size shown, then the browser's smooth scaling
   // brings it down the last bit, so no column comes out wider than another.
   function draw(firstLine = 0, lastLine = raster.height - 1) {
+    if (poster) {
+      displayContext.imageSmoothingEnabled = false;
+      displayContext.drawImage(poster, 0, 0, display.width, display.height);
+      return;
+    }
     if (lastLine < firstLine) return;
     const count = lastLine - firstLine + 1, rowBytes = raster.width * 4;
     if (lines.width !== raster.width || lines.height < count) {
@@ -66,12 +73,7 @@ export function createPicture({ readBack = false } = {}) {
   // capture tool's picture of it (an image of the raster's size, loaded).
   function showPoster(image) {
     if (shownOnce || image.naturalWidth !== raster.width || image.naturalHeight !== raster.height) return;
-    const poster = document.createElement('canvas');
-    poster.width = raster.width;
-    poster.height = raster.height;
-    const context = poster.getContext('2d');
-    context.drawImage(image, 0, 0);
-    raster = context.getImageData(0, 0, raster.width, raster.height);
+    poster = image;
     draw();
     performance.mark('quorvale-poster');
   }
