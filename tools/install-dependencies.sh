@@ -27,12 +27,13 @@ for argument in "$@"; do
 done
 
 # The compiler and CMake, which any build needs; the ROM character sets; the libraries the two
-# programs link (PNG, GIF, ALSA's headers, the telnet line, sixel, terminfo) and SDL2, which they load
+# programs link (PNG, GIF, ALSA's headers, the telnet line, the WebSocket line's framing and its
+# handshake's SHA-1, sixel, terminfo) and SDL2, which they load
 # on need: its library, and only the headers of its development package (fetched below, since
 # libsdl2-dev brings about 270 MB of other development packages along); X11's headers for the
 # window's system information.
 play=(build-essential cmake pkg-config vgabios libpng-dev libgif-dev libasound2-dev libtelnet-dev
-      libsixel-dev libncurses-dev libx11-dev libsdl2-2.0-0)
+      libwslay-dev nettle-dev libsixel-dev libncurses-dev libx11-dev libsdl2-2.0-0)
 web=(clang-19 lld-19 libc++-19-dev-wasm32 libclang-rt-19-dev-wasm32 wasi-libc binaryen nodejs)
 dos=(g++-multilib binutils dosbox zip)
 package=(file)
@@ -43,10 +44,16 @@ package=(file)
 # for what is installed: man and mandoc to read the manual pages, desktop-file-utils for the desktop
 # entry, lintian for the Debian package, unzip for the DOS release, systemd for the service's units
 # (systemd-socket-activate, systemd-analyze); tmux, in which quorvale must keep to text; valgrind and
-# strace for the benchmarks' counts of instructions and system calls.
+# strace for the benchmarks' counts of instructions and system calls; HAProxy and OpenSSH's server,
+# which the callers' tests start on loopback with configurations of their own (their packages' own
+# services are kept from starting: see without_their_services below), and openssl, which makes the
+# certificate of the test's TLS front.
 test=(libgtest-dev libbenchmark-dev libvterm-dev libsdl2-dev ffmpeg xvfb openbox xdotool systemd
       x11-xkb-utils ansilove kitty xterm chromium libclang-rt-19-dev
-      man-db mandoc desktop-file-utils lintian unzip tmux valgrind strace)
+      man-db mandoc desktop-file-utils lintian unzip tmux valgrind strace haproxy openssh-server openssl)
+# Packages whose own system service would start on install (an SSH server on port 22, a proxy):
+# the tests run instances of their own and never want the machine's.
+services_kept_stopped=(haproxy openssh-server)
 case "$set_name" in
   play) packages=("${play[@]}") ;;
   web) packages=("${play[@]}" "${web[@]}") ;;
@@ -73,7 +80,7 @@ fetch_sdl2_headers() {
   rm -rf "$work"
 }
 
-# xterm.js and its image add-on, which the xterm.js test loads into its page, through npm at the
+# xterm.js, its image add-on and its attach add-on (the web caller's test), which the xterm.js test loads into its page, through npm at the
 # versions (and checksums) of the test's lock file, into .deps/xtermjs/.
 install_xtermjs_packages() {
   [ "$set_name" = test ] || return 0
@@ -131,7 +138,30 @@ apt_get() {
   done
 }
 
+# While the packages install, a policy-rc.d (where the machine has none of its own) tells invoke-rc.d
+# and deb-systemd-invoke not to start the services of services_kept_stopped; those installed here are
+# then disabled too, so that they do not start at the next boot either. Others start as they would.
+without_their_services() {
+  local policy=/usr/sbin/policy-rc.d installed=() package own_policy=""
+  for package in "${missing[@]}"; do
+    [[ " ${services_kept_stopped[*]:-} " == *" $package "* ]] && installed+=("$package")
+  done
+  if [ ${#installed[@]} -gt 0 ] && [ ! -e "$policy" ]; then
+    own_policy=yes
+    printf '#!/bin/sh\n# written by quorvale install-dependencies.sh for one install\ncase "$1" in ssh|sshd|haproxy) exit 101 ;; esac\nexit 0\n' |
+      $sudo tee "$policy" >/dev/null
+    $sudo chmod 755 "$policy"
+  fi
+  local status=0
+  "$@" || status=$?
+  [ -n "$own_policy" ] && $sudo rm -f "$policy"
+  if [ ${#installed[@]} -gt 0 ] && command -v systemctl >/dev/null && [ -d /run/systemd/system ]; then
+    $sudo systemctl disable --now ssh.service ssh.socket haproxy.service >/dev/null 2>&1 || true
+  fi
+  return "$status"
+}
+
 apt_get update -qq
-apt_get install -y -qq --no-install-recommends "${missing[@]}"
+without_their_services apt_get install -y -qq --no-install-recommends "${missing[@]}"
 fetch_sdl2_headers
 install_xtermjs_packages

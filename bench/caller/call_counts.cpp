@@ -1,5 +1,5 @@
 // Counts that repeat where CPU time does not, for the status cycle's span (bench/status_cycle_window.h)
-// of a run in the terminal and of a call (build/bench/bench_call_counts):
+// of a run in the terminal, of a telnet call and of a web call (build/bench/bench_call_counts):
 //   - instructions, counted by callgrind;
 //   - system calls by name, counted by strace -f -c.
 // Each is the difference of two runs stopped at the span's two ends (QUORVALE_UNTIL), so what the
@@ -27,6 +27,7 @@
 #include "loopback_port.h"
 #include "tests/support/child_process.h"
 #include "tests/support/read_file.h"
+#include "websocket_test_client.h"
 
 namespace {
 
@@ -112,7 +113,9 @@ pid_t ServicePid(const ChildProcess& process, Tool tool) {
   return -1;
 }
 
-Counts Call(Tool tool, double untilS, const std::string& report) {
+// The service's process for one caller: by telnet (answering as SyncTERM) or by a web page's
+// WebSocket that answers nothing, as bench_web_call's web callers.
+Counts CallBy(bool web, Tool tool, double untilS, const std::string& report) {
   int port = FreePort();
   std::vector<std::string> arguments = ToolArguments(tool, report);
   arguments.insert(arguments.end(), {QUORVALE, "--serve", "127.0.0.1:" + std::to_string(port)});
@@ -124,7 +127,13 @@ Counts Call(Tool tool, double untilS, const std::string& report) {
     std::fprintf(stderr, "call_counts: the service under %s did not start\n", ToolArguments(tool, report)[0].c_str());
     return {};
   }
-  {
+  if (web) {
+    WebSocketTestClient caller = WebSocketTestClient::Connect(port, "");
+    if (!caller.ReadUntil("", 300000)) {
+      std::fprintf(stderr, "call_counts: the web call under %s did not run to its end\n", ToolArguments(tool, report)[0].c_str());
+      return {};
+    }
+  } else {
     TelnetTestClient caller = TelnetTestClient::Connect(port);
     if (!CallAsSyncterm(caller) || !caller.ReadToEnd(300000)) {
       std::fprintf(stderr, "call_counts: the call under %s did not run to its end\n", ToolArguments(tool, report)[0].c_str());
@@ -175,7 +184,12 @@ int main() {
     const char* name;
     std::function<Counts(Tool, double, const std::string&)> run;
   };
-  const Kind kinds[] = {{"a run in the terminal", TerminalRun}, {"a call on loopback telnet", Call}};
+  auto telnetCall = [](Tool tool, double untilS, const std::string& report) { return CallBy(false, tool, untilS, report); };
+  auto webCall = [](Tool tool, double untilS, const std::string& report) { return CallBy(true, tool, untilS, report); };
+  const Kind kinds[] = {{"a run in the terminal", TerminalRun},
+                        {"a call on loopback telnet", telnetCall},
+                        {"a web call (WebSocket) on loopback", webCall}};
+  const int kindCount = int(std::size(kinds));
   for (Tool tool : {Tool::Callgrind, Tool::Strace}) {
     const char* toolName = tool == Tool::Callgrind ? "valgrind" : "strace";
     if (!ToolFound(toolName)) {
@@ -183,9 +197,9 @@ int main() {
       continue;
     }
     // The four runs at once: the two ends of the span for each kind.
-    Counts counts[2][2];
+    Counts counts[3][2];
     std::vector<std::thread> runs;
-    for (int kind = 0; kind < 2; ++kind)
+    for (int kind = 0; kind < kindCount; ++kind)
       for (int end = 0; end < 2; ++end)
         runs.emplace_back([&, kind, end] {
           std::string report = std::string(QUORVALE_BENCH_FOLDER) + "/call_counts." + toolName + "." +
@@ -193,7 +207,7 @@ int main() {
           counts[kind][end] = kinds[kind].run(tool, end ? to : from, report);
         });
     for (std::thread& run : runs) run.join();
-    for (int kind = 0; kind < 2; ++kind) {
+    for (int kind = 0; kind < kindCount; ++kind) {
       Counts span = Span(counts[kind][0], counts[kind][1]);
       if (!span.ok) std::printf("  %s: no %s counts (the runs failed)\n", kinds[kind].name, toolName);
       else if (tool == Tool::Callgrind) std::printf("  %s: %lld instructions\n", kinds[kind].name, span.instructions);

@@ -21,6 +21,7 @@ std::string CallEnding(int waitStatus) {
     if (WEXITSTATUS(waitStatus) == HungUpStatus) return "hung up";
     if (WEXITSTATUS(waitStatus) == BrokenOffStatus) return "broken off by a second Ctrl-C (exit status 130)";
     if (WEXITSTATUS(waitStatus) == StalledStatus) return "hung up on: the caller took nothing for a minute (exit status 141)";
+    if (WEXITSTATUS(waitStatus) == WebSocketRefusedStatus) return "refused: a bad WebSocket request (answered 400)";
     return "exit status " + std::to_string(WEXITSTATUS(waitStatus));
   }
   if (WIFSIGNALED(waitStatus)) {
@@ -31,11 +32,15 @@ std::string CallEnding(int waitStatus) {
 }
 
 std::string CallLogLine(std::time_t startedAt, const std::string& caller, const std::string& ending, double seconds) {
+  return LogLineOf(startedAt, "call from " + caller, ending, seconds);
+}
+
+std::string LogLineOf(std::time_t startedAt, const std::string& what, const std::string& ending, double seconds) {
   std::tm local{};
   localtime_r(&startedAt, &local);
   char when[32];
   std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", &local);
   char length[32];
   std::snprintf(length, sizeof length, "%.1f s", seconds);
-  return std::string("quorvale: ") + when + " call from " + caller + ": " + ending + ", " + length + "\n";
+  return std::string("quorvale: ") + when + " " + what + ": " + ending + ", " + length + "\n";
 }

@@ -20,13 +20,17 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <vector>
 
 #include "host/caller/call_log.h"
+#include "host/caller/proxy_header.h"
 #include "host/caller/service_log.h"
 #include "host/caller/socket_activation.h"
 #include "host/caller/stop_signal.h"
 #include "host/caller/telnet_line.h"
+#include "host/caller/websocket_framing.h"
+#include "host/caller/websocket_upgrade.h"
 #include "host/run/exit_statuses.h"
 #include "host/text/message_text.h"
 
@@ -38,6 +42,8 @@ using Clock = std::chrono::steady_clock;
 // that closing it does not reset the connection before the line is read; at most so many at once.
 const auto BusyLinger = std::chrono::seconds(2);
 const size_t MaxLingering = 64;
+// Connections from a load balancer whose PROXY header has not come yet, at most.
+const size_t MaxAwaitingHeaders = 256;
 // After SIGTERM, how long the calls have to end before they are killed.
 const auto StopGrace = std::chrono::seconds(10);
 // When no descriptor is left for a new call, accepting waits this long.
@@ -78,8 +84,8 @@ void HangUpGently(int fd, int waitMs) {
 
 class Service {
  public:
-  Service(int listenFd, const ServiceLimits& limits, ServeCall serveCall, ServiceLog& log)
-      : listenFd_(listenFd), limits_(limits), serveCall_(serveCall), log_(log) {}
+  Service(int listenFd, const ServiceLimits& limits, bool proxyProtocol, ServeCall serveCall, ServiceLog& log)
+      : listenFd_(listenFd), limits_(limits), proxyProtocol_(proxyProtocol), serveCall_(serveCall), log_(log) {}
   int Run();
 
  private:
@@ -93,10 +99,24 @@ class Service {
     int fd;
     Clock::time_point until;
   };
+  // A connection from a load balancer whose PROXY header is still coming.
+  struct AwaitingHeader {
+    int fd;
+    sockaddr_storage peer;  // the balancer's end, the caller where the header names none
+    std::string received;   // the header so far, and not a byte past it
+    std::time_t arrivedAt;
+    Clock::time_point arrived, until;
+  };
 
   void TakeSignals();
   void AcceptCalls();
+  // A call for the caller at the end of fd, or the busy line where it may have none.
+  void TakeCall(int fd, const sockaddr_storage& caller);
   void StartCall(int fd, const std::string& caller, const std::string& addressKey);
+  void TendAwaiting(const std::vector<pollfd>& ready, size_t first);
+  // Reads what the connection has of its header; false once the connection is done with (refused,
+  // closed, or its call taken).
+  bool ReadHeader(AwaitingHeader& awaiting);
   [[noreturn]] void RunCall(int fd);
   void TurnAway(int fd, const std::string& caller, const char* heard, const std::string& logged);
   int CallsFrom(const std::string& addressKey) const;
@@ -107,12 +127,14 @@ class Service {
 
   int listenFd_;
   const ServiceLimits limits_;
+  const bool proxyProtocol_;  // every connection's first bytes are a PROXY header naming the caller
   ServeCall serveCall_;
   ServiceLog& log_;
   int signalFd_ = -1;
   sigset_t foundMask_;
   std::vector<Call> calls_;
   std::vector<Lingering> lingering_;
+  std::vector<AwaitingHeader> awaiting_;
   bool stopping_ = false;
   bool killed_ = false;
   Clock::time_point stopDeadline_, acceptPausedUntil_;
@@ -133,17 +155,21 @@ int Service::Run() {
     watched.push_back({log_.WaitingFd(), POLLOUT, 0});  // a negative descriptor is passed over
     size_t firstLingering = watched.size();
     for (const Lingering& busy : lingering_) watched.push_back({busy.fd, POLLIN, 0});
+    size_t firstAwaiting = watched.size();
+    for (const AwaitingHeader& awaiting : awaiting_) watched.push_back({awaiting.fd, POLLIN, 0});
     if (poll(watched.data(), watched.size(), PollTimeoutMs()) < 0 && errno != EINTR) break;
     if (watched[0].revents) TakeSignals();
-    if (accepting && watched[1].revents && listenFd_ >= 0) AcceptCalls();
     if (watched[logAt].revents) log_.Flush();
     TendLingering(watched, firstLingering);
+    TendAwaiting(watched, firstAwaiting);
+    if (accepting && watched[1].revents && listenFd_ >= 0) AcceptCalls();
     if (stopping_ && !killed_ && Clock::now() >= stopDeadline_) {
       for (const Call& call : calls_) kill(call.pid, SIGKILL);
       killed_ = true;
     }
   }
   for (const Lingering& busy : lingering_) close(busy.fd);
+  for (const AwaitingHeader& awaiting : awaiting_) close(awaiting.fd);
   if (listenFd_ >= 0) close(listenFd_);
   close(signalFd_);
   sigprocmask(SIG_SETMASK, &foundMask_, nullptr);
@@ -155,6 +181,7 @@ int Service::Run() {
 int Service::PollTimeoutMs() const {
   Clock::time_point next = Clock::time_point::max();
   for (const Lingering& busy : lingering_) next = std::min(next, busy.until);
+  for (const AwaitingHeader& awaiting : awaiting_) next = std::min(next, awaiting.until);
   if (listenFd_ >= 0 && acceptPausedUntil_ > Clock::now()) next = std::min(next, acceptPausedUntil_);
   if (stopping_ && !killed_) next = std::min(next, stopDeadline_);
   return next == Clock::time_point::max() ? -1 : MillisecondsUntil(next);
@@ -179,15 +206,80 @@ void Service::AcceptCalls() {
         acceptPausedUntil_ = Clock::now() + AcceptPause;  // the caller waits in the queue meanwhile
       return;
     }
-    std::string caller = CallerName(address), addressKey = AddressKey(address);
-    if (int(calls_.size()) >= limits_.lines) {
-      TurnAway(fd, caller, BusyLine, "busy");
-    } else if (CallsFrom(addressKey) >= limits_.linesPerAddress) {
-      TurnAway(fd, caller, AddressBusyLine,
-               "turned away: " + std::to_string(limits_.linesPerAddress) + " calls from its address already");
-    } else {
-      StartCall(fd, caller, addressKey);
+    if (!proxyProtocol_) {
+      TakeCall(fd, address);
+      continue;
     }
+    if (stopping_ || awaiting_.size() >= MaxAwaitingHeaders) {
+      if (!stopping_)
+        log_.Write(CallLogLine(std::time(nullptr), CallerName(address),
+                               "refused: too many connections waiting for their PROXY header", 0));
+      close(fd);
+      continue;
+    }
+    // The caller is named by the header; its call is taken once the header is in.
+    awaiting_.push_back({fd, address, "", std::time(nullptr), Clock::now(),
+                         Clock::now() + std::chrono::milliseconds(ProxyHeaderWaitMs)});
+    if (!ReadHeader(awaiting_.back())) awaiting_.pop_back();
+  }
+}
+
+void Service::TakeCall(int fd, const sockaddr_storage& address) {
+  std::string caller = CallerName(address), addressKey = AddressKey(address);
+  if (int(calls_.size()) >= limits_.lines) {
+    TurnAway(fd, caller, BusyLine, "busy");
+  } else if (CallsFrom(addressKey) >= limits_.linesPerAddress) {
+    TurnAway(fd, caller, AddressBusyLine,
+             "turned away: " + std::to_string(limits_.linesPerAddress) + " calls from its address already");
+  } else {
+    StartCall(fd, caller, addressKey);
+  }
+}
+
+void Service::TendAwaiting(const std::vector<pollfd>& ready, size_t first) {
+  auto now = Clock::now();
+  std::vector<AwaitingHeader> kept;
+  for (size_t i = 0; i < awaiting_.size(); i++) {
+    AwaitingHeader& awaiting = awaiting_[i];
+    bool readable = first + i < ready.size() && ready[first + i].revents;
+    if (readable && !ReadHeader(awaiting)) continue;
+    if (now >= awaiting.until || stopping_) {
+      double seconds = std::chrono::duration<double>(now - awaiting.arrived).count();
+      log_.Write(CallLogLine(awaiting.arrivedAt, CallerName(awaiting.peer),
+                             stopping_ ? "closed: the service is stopping" : "refused: no PROXY header within 5 s",
+                             seconds));
+      close(awaiting.fd);
+      continue;
+    }
+    kept.push_back(std::move(awaiting));
+  }
+  awaiting_.swap(kept);
+}
+
+bool Service::ReadHeader(AwaitingHeader& awaiting) {
+  for (;;) {
+    char bytes[MaxProxyHeaderBytes];
+    size_t wanted = std::min(ProxyHeaderBytesWanted(awaiting.received), sizeof bytes);
+    ssize_t n = recv(awaiting.fd, bytes, wanted, MSG_DONTWAIT);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+    std::string ending;
+    if (n <= 0) {
+      ending = "closed before its PROXY header";
+    } else {
+      awaiting.received.append(bytes, size_t(n));
+      ProxyHeader header = ReadProxyHeader(awaiting.received);
+      if (header.state == ProxyHeader::State::NeedMore) continue;
+      if (header.state == ProxyHeader::State::Done) {
+        TakeCall(awaiting.fd, header.caller.empty() ? awaiting.peer : header.address);
+        return false;
+      }
+      ending = "refused: " + header.error;
+    }
+    double seconds = std::chrono::duration<double>(Clock::now() - awaiting.arrived).count();
+    log_.Write(CallLogLine(awaiting.arrivedAt, CallerName(awaiting.peer), ending, seconds));
+    close(awaiting.fd);
+    return false;
   }
 }
 
@@ -214,6 +306,8 @@ void Service::RunCall(int fd) {
   if (listenFd_ >= 0) close(listenFd_);
   if (log_.OwnFd() >= 0) close(log_.OwnFd());
   for (const Lingering& busy : lingering_) close(busy.fd);
+  for (const AwaitingHeader& awaiting : awaiting_)
+    if (awaiting.fd != fd) close(awaiting.fd);  // the call's own may be among them, its header just in
   setpgid(0, 0);                      // a Ctrl-C at the service's terminal goes to the service alone
   prctl(PR_SET_PDEATHSIG, SIGTERM);   // a service that dies ends its calls too
   if (getppid() != service) raise(SIGTERM);
@@ -223,10 +317,19 @@ void Service::RunCall(int fd) {
   // The negotiation's small answers go at once, not held for the caller's delayed acknowledgement.
   int on = 1;
   setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+  std::string refusal;
+  LineKind kind = TakeWebSocketUpgrade(fd, refusal);
+  if (kind == LineKind::Refused) {
+    HangUpGently(fd, HangUpMs);
+    _exit(WebSocketRefusedStatus);
+  }
   int status;
   {
-    TelnetLine line(fd, TelnetLine::Negotiation::Offer, {.stopFd = stopFd});
+    std::optional<WebSocketFraming> framing;
+    if (kind == LineKind::WebSocket) framing.emplace();
+    TelnetLine line(fd, TelnetLine::Negotiation::Offer, {.stopFd = stopFd}, framing ? &*framing : nullptr);
     status = serveCall_(line);
+    line.SayGoodbye();
     SendPendingBeforeEnd(line, LastWordsMs);
     if (line.HungUp()) status = HungUpStatus;
   }
@@ -382,12 +485,12 @@ std::string AddressKey(const sockaddr_storage& address) {
   return std::string(text) + "/64";
 }
 
-int ServeCalls(int listenFd, const ServiceLimits& limits, ServeCall serveCall) {
+int ServeCalls(int listenFd, const ServiceLimits& limits, ServeCall serveCall, bool proxyProtocol) {
   ServiceLog log(STDERR_FILENO);
-  return Service(listenFd, limits, serveCall, log).Run();
+  return Service(listenFd, limits, proxyProtocol, serveCall, log).Run();
 }
 
-int RunService(const ServiceAddress& address, const ServiceLimits& limits, ServeCall serveCall) {
+int RunService(const ServiceAddress& address, const ServiceLimits& limits, ServeCall serveCall, bool proxyProtocol) {
   signal(SIGPIPE, SIG_IGN);  // a log on a pipe whose reader has gone must not end the service
   std::string error;
   int listenFd = address.handedOver ? HandedOverListeningSocket(error) : OpenServiceSocket(address, error);
@@ -399,6 +502,6 @@ int RunService(const ServiceAddress& address, const ServiceLimits& limits, Serve
   }
   log.Write("quorvale: taking calls on " + ListeningName(listenFd) + (address.handedOver ? " (systemd's socket)" : "") +
             ", " + std::to_string(limits.lines) + " lines, " + std::to_string(limits.linesPerAddress) +
-            " from one address\n");
-  return Service(listenFd, limits, serveCall, log).Run();
+            " from one address" + (proxyProtocol ? ", each behind a PROXY header" : "") + "\n");
+  return Service(listenFd, limits, proxyProtocol, serveCall, log).Run();
 }

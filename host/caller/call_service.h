@@ -1,4 +1,5 @@
-// `quorvale --serve [ADDR:]PORT`: a telnet service of its own, one process per caller (a fault in one
+// `quorvale --serve [ADDR:]PORT`: a telnet service of its own (a web page's terminal may reach it on the
+// same port through a WebSocket carrying the same telnet stream: websocket_upgrade.h), one process per caller (a fault in one
 // call never touches another), at most so many lines at once, and at most so many of them for one
 // caller's address (a /64 for IPv6, where one caller holds a whole prefix), so that one caller
 // cannot keep the others on the busy line. One more caller hears the busy line, or that its address
@@ -56,10 +57,14 @@ std::string AddressKey(const sockaddr_storage& address);
 
 // Listens (or takes the socket handed over) and serves until asked to stop: 0 then; FailureStatus
 // with a message when it cannot listen.
-int RunService(const ServiceAddress& address, const ServiceLimits& limits, ServeCall serveCall);
+// proxyProtocol (--proxy-protocol): every connection must begin with a PROXY header (proxy_header.h),
+// which names the caller for the log and the lines per address; one that sends none within
+// ProxyHeaderWaitMs, or a bad one, is closed and logged, and takes no line meanwhile.
+int RunService(const ServiceAddress& address, const ServiceLimits& limits, ServeCall serveCall,
+               bool proxyProtocol = false);
 
 // The two halves of it: a listening socket (close-on-exec, non-blocking; port 0 takes a free one),
 // -1 with the reason ...
 int OpenServiceSocket(const ServiceAddress& address, std::string& error);
 // ... and the service on it, which closes it when it stops taking calls; 0.
-int ServeCalls(int listenFd, const ServiceLimits& limits, ServeCall serveCall);
+int ServeCalls(int listenFd, const ServiceLimits& limits, ServeCall serveCall, bool proxyProtocol = false);

@@ -38,11 +38,14 @@ AttributesAnswer AwaitAttributes(CallerLine& line, std::vector<KeyStroke>& typed
 
 }  // namespace
 
-CallerAnswers AskCallerTerminal(CallerLine& line, std::optional<Charset> forced) {
+CallerAnswers AskCallerTerminal(CallerLine& line, std::optional<Charset> forced, bool askAttributes) {
   CallerAnswers answers;
   line.AwaitFacts(TelnetAnswersWaitMs);
-  line.Send("\x1b[c");
-  AttributesAnswer answer = AwaitAttributes(line, answers.typed);
+  AttributesAnswer answer = AttributesAnswer::None;
+  if (askAttributes) {
+    line.Send("\x1b[c");
+    answer = AwaitAttributes(line, answers.typed);
+  }
   CallerLine::Terminal facts = line.TerminalFacts();
   answers.terminal = ChooseCallerTerminal(facts.type, facts.columns, facts.rows, answer, forced);
   return answers;

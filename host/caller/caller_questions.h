@@ -17,4 +17,5 @@ struct CallerAnswers {
   std::vector<KeyStroke> typed;  // keys the caller typed meanwhile, for the program
 };
 
-CallerAnswers AskCallerTerminal(CallerLine& line, std::optional<Charset> forced);
+// askAttributes false: the terminal has no ANSI (a drop file says so), and CSI c is not sent to it.
+CallerAnswers AskCallerTerminal(CallerLine& line, std::optional<Charset> forced, bool askAttributes = true);

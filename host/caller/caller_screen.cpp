@@ -1,6 +1,10 @@
 #include "host/caller/caller_screen.h"
 
+#include <errno.h>
 #include <poll.h>
+
+#include <algorithm>
+#include <chrono>
 
 #include <cstdio>
 #include <cstring>
@@ -10,6 +14,8 @@
 #include "host/caller/caller_pacer.h"
 #include "host/caller/caller_questions.h"
 #include "host/caller/cterm_font.h"
+#include "host/caller/plain_page.h"
+#include "host/caller/telnet_line.h"
 #include "host/live/second_break.h"
 #include "host/live/live_host.h"
 
@@ -48,12 +54,13 @@ bool LineStirred(const CallerLine& line) {
 
 class CallerScreen : public FrontEnd {
  public:
-  CallerScreen(CallerLine& line, const CallerAnswers& answers, uint64_t stalledLineUs)
+  CallerScreen(CallerLine& line, const CallerAnswers& answers, uint64_t stalledLineUs, bool plainText)
       : line_(line),
         terminal_(answers.terminal),
         renderer_(terminal_.depth, terminal_.charset),
         typedWhileAsked_(answers.typed),
-        stalledLineUs_(stalledLineUs) {
+        stalledLineUs_(stalledLineUs),
+        plainText_(plainText) {
     decoder_.UseForms(terminal_.keys);
   }
 
@@ -88,6 +95,10 @@ class CallerScreen : public FrontEnd {
   }
 
   void ShowLastPage(const DisplayState& display, uint64_t nowNs) override {
+    if (plainText_) {
+      line_.Send(plain_.LastPage(display));  // ends in CR LF: the board writes on the row below
+      return;
+    }
     Draw(display, nowNs);
     line_.Send(Farewell(display));
   }
@@ -116,6 +127,11 @@ class CallerScreen : public FrontEnd {
   }
 
   void Draw(const DisplayState& display, uint64_t nowNs) {
+    if (plainText_) {
+      std::string page = plain_.Frame(display, nowNs);
+      if (!page.empty()) line_.Send(page);
+      return;
+    }
     std::string out;
     if (!started_) out += AutowrapOff;
     started_ = true;
@@ -198,6 +214,8 @@ class CallerScreen : public FrontEnd {
   int selected_ = -1;  // the font slot selected, -1 before any
   std::vector<uint8_t> uploaded_;  // the glyphs uploaded last, as the card held them
   int uploadedHeight_ = 0, uploadedStride_ = 0;
+  bool plainText_;
+  PlainPage plain_;
 };
 
 // The speaker as music at a CTerm caller's while the line keeps up; nothing for others.
@@ -221,12 +239,37 @@ class CallerMusic : public SpeakerSink {
   AnsiMusic music_;
 };
 
+// The last page kept on the caller's screen for up to holdMs, while what is pending goes out; a key,
+// the hang-up or a stop request ends the wait.
+void HoldLastPage(CallerLine& line, int holdMs) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(holdMs);
+  while (!line.HungUp() && !line.StopAsked()) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    if (left <= 0) return;
+    bool sending = line.Pending() > 0;
+    pollfd watched[2] = {{line.WakeFd(), POLLIN, 0}, {sending ? line.SendFd() : -1, POLLOUT, 0}};
+    if (poll(watched, 2, int(left)) < 0 && errno != EINTR) return;
+    line.Flush();
+    if ((watched[0].revents & (POLLIN | POLLHUP | POLLERR)) && !line.ReadTyped().empty()) return;
+  }
+}
+
+// Where the line tells no window size, a drop file's screen length counts when it is longer than the
+// board's 25 rows (a page length shorter than that is a pager's setting, a row or two short of the
+// screen, more often than a screen of its own).
+void TakeScreenLength(CallerTerminal& terminal, const CallerLine& line, int screenRows) {
+  CallerLine::Terminal facts = line.TerminalFacts();
+  if (facts.columns > 0 && facts.rows > 0) return;
+  if (screenRows > terminal.size.rows) terminal.size.rows = std::min(screenRows, TelnetLine::MaxRows);
+}
+
 }  // namespace
 
 int ServeCallerScreen(CallerLine& line, void (*programEntry)(), const CallerScreenOptions& options) {
-  CallerAnswers answers = AskCallerTerminal(line, options.charset);
+  CallerAnswers answers = AskCallerTerminal(line, options.charset, !options.plainText);
   if (line.HungUp()) return HungUpStatus;
-  CallerScreen screen(line, answers, options.stalledLineUs);
+  TakeScreenLength(answers.terminal, line, options.screenRows);
+  CallerScreen screen(line, answers, options.stalledLineUs, options.plainText);
   CallerMusic music(line, screen.Cterm() && !options.mute);
   CallerPacer pacer(line);
   LiveHost live(options.run, screen, music, pacer);
@@ -237,5 +280,6 @@ int ServeCallerScreen(CallerLine& line, void (*programEntry)(), const CallerScre
     if (screen.BrokenOff()) return BrokenOffStatus;
     return line.StopAsked() ? StopAskedStatus : HungUpStatus;
   }
+  if (run.ended && options.holdLastPageMs > 0) HoldLastPage(line, options.holdLastPageMs);
   return run.ended ? run.exitCode : StoppedStatus;
 }

@@ -20,11 +20,22 @@
 #include "host/terminal_protocol/terminal_charset.h"
 
 struct CallerScreenOptions {
-  RunSetup run;                    // the time of day, scripted keys and stop time only for repeatable runs
+  RunSetup run;                    // the time of day, scripted keys and stop time only for repeatable runs;
+                                   // its leaveAtUs the call's end of its own (--for, the time left)
   bool mute = false;               // no music
   std::optional<Charset> charset;  // --charset: the characters whatever the terminal
   uint64_t stalledLineUs = StalledLineUs;  // how long a caller may take nothing of what waits
+  bool plainText = false;          // a terminal without ANSI (a drop file says so): plain_page.h, nothing asked
+  int screenRows = 0;              // a drop file's screen length, where the line tells no size; 0 not known
+  // How long the last page stays when the program has ended, before the call returns, unless the
+  // caller presses a key first: the service's callers keep the credits on their screens this long
+  // before the hang-up (a terminal such as SyncTERM closes its window on it); a door returns at
+  // once, since the board draws its own screen next.
+  int holdLastPageMs = 0;
 };
+
+// The service's holdLastPageMs.
+const int ServiceLastPageMs = 3000;
 
 // The program's exit status, StoppedStatus at the run's stop time, StopAskedStatus when asked to
 // stop, BrokenOffStatus when the caller pressed Ctrl-C twice (the second before the program acted on

@@ -133,6 +133,11 @@ void DescriptorLine::Flush() {
   }
 }
 
+void DescriptorLine::EndsFromTheOtherSide() {
+  Flush();
+  TakeAsHungUp();
+}
+
 void DescriptorLine::TakeAsHungUp() {
   hungUp_ = true;
   queue_.clear();

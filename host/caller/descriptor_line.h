@@ -40,6 +40,9 @@ class DescriptorLine : public CallerLine {
   void ReadIntoHeld();
   // Waits up to timeoutMs for input or a stop; false when the time ran out.
   bool WaitForInput(int timeoutMs) const;
+  // The caller's end said goodbye in the line's own framing (a WebSocket's close): what is queued
+  // goes out as far as the line takes it now, and the line is taken as hung up.
+  void EndsFromTheOtherSide();
 
  private:
   // The caller is gone, or taken to be: nothing more is read or sent, and the queue is let go.

@@ -10,12 +10,9 @@
 
 namespace {
 
-// A line without spaces around.
-std::string Trimmed(const std::string& line) {
-  size_t end = line.find_last_not_of(" \t\r");
-  size_t start = line.find_first_not_of(" \t");
-  return end == std::string::npos ? std::string() : line.substr(start, end + 1 - start);
-}
+const long long MaxNode = 65535;
+const int TimeLeftLine = 9, EmulationLine = 10, NodeLine = 11;
+const long long MaxEmulation = 9;  // 0-4 are the published ones; later boards added a few
 
 bool ParseNumber(const std::string& text, int& number) {
   if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) return false;
@@ -29,6 +26,33 @@ bool IsStreamSocket(int fd) {
   socklen_t length = sizeof type;
   return fstat(fd, &status) == 0 && S_ISSOCK(status.st_mode) &&
          getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &length) == 0 && type == SOCK_STREAM;
+}
+
+std::string Trimmed(const std::string& line) {
+  size_t end = line.find_last_not_of(" \t\r");
+  size_t start = line.find_first_not_of(" \t");
+  return end == std::string::npos ? std::string() : line.substr(start, end + 1 - start);
+}
+
+// Lines 9 to 11, each where the file has it.
+bool ReadFacts(const std::vector<std::string>& lines, const std::string& path, DropFacts& facts, std::string& error) {
+  facts.format = "DOOR32.SYS";
+  long long number;
+  if (int(lines.size()) >= TimeLeftLine) {
+    if (!ReadDropFileNumber(lines, TimeLeftLine, 0, MaxMinutesLeft, "the minutes left", path, number, error))
+      return false;
+    facts.secondsLeft = uint64_t(number) * 60;
+  }
+  if (int(lines.size()) >= EmulationLine) {
+    if (!ReadDropFileNumber(lines, EmulationLine, 0, MaxEmulation, "the emulation", path, number, error))
+      return false;
+    facts.ansi = number != 0;
+  }
+  if (int(lines.size()) >= NodeLine) {
+    if (!ReadDropFileNumber(lines, NodeLine, 0, MaxNode, "the node", path, number, error)) return false;
+    facts.node = int(number);
+  }
+  return true;
 }
 
 }  // namespace
@@ -58,5 +82,5 @@ bool ReadDoor32Drop(const std::string& path, Door32Drop& drop, std::string& erro
     error = DropFileName(path) + " names comm handle " + handle + ", which is not an open socket here";
     return false;
   }
-  return true;
+  return ReadFacts(lines, path, drop.facts, error);
 }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 
@@ -36,13 +37,38 @@ bool ReadStart(int fd, std::string& text) {
   return true;
 }
 
+std::string WithFileName(const std::string& path, bool upper) {
+  size_t slash = path.rfind('/');
+  std::string changed = path;
+  for (size_t i = slash == std::string::npos ? 0 : slash + 1; i < changed.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(changed[i]);
+    changed[i] = char(upper ? std::toupper(c) : std::tolower(c));
+  }
+  return changed;
+}
+
+// The path as given, else its name in the other case; errno is the first open's.
+int OpenDropFile(const std::string& path) {
+  const int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  int fd = open(path.c_str(), flags);
+  if (fd >= 0 || errno != ENOENT) return fd;
+  for (bool upper : {false, true}) {
+    std::string other = WithFileName(path, upper);
+    if (other == path) continue;
+    int found = open(other.c_str(), flags);
+    if (found >= 0) return found;
+  }
+  errno = ENOENT;
+  return -1;
+}
+
 }  // namespace
 
 std::string DropFileName(const std::string& path) { return "the drop file " + QuotedForMessage(path); }
 
 bool ReadDropFileLines(const std::string& path, std::vector<std::string>& lines, std::string& error) {
   // Not blocking: a FIFO opens at once without a writer, and is then refused for what it is.
-  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  int fd = OpenDropFile(path);
   if (fd < 0) {
     error = "cannot read " + DropFileName(path) + ": " + std::strerror(errno);
     return false;
@@ -73,5 +99,31 @@ bool ReadDropFileLines(const std::string& path, std::vector<std::string>& lines,
     lines.push_back(line);
     at = end + 1;
   }
+  return true;
+}
+
+std::optional<long long> DropFileNumber(const std::string& text) {
+  size_t start = text.find_first_not_of(" \t");
+  if (start == std::string::npos) return std::nullopt;
+  size_t end = text.find_last_not_of(" \t\r");
+  std::string number = text.substr(start, end + 1 - start);
+  bool negative = number[0] == '-';
+  std::string digits = number.substr(negative ? 1 : 0);
+  if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos)
+    return std::nullopt;
+  long long value = std::stoll(digits);
+  return negative ? -value : value;
+}
+
+bool ReadDropFileNumber(const std::vector<std::string>& lines, int line, long long lowest, long long highest,
+                        const char* what, const std::string& path, long long& number, std::string& error) {
+  const std::string& text = lines[size_t(line - 1)];
+  auto found = DropFileNumber(text);
+  if (!found || *found < lowest || *found > highest) {
+    error = DropFileName(path) + " has '" + QuotedForMessage(text) + "' on line " + std::to_string(line) + " for " +
+            what + ", where a number from " + std::to_string(lowest) + " to " + std::to_string(highest) + " goes";
+    return false;
+  }
+  number = *found;
   return true;
 }

@@ -32,8 +32,8 @@ int SaneSize(int value, int limit) { return value > limit ? limit : value; }
 
 }  // namespace
 
-TelnetLine::TelnetLine(int socketFd, Negotiation negotiation, const LineOptions& options)
-    : DescriptorLine(socketFd, socketFd, options) {
+TelnetLine::TelnetLine(int socketFd, Negotiation negotiation, const LineOptions& options, StreamFraming* framing)
+    : DescriptorLine(socketFd, socketFd, options), framing_(framing) {
   telnet_ = telnet_init(Options, OnTelnetEvent, 0, this);
   if (negotiation == Negotiation::Offer) {
     asked_ = true;
@@ -49,9 +49,48 @@ TelnetLine::TelnetLine(int socketFd, Negotiation negotiation, const LineOptions&
 
 TelnetLine::~TelnetLine() { telnet_free(telnet_); }
 
-void TelnetLine::Send(std::string_view bytes) { telnet_send(telnet_, bytes.data(), bytes.size()); }
+void TelnetLine::Send(std::string_view bytes) {
+  if (!framing_) {
+    telnet_send(telnet_, bytes.data(), bytes.size());
+    return;
+  }
+  // One frame for what one Send encodes, however libtelnet cuts it (at each doubled IAC).
+  std::string encoded;
+  sending_ = &encoded;
+  telnet_send(telnet_, bytes.data(), bytes.size());
+  sending_ = nullptr;
+  QueueStream(encoded);
+}
+
+void TelnetLine::QueueStream(std::string_view bytes) {
+  if (!framing_) {
+    Queue(bytes);
+    return;
+  }
+  if (bytes.empty()) return;
+  std::string framed = framing_->Wrap(bytes);
+  if (!framed.empty()) Queue(framed);
+}
+
+void TelnetLine::SayGoodbye() {
+  if (!framing_) return;
+  std::string goodbye = framing_->Goodbye();
+  if (!goodbye.empty()) Queue(goodbye);
+}
 
 void TelnetLine::DecodeReceived(const char* bytes, size_t size, std::string& typed) {
+  std::string unwrapped;
+  if (framing_) {
+    framing_->Unwrap(bytes, size, unwrapped);
+    std::string replies = framing_->TakeReplies();
+    if (!replies.empty()) Queue(replies);
+    if (framing_->Ended()) {
+      EndsFromTheOtherSide();
+      return;
+    }
+    bytes = unwrapped.data();
+    size = unwrapped.size();
+  }
   guarded_.clear();
   guard_.Feed(bytes, size, guarded_);
   typed_ = &typed;
@@ -83,7 +122,8 @@ void TelnetLine::OnEvent(const telnet_event_t& event) {
       if (typed_) typed_->append(event.data.buffer, event.data.size);
       break;
     case TELNET_EV_SEND:
-      Queue(std::string_view(event.data.buffer, event.data.size));
+      if (sending_) sending_->append(event.data.buffer, event.data.size);
+      else QueueStream(std::string_view(event.data.buffer, event.data.size));
       break;
     case TELNET_EV_WILL:
       if (event.neg.telopt == TELNET_TELOPT_TTYPE && asked_ && !typeSettled_) telnet_ttype_send(telnet_);

@@ -4,11 +4,13 @@
 // TTYPE SEND once the caller agrees, and refuses every other option; a line a board hands over was
 // agreed on already and is only decoded (IAC both ways, NAWS updates, refusals of what is asked).
 // What arrives passes TelnetInputGuard first, so memory stays bounded whatever the caller sends.
+// Inside a framing (a web page's WebSocket: stream_framing.h) the same stream goes in its frames.
 #pragma once
 
 #include <memory>
 
 #include "host/caller/descriptor_line.h"
+#include "host/caller/stream_framing.h"
 #include "host/caller/telnet_input_guard.h"
 
 struct telnet_t;
@@ -21,10 +23,13 @@ class TelnetLine : public DescriptorLine {
   static constexpr size_t MaxTerminalType = 40;
   static constexpr int MaxColumns = 1000, MaxRows = 1000;
 
-  TelnetLine(int socketFd, Negotiation negotiation, const LineOptions& options = {});
+  // framing, where given, outlives the line.
+  TelnetLine(int socketFd, Negotiation negotiation, const LineOptions& options = {}, StreamFraming* framing = nullptr);
   ~TelnetLine() override;
 
   void Send(std::string_view bytes) override;
+  // At the end of the call: the framing's own goodbye (a WebSocket's close), queued.
+  void SayGoodbye();
   Terminal TerminalFacts() const override { return facts_; }
   void AwaitFacts(int timeoutMs) override;
 
@@ -37,6 +42,10 @@ class TelnetLine : public DescriptorLine {
   void TakeWindowSize(const char* bytes, size_t size);
   bool FactsSettled() const;
 
+  void QueueStream(std::string_view bytes);
+
+  StreamFraming* framing_;
+  std::string* sending_ = nullptr;  // where libtelnet's output goes while Send runs inside a framing
   telnet_t* telnet_ = nullptr;
   TelnetInputGuard guard_;
   std::string guarded_;        // what passed the guard, for libtelnet

@@ -24,6 +24,15 @@ std::string NoWindowReason(const std::string& sdlError) {
   return named + ": " + QuotedForMessage(sdlError);
 }
 
+// What a door's drop file tells, for the caller's screen: the time left ends the run by then (or at
+// --for, if that comes first), a caller without ANSI gets plain text, the screen length counts.
+CallerScreenOptions WithDropFacts(CallerScreenOptions screen, const DropFacts& facts) {
+  if (facts.secondsLeft) screen.run.leaveAtUs = EarlierOf(screen.run.leaveAtUs, *facts.secondsLeft * 1000000);
+  screen.plainText = !facts.ansi;
+  screen.screenRows = facts.screenRows;
+  return screen;
+}
+
 // A board's caller served: the live run on the caller's screen for each call.
 int ServeCallers(const LauncherOptions& options, void (*programEntry)(), const StandardDescriptors& standard) {
   CallerScreenOptions screen;
@@ -32,11 +41,19 @@ int ServeCallers(const LauncherOptions& options, void (*programEntry)(), const S
   if (options.caller.kind == CallerService::Kind::Telnet && !screen.run.leaveAtUs) screen.run.leaveAtUs = DefaultCallUs;
   screen.mute = options.live.mute;
   screen.charset = options.caller.charset;
-  ServeCall serveCall = [programEntry, screen](CallerLine& line) { return ServeCallerScreen(line, programEntry, screen); };
+  ServeDoorCall doorCall = [programEntry, screen](CallerLine& line, const DropFacts& facts) {
+    return ServeCallerScreen(line, programEntry, WithDropFacts(screen, facts));
+  };
   switch (options.caller.kind) {
-    case CallerService::Kind::StdioDoor: return RunStdioDoor(serveCall, standard);
-    case CallerService::Kind::Door32: return RunDoor32(options.caller.dropFile, serveCall, standard);
-    case CallerService::Kind::Telnet: return RunService(options.caller.address, options.caller.limits, serveCall);
+    case CallerService::Kind::StdioDoor:
+      return RunDoor({DoorCall::Line::Stdio, options.caller.doorDrop}, doorCall, standard);
+    case CallerService::Kind::Door32:
+      return RunDoor({DoorCall::Line::Door32, options.caller.dropFile}, doorCall, standard);
+    case CallerService::Kind::Telnet: {
+      screen.holdLastPageMs = ServiceLastPageMs;
+      ServeCall serveCall = [programEntry, screen](CallerLine& line) { return ServeCallerScreen(line, programEntry, screen); };
+      return RunService(options.caller.address, options.caller.limits, serveCall, options.caller.proxyProtocol);
+    }
     case CallerService::Kind::None: break;
   }
   return UsageStatus;

@@ -13,8 +13,8 @@ namespace {
 const char Synopsis[] =
     "usage: quorvale [--window | --terminal] [--adapter vga|ega|cga|mda] [--graphics auto|kitty|sixel|text]\n"
     "                [--for DURATION] [--mute] [--help] [--version]\n"
-    "       quorvale --door | --door32 FILE | --serve [ADDR:]PORT|systemd [--lines N] [--lines-per-address N]\n"
-    "                [--charset cp437|utf8|ascii] [--for DURATION]\n"
+    "       quorvale --door [--drop FILE] | --door32 FILE | --serve [ADDR:]PORT|systemd [--lines N]\n"
+    "                [--lines-per-address N] [--proxy-protocol] [--charset cp437|utf8|ascii] [--for DURATION]\n"
     "Plays the quorvale advertisement in real time with the PC speaker through the audio device: in a\n"
     "window where a display is there (X11 or Wayland), else in this terminal. Any key but i ends it;\n"
     "i shows the info screen.\n";
@@ -109,9 +109,20 @@ const OptionRow<LauncherOptions> Rows[] = {
        return Serve(options, CallerService::Kind::StdioDoor);
      },
      .list = CallersList},
+    {.name = "--drop",
+     .value = "FILE",
+     .help = "the board's DOOR.SYS or DORINFO1.DEF for --door: the caller's time left (the door\n"
+             "leaves by then, or at --for if that is earlier), ANSI or plain text, screen length",
+     .apply = [](LauncherOptions& options, Given given, std::string&) {
+       options.caller.doorDrop = given.value;
+       options.caller.dropGiven = true;
+       return true;
+     },
+     .valueHint = "a DOOR.SYS or DORINFO1.DEF file",
+     .list = CallersList},
     {.name = "--door32",
      .value = "FILE",
-     .help = "a door: the line the DOOR32.SYS file names",
+     .help = "a door: the line the DOOR32.SYS file names, and the caller's time left and ANSI",
      .apply = [](LauncherOptions& options, Given given, std::string&) {
        options.caller.dropFile = given.value;
        return Serve(options, CallerService::Kind::Door32);
@@ -120,10 +131,11 @@ const OptionRow<LauncherOptions> Rows[] = {
      .list = CallersList},
     {.name = "--serve",
      .value = "[ADDR:]PORT",
-     .help = "a telnet service of its own, a process per caller (ADDR 127.0.0.1 by default);\n"
-             "--serve systemd: on the listening socket a systemd socket unit hands over; each\n"
-             "call lasts --for (600s unless given), and a caller who takes nothing of what\n"
-             "waits for a minute is hung up",
+     .help = "a telnet service of its own, a process per caller (ADDR 127.0.0.1 by default),\n"
+             "web pages' terminals on the same port by WebSocket; --serve systemd: on the listening\n"
+             "socket a systemd socket unit hands over; each call lasts --for (600s unless given), a\n"
+             "caller who takes nothing of what waits for a minute is hung up, and one whose call\n"
+             "ended keeps its last page 3 s",
      .apply = [](LauncherOptions& options, Given given, std::string& error) {
        if (!ParseServiceAddress(given.value, options.caller.address, error)) {
          error = "--serve: " + error;
@@ -156,6 +168,14 @@ const OptionRow<LauncherOptions> Rows[] = {
        return true;
      },
      .valueHint = "a number of lines",
+     .list = CallersList},
+    {.name = "--proxy-protocol",
+     .help = "for --serve behind a load balancer: every connection starts with the PROXY\n"
+             "protocol's header (v1 or v2), which names the caller; one without it is closed",
+     .apply = [](LauncherOptions& options, Given, std::string&) {
+       options.caller.proxyProtocol = true;
+       return true;
+     },
      .list = CallersList},
     {.name = "--charset",
      .value = "C",
@@ -195,6 +215,14 @@ std::optional<LauncherOptions> ParseLauncherOptions(const std::vector<std::strin
   // Any other argument is the advertisement's, and it takes none.
   for (const std::string& other : others)
     if (other.size() > 1 && other[0] == '-') options.unknownOptions.push_back(other);
+  if (options.caller.dropGiven && options.caller.kind != CallerService::Kind::StdioDoor) {
+    error = "--drop FILE goes with --door (--door32 names its own file)";
+    return std::nullopt;
+  }
+  if (options.caller.proxyProtocol && options.caller.kind != CallerService::Kind::Telnet) {
+    error = "--proxy-protocol goes with --serve";
+    return std::nullopt;
+  }
   // Each of the --graphics forms draws in a terminal: asked for, it is the terminal's, display or not.
   if (options.graphicsGiven) {
     if (options.screen == Screen::Window) {

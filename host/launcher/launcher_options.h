@@ -15,9 +15,12 @@
 // file names, or a telnet service of quorvale's own.
 struct CallerService {
   enum class Kind { None, StdioDoor, Door32, Telnet } kind = Kind::None;
-  std::string dropFile;      // Door32
+  std::string dropFile;      // Door32's DOOR32.SYS
+  std::string doorDrop;      // StdioDoor's --drop: a DOOR.SYS or DORINFOn.DEF
   ServiceAddress address;    // Telnet
   ServiceLimits limits;      // Telnet: --lines, --lines-per-address
+  bool proxyProtocol = false;  // Telnet: --proxy-protocol
+  bool dropGiven = false;      // --drop was given
   std::optional<Charset> charset;  // --charset
 };
 
@@ -35,11 +38,12 @@ struct LauncherOptions {
 };
 
 // The launcher's own options (--help, --version, --adapter vga|ega|cga|mda, --mute, --window,
-// --terminal, --graphics auto|kitty|sixel|text, --for DURATION; for callers --door, --door32 FILE,
-// --serve [ADDR:]PORT, --lines N, --lines-per-address N, --charset cp437|utf8|ascii: the last of
-// --door, --door32 and --serve counts); any other argument is ignored, as the advertisement takes
-// none (those that look like options are listed in unknownOptions). Nothing, with error saying
-// why, for an option of ours given a wrong value. --for is live.run.leaveAtUs.
+// --terminal, --graphics auto|kitty|sixel|text, --for DURATION; for callers --door [--drop FILE],
+// --door32 FILE, --serve [ADDR:]PORT, --lines N, --lines-per-address N, --proxy-protocol,
+// --charset cp437|utf8|ascii: the last of --door, --door32 and --serve counts); any other argument is
+// ignored, as the advertisement takes none (those that look like options are listed in
+// unknownOptions). Nothing, with error saying why, for an option of ours given a wrong value, --drop
+// without --door or --proxy-protocol without --serve. --for is live.run.leaveAtUs.
 std::optional<LauncherOptions> ParseLauncherOptions(const std::vector<std::string>& arguments, std::string& error);
 
 // Testing aids for repeatable runs, read from the environment (a null pointer: not set):

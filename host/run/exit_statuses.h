@@ -25,6 +25,8 @@ const int HungUpStatus = 129;
 // A call the caller broke off with a second Ctrl-C, as a shell reports SIGINT (the terminal's second
 // Ctrl-C); logged as such.
 const int BrokenOffStatus = 130;
+// A call whose web page's WebSocket upgrade was refused (answered with 400); logged as such.
+const int WebSocketRefusedStatus = 3;
 // A call asked to stop (SIGTERM), as a shell reports that signal.
 const int StopAskedStatus = 143;
 // A call whose caller took nothing of what waited for a minute and was hung up on, as a shell

@@ -1,6 +1,13 @@
 #include "host/run/run_setup.h"
 
+#include <algorithm>
+
 #include "host/run/time_of_day.h"
+
+std::optional<uint64_t> EarlierOf(std::optional<uint64_t> a, std::optional<uint64_t> b) {
+  if (a && b) return std::min(*a, *b);
+  return a ? a : b;
+}
 
 MachineOptions MachineOptionsFor(const RunSetup& setup, RunHistory history) {
   MachineOptions options;

@@ -18,10 +18,14 @@ struct RunSetup {
   std::optional<uint32_t> startCentiseconds;  // empty: the host's local time
   std::vector<ScriptedKey> keys;
   std::optional<uint64_t> untilUs;  // the machine stops itself at the first sync from then on
-  // The run's own end in a live run (--for): from this virtual time on, the advertisement is made to
-  // leave as after a key (live/live_host.h), the wipe and the credits, with the program's status.
+  // The run's own end in a live run (--for, a door caller's time left): from this virtual time on, the
+  // advertisement is made to leave as after a key (live/live_host.h), the wipe and the credits, with
+  // the program's status.
   std::optional<uint64_t> leaveAtUs;
 };
+
+// The earlier of two moments, either of them perhaps not set.
+std::optional<uint64_t> EarlierOf(std::optional<uint64_t> a, std::optional<uint64_t> b);
 
 // Who reads the run's timeline of events afterwards: the capture tool's recorders and tests keep
 // it; a live run, which may last for days, keeps none.

@@ -18,6 +18,7 @@
 #include "drop_file.h"
 #include "loopback_port.h"
 #include "telnet_test_client.h"
+#include "websocket_test_client.h"
 #include "tests/support/child_process.h"
 
 namespace {
@@ -296,6 +297,67 @@ TEST(CallerPages, SigtermEndsTheCallCleanly) {
   EXPECT_EQ(WEXITSTATUS(status), 143);
   std::string ending = door.Output().substr(door.Output().rfind("\x1b[0m"));
   EXPECT_NE(ending.find("\x1b[?25h"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// A caller of the service keeps the credits for a while before the hang-up (a terminal that closes
+// its window on the hang-up would take them away at once), unless a key ends it sooner; --for ends
+// each call by itself, and the log says so.
+TEST(CallerPages, TheServicesCallerKeepsTheCreditsUntilAKey) {
+  Service service({TimeOfDay}, {"--for", "1s"});
+  for (bool pressKey : {false, true}) {
+    SCOPED_TRACE(pressKey ? "a key after the credits" : "no key");
+    TelnetTestClient caller = TelnetTestClient::Connect(service.port);
+    ASSERT_TRUE(caller.AnswerUntil("ansi", 80, 25, "%% coded by", 20000)) << service.process->Errors();
+    auto credits = std::chrono::steady_clock::now();
+    if (pressKey) caller.Send(" ");
+    EXPECT_TRUE(caller.ReadToEnd(10000));
+    double held = std::chrono::duration<double>(std::chrono::steady_clock::now() - credits).count();
+    if (pressKey) {
+      EXPECT_LT(held, 1.5);
+    } else {
+      EXPECT_GT(held, 2.5);
+      EXPECT_LT(held, 6.0);
+    }
+    ExpectLineLeftAsABoardExpectsIt(caller.Decoded().data);
+  }
+  bool logged = false;
+  for (int tries = 0; tries < 500 && !logged; ++tries) {
+    std::string log = service.process->Errors();
+    logged = log.find(": exit status 0,") != log.rfind(": exit status 0,");  // two calls
+    if (!logged) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(logged) << service.process->Errors();
+}
+
+}  // namespace
+
+namespace {
+
+// A web page's caller who closes its WebSocket in the middle of the reveal: its call answers the
+// close and ends at once, logged as a hang-up, while a telnet caller beside it plays on.
+TEST(CallerPages, AWebCallerWhoClosesInTheRevealEndsOnlyItsCall) {
+  Service service({TimeOfDay});
+  TelnetTestClient telnet = TelnetTestClient::Connect(service.port);
+  ASSERT_TRUE(telnet.AnswerUntil("ansi", 80, 25, "\x1b[?7l", 15000));
+  WebSocketTestClient web = WebSocketTestClient::Connect(service.port, "");
+  ASSERT_TRUE(web.Upgraded()) << web.Response();
+  ASSERT_TRUE(web.ReadUntil("( quorv", 15000)) << "the reveal under way";
+  auto closed = std::chrono::steady_clock::now();
+  web.Send(ClientFrame(8, "\x03\xe9"));  // 1001, going away: the page is left
+  EXPECT_TRUE(web.ReadUntil("", 5000));
+  EXPECT_EQ(web.CloseCode(), 1001) << "its close echoed";
+  bool logged = false;
+  for (int tries = 0; tries < 300 && !logged; ++tries) {
+    logged = service.process->Errors().find(": hung up,") != std::string::npos;
+    if (!logged) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(logged) << service.process->Errors();
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - closed).count(), 2.0);
+  EXPECT_TRUE(telnet.AnswerUntil("ansi", 80, 25, "legends found a board", 15000)) << "the telnet call plays on";
 }
 
 }  // namespace

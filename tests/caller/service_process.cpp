@@ -28,6 +28,7 @@ std::vector<std::string> ServiceArguments(int lines, const ServiceProcess::Optio
   std::vector<std::string> arguments{std::to_string(lines)};
   if (options.flood) arguments.push_back("--flood");
   if (options.perAddress > 0) arguments.insert(arguments.end(), {"--per-address", std::to_string(options.perAddress)});
+  if (options.proxyProtocol) arguments.push_back("--proxy-protocol");
   return arguments;
 }
 

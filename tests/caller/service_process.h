@@ -16,6 +16,7 @@ class ServiceProcess {
     bool flood = false;
     int perAddress = 0;  // lines from one address (0: as many as there are lines)
     int logFd = -1;      // its standard error, where not a file of the test's (Log() is empty then)
+    bool proxyProtocol = false;  // every connection starts with a PROXY header (--proxy-protocol)
   };
   ServiceProcess(const std::string& program, int lines, bool flood = false);
   ServiceProcess(const std::string& program, int lines, const Options& options);

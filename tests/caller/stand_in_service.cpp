@@ -1,6 +1,6 @@
 // The telnet service with a stand-in call, on a free port of 127.0.0.1, which it writes on standard
-// output: caller_stand_in_service LINES [--flood] [--per-address N] (by default as many as LINES).
-// Its log goes to standard error.
+// output: caller_stand_in_service LINES [--flood] [--per-address N] (by default as many as LINES)
+// [--proxy-protocol]. Its log goes to standard error.
 #include <arpa/inet.h>
 #include <sys/socket.h>
 
@@ -19,9 +19,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   ServiceLimits limits{lines, lines};
-  bool flood = false;
+  bool flood = false, proxyProtocol = false;
   for (int i = 2; i < argc; ++i) {
     if (std::strcmp(argv[i], "--flood") == 0) flood = true;
+    if (std::strcmp(argv[i], "--proxy-protocol") == 0) proxyProtocol = true;
     if (std::strcmp(argv[i], "--per-address") == 0 && i + 1 < argc &&
         !ParseLineCount(argv[++i], limits.linesPerAddress, error)) {
       std::fprintf(stderr, "--per-address: %s\n", error.c_str());
@@ -38,5 +39,5 @@ int main(int argc, char** argv) {
   getsockname(listenFd, reinterpret_cast<sockaddr*>(&bound), &length);
   std::printf("%d\n", ntohs(bound.sin_port));
   std::fflush(stdout);
-  return ServeCalls(listenFd, limits, flood ? FloodingCall : EchoingCall);
+  return ServeCalls(listenFd, limits, flood ? FloodingCall : EchoingCall, proxyProtocol);
 }
