@@ -436,7 +436,7 @@ const cases = {
   // The page before its start: the capture tool's title screen as its poster, pixel for pixel,
   // dimmed under the start control and the line of what this is, the board's name and number in
   // the page's title; the single file carries the same poster inline. On another card, whose title
-  // looks otherwise, the screen stays black until the start.
+  // looks otherwise, the screen stays black until the start, and its name says so.
   async poster() {
     const page = await openPage();
     await page.waitFor('performance.getEntriesByName("quorvale-poster").length > 0');
@@ -472,6 +472,8 @@ const cases = {
     await ega.evaluate('document.getElementById("poster").decode()');
     const black = await shownPicture(ega);
     assert.ok(black.data.every((value, i) => i % 4 === 3 || value === 0), 'no poster on the EGA');
+    const tree = await accessibilityTree(ega);
+    assert.strictEqual(tree.name(theOne(tree, 'image')), 'the PC\'s screen, black until the start');
   },
 
   // What a screen reader is told, from Chromium's accessibility tree: before the start, the page's

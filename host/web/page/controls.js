@@ -23,7 +23,7 @@ function clearFailure() {
 
 // The saved picture's name, as the window's F12 names it: quorvale-2026-11-01-213000.png in the
 // local time (the browser adds a number where its downloads have that name already).
-export function pictureFileName(date) {
+function pictureFileName(date) {
   const two = (value) => String(value).padStart(2, '0');
   return `quorvale-${date.getFullYear()}-${two(date.getMonth() + 1)}-${two(date.getDate())}-` +
     `${two(date.getHours())}${two(date.getMinutes())}${two(date.getSeconds())}.png`;

@@ -37,7 +37,7 @@ export function startPage(platform) {
     const poster = document.getElementById('poster');
     machine.compiled.then(() => poster.decode()).then(() => picture.showPoster(poster), () => {});
   }
-  screenText = setUpScreenText({ screenText: machine.screenText });
+  screenText = setUpScreenText({ screenText: machine.screenText, poster: adapter === PageAdapter.Vga });
   const pressKey = listenToKeys({ machine, onOwnKey: () => controls.toggleFullScreen(), leftAlone: screenText.inView });
   controls = setUpControls({
     machine,

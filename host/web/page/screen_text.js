@@ -3,8 +3,10 @@
 // phase changes, never at a flash of the status row, so a screen reader is not kept talking), and a
 // view of the screen's characters as text to read, select and copy, opened by its control. Keys
 // typed in that view stay with it (listenToKeys leaves them alone), so the selection can be copied.
-export function setUpScreenText({ screenText }) {
+// Without the poster (a card other than the VGA) the canvas is named for its black screen.
+export function setUpScreenText({ screenText, poster }) {
   const display = document.getElementById('display');
+  if (!poster) display.setAttribute('aria-label', 'the PC\'s screen, black until the start');
   const told = document.getElementById('screen-words');
   const view = document.getElementById('text-view');
   const viewText = document.getElementById('screen-text');
