@@ -212,9 +212,11 @@ const cases = {
     }
   },
 
-  // The single file, opened from the disk, plays the same.
+  // The single file, opened from the disk, shows the same poster and plays the same.
   async single_file() {
     const page = await openPage('', { file: true });
+    await page.waitFor('performance.getEntriesByName("quorvale-poster").length > 0');
+    assertSamePicture(await shownPicture(page), capturePicture(4500), 'the single file\'s poster');
     await start(page);
     const title = await pictureAt(page, 4500);
     assertSamePicture(title, capturePicture(title.atMs), 'the single file\'s title at ' + title.atMs + ' ms');
