@@ -3,12 +3,16 @@
 //   - time from start to the first frame (target 50 ms or less);
 //   - the wall duration of the status row's 79-step reveal, against 3.95 s (target within 5 ms),
 //     from a straight line fitted through the moments each step appeared;
-//   - host CPU per wall second during the status cycle (target 1% of one core or less);
+//   - host CPU per wall second during the status cycle, and per wake against a bare wake's measured
+//     beside it (bench/wake_figures.h; target at most 1.5 times);
 //   - bytes written per change of the status row during the cycle (target 80 or less), and for
 //     the whole run;
 //   - peak memory (target 8 MB or less).
 // The run: a fixed time of day, the key x at 15 s of virtual time, then the wipe and the end.
-// Usage: bench_terminal_run [--mute | --sound-to-file | --sound-through-sdl] [--picture] [path to quorvale]
+// Usage: bench_terminal_run [--mute | --sound-to-file | --sound-through-sdl] [--picture] [--cycle SECONDS]
+//                           [path to quorvale]
+//   --cycle times that many seconds of the status cycle instead of 8 (its key comes that much later):
+//   more wakes, for steadier figures per wake.
 //   --picture runs it as a terminal that shows kitty's pictures (--graphics kitty, the text area's
 //   pixels answered as 720x400) and gives the time to the first picture and the CPU of the status
 //   cycle in picture mode (target: at most twice the text's), the cycle timed from 5 s of the run.
@@ -19,7 +23,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -33,6 +39,7 @@
 #include "bench/bench_target.h"
 #include "bench/process_figures.h"
 #include "bench/status_cycle_window.h"
+#include "bench/wake_figures.h"
 #include "pty_run.h"
 #include "sound_sink.h"
 
@@ -54,18 +61,24 @@ int RevealStep(const std::string& row, const std::string& line) {
 
 int main(int argc, char** argv) {
   bool mute = false, soundToFile = false, soundThroughSdl = false, picture = false;
+  double cycleSeconds = StatusCycleToS - StatusCycleFromS;
   std::string program = QUORVALE_PROGRAM;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--mute") == 0) mute = true;
     else if (std::strcmp(argv[i], "--sound-to-file") == 0) soundToFile = true;
     else if (std::strcmp(argv[i], "--sound-through-sdl") == 0) soundThroughSdl = true;
     else if (std::strcmp(argv[i], "--picture") == 0) picture = true;
+    else if (std::strcmp(argv[i], "--cycle") == 0 && i + 1 < argc) cycleSeconds = std::max(2.0, std::atof(argv[++i]));
     else program = argv[i];
   }
   const std::string statusLine(StatusLineText.characters, StatusLineText.length);
 
   PtyRunOptions options;
-  options.environment = {std::string("QUORVALE_TIME=") + StatusCycleTimeOfDay, "QUORVALE_KEYS=15s x"};
+  // The key comes as long after the window's end as it does for the usual 8 s.
+  const double cycleEndS = StatusCycleFromS + cycleSeconds;
+  const int keyAtS = int(15 + cycleEndS - StatusCycleToS);
+  options.environment = {std::string("QUORVALE_TIME=") + StatusCycleTimeOfDay,
+                         "QUORVALE_KEYS=" + std::to_string(keyAtS) + "s x"};
   if (mute) options.arguments = {"--mute"};
   if (picture) options.arguments.insert(options.arguments.end(), {"--graphics", "kitty"});
   const std::string folder = QUORVALE_BENCH_FOLDER;
@@ -135,6 +148,12 @@ int main(int argc, char** argv) {
 
   double cpuAtWindowStart = 0, cpuAtWindowEnd = 0;
   Clock::time_point windowStart{}, windowEnd{};
+  // The wakes: their rate over the window's first second, then the floor beside them for the rest.
+  WakeFloor floor(WAKE_FLOOR);
+  WakeSpan wakes;
+  long wakesAtWindowStart = 0, wakesAtSpanStart = -1;
+  double cpuAtSpanStart = 0;
+  Clock::time_point spanStart{};
   long peakKb = -1;
   while (!run.Exited()) {
     run.Pump(100);
@@ -148,13 +167,24 @@ int main(int argc, char** argv) {
       inWindow = true;
       windowStart = now;
       cpuAtWindowStart = ProcessCpuSeconds(run.ProgramPid());
-    } else if (inWindow && SecondsBetween(revealDone, now) >= StatusCycleToS) {
+      wakesAtWindowStart = ProcessWakes(run.ProgramPid());
+    } else if (inWindow && wakesAtSpanStart < 0 && SecondsBetween(windowStart, now) >= 1.0) {
+      spanStart = now;
+      cpuAtSpanStart = ProcessCpuSeconds(run.ProgramPid());
+      wakesAtSpanStart = ProcessWakes(run.ProgramPid());
+      double rate = double(wakesAtSpanStart - wakesAtWindowStart) / SecondsBetween(windowStart, now);
+      floor.Start(std::min(std::max(rate, 1.0), 70.0), cycleEndS - StatusCycleFromS - 1.0);
+    } else if (inWindow && SecondsBetween(revealDone, now) >= cycleEndS) {
       inWindow = false;
       windowEnd = now;
       cpuAtWindowEnd = ProcessCpuSeconds(run.ProgramPid());
+      wakes.wakes = ProcessWakes(run.ProgramPid()) - wakesAtSpanStart;
+      wakes.cpuSeconds = cpuAtWindowEnd - cpuAtSpanStart;
+      wakes.wallSeconds = SecondsBetween(spanStart, now);
+      wakes.floorMicroseconds = floor.Finish();
     }
-    if (SecondsBetween(start, now) > 120) {
-      std::fprintf(stderr, "bench_terminal_run: the run did not end within 120 s\n");
+    if (SecondsBetween(start, now) > 120 + keyAtS) {
+      std::fprintf(stderr, "bench_terminal_run: the run did not end within %d s\n", 120 + keyAtS);
       return 1;
     }
   }
@@ -195,8 +225,8 @@ int main(int argc, char** argv) {
     double wall = SecondsBetween(windowStart, windowEnd);
     double cpu = cpuAtWindowEnd - cpuAtWindowStart;
     double percent = 100 * cpu / wall;
-    std::printf("  CPU during the status cycle: %.4f s in %.2f s wall = %.3f%% of one core%s\n", cpu, wall, percent,
-                picture ? "" : AgainstTarget(percent < 0.05, "< 0.05%").c_str());
+    std::printf("  CPU during the status cycle: %.4f s in %.2f s wall = %.3f%% of one core\n", cpu, wall, percent);
+    wakes.Print();
     double average = windowChanges ? double(windowBytes) / double(windowChanges) : 0.0;
     if (picture)
       std::printf("  bytes during the status cycle: %zu in %.2f s (bench_graphics_bytes: per change)\n", windowBytes, wall);

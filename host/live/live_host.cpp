@@ -25,6 +25,7 @@ void LiveHost::ShowLastPage() { frontEnd_.ShowLastPage(machine_->Display(), mach
 
 void LiveHost::OnSync(VirtualPc& machine) {
   FrontEndInput input;
+  input.descriptorQuiet = pacer_.WakeDescriptorQuiet();
   frontEnd_.TakeInput(machine.NowUs(), input);
   if (input.stop) {
     stoppedByFrontEnd_ = true;

@@ -19,6 +19,10 @@ struct LiveOptions {
 
 // What the person did since the front end was last asked.
 struct FrontEndInput {
+  // Told the front end: its wake descriptor was found with nothing to read at the end of the wait
+  // just over, so there is no need to read it now.
+  bool descriptorQuiet = false;
+  // The front end's answer.
   std::vector<KeyStroke> keys;
   bool stop = false;  // end the run now (a signal, a closed window): no last page is shown
 };

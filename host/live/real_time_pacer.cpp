@@ -3,7 +3,9 @@
 #include "host/live/pacing_step.h"
 
 #include <poll.h>
+#include <sys/epoll.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -13,9 +15,14 @@ uint64_t HostMonotonicNs() {
   return uint64_t(now.tv_sec) * 1000000000ull + uint64_t(now.tv_nsec);
 }
 
+RealTimePacer::~RealTimePacer() {
+  if (watcher_ >= 0) close(watcher_);
+}
+
 void RealTimePacer::Start(uint64_t virtualNs) { startHostNs_ = HostMonotonicNs() - virtualNs; }
 
 void RealTimePacer::Pace(uint64_t virtualNs) {
+  wakeDescriptorQuiet_ = false;
   uint64_t hostNow = HostMonotonicNs();
   PacingStep step = NextPacingStep(startHostNs_, virtualNs, hostNow, CatchUpLimitNs, ShortestWaitNs);
   if (step.kind == PacingStep::Kind::CarryOnFromNow) startHostNs_ = hostNow - virtualNs;
@@ -37,6 +44,36 @@ bool RealTimePacer::WaitUntil(uint64_t deadlineNs) {
   timespec wait;
   wait.tv_sec = time_t(waitNs / 1000000000ull);
   wait.tv_nsec = long(waitNs % 1000000000ull);
-  pollfd input{wakeFd_, POLLIN, 0};
-  return ppoll(&input, 1, &wait, nullptr) != 0;
+  int ready;
+  if (Watching(wakeFd_)) {
+    epoll_event event;
+    ready = epoll_pwait2(watcher_, &event, 1, &wait, nullptr);
+    if (ready < 0 && errno == ENOSYS) {  // a kernel older than the call: poll from now on
+      epollUnusable_ = true;
+      return WaitUntil(deadlineNs);
+    }
+  } else {
+    pollfd input{wakeFd_, POLLIN, 0};
+    ready = ppoll(&input, 1, &wait, nullptr);
+  }
+  wakeDescriptorQuiet_ = ready == 0;
+  return ready != 0;  // the person's input, a hang-up or a signal
+}
+
+bool RealTimePacer::Watching(int fd) {
+  if (epollUnusable_) return false;
+  if (fd == watchedFd_) return true;
+  if (watcher_ < 0) watcher_ = epoll_create1(EPOLL_CLOEXEC);
+  if (watcher_ < 0) {
+    epollUnusable_ = true;
+    return false;
+  }
+  if (watchedFd_ >= 0) epoll_ctl(watcher_, EPOLL_CTL_DEL, watchedFd_, nullptr);
+  watchedFd_ = -1;
+  epoll_event watched{};
+  watched.events = EPOLLIN;
+  watched.data.fd = fd;
+  if (epoll_ctl(watcher_, EPOLL_CTL_ADD, fd, &watched) != 0) return false;  // a file epoll cannot watch
+  watchedFd_ = fd;
+  return true;
 }

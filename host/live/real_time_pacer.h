@@ -14,6 +14,11 @@ uint64_t HostMonotonicNs();
 // at once, however far ahead of the host the machine was waiting.
 class RealTimePacer : public Pacer {
  public:
+  RealTimePacer() = default;
+  ~RealTimePacer() override;
+  RealTimePacer(const RealTimePacer&) = delete;
+  RealTimePacer& operator=(const RealTimePacer&) = delete;
+
   void Start(uint64_t virtualNs) override;
   void Pace(uint64_t virtualNs) override;
 
@@ -29,5 +34,13 @@ class RealTimePacer : public Pacer {
   virtual bool WaitUntil(uint64_t deadlineNs);
 
  private:
+  // The wake descriptor watched for the waits by epoll, registered once rather than at every wait:
+  // poll's registering and unregistering it each time costs a wake about a third more than the
+  // sleep itself (bench_wake_parts). False where epoll cannot watch it; the waits then poll.
+  bool Watching(int fd);
+
   uint64_t startHostNs_ = 0;  // the host's time at virtual time 0
+  int watcher_ = -1;          // the epoll instance, once made
+  int watchedFd_ = -1;
+  bool epollUnusable_ = false;
 };

@@ -188,7 +188,7 @@ class TerminalFrontEnd : public FrontEnd {
   void ReadKeys(uint64_t nowUs, FrontEndInput& input) {
     std::vector<TerminalInput> inputs;
     char buffer[1024];
-    for (int reads = 0; reads < 16; ++reads) {
+    for (int reads = 0; reads < 16 && !input.descriptorQuiet; ++reads) {
       size_t n = session_.Read(buffer, sizeof buffer);
       if (n == 0) break;
       decoder_.Feed(std::string_view(buffer, n), nowUs, inputs);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/terminal_protocol/decimal_text.h"
 #include "host/text/utf8.h"
 
 namespace {
@@ -16,15 +17,17 @@ const CellLook TerminalDefault{U' ', -1, -1, false, false};
 const CellLook BbsDefault{U' ', 7, 0, false, false};
 
 void AppendPosition(std::string& out, int row, int column) {  // both from 1
-  char text[32];
-  std::snprintf(text, sizeof text, "\x1b[%d;%dH", row, column);
-  out += text;
+  out += "\x1b[";
+  AppendDecimal(out, row);
+  out += ';';
+  AppendDecimal(out, column);
+  out += 'H';
 }
 
 void AppendColumn(std::string& out, int column) {
-  char text[16];
-  std::snprintf(text, sizeof text, "\x1b[%dG", column);
-  out += text;
+  out += "\x1b[";
+  AppendDecimal(out, column);
+  out += 'G';
 }
 
 // A cell's look, with the pen changed to it first. Whether its glyph is one the terminal might draw

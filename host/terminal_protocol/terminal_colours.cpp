@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 
+#include "host/terminal_protocol/decimal_text.h"
 #include "host/text/cp437.h"
 #include "host/pictures/page_raster.h"
 
@@ -102,20 +103,49 @@ CellLook LookOf(uint8_t code, uint8_t attribute, const DisplayState& display, Co
 namespace {
 
 void AppendColour(std::string& out, int colour, bool background, ColourDepth depth) {
-  char text[32];
   if (colour < 0) {
-    std::snprintf(text, sizeof text, "%d", background ? 49 : 39);
+    AppendDecimal(out, background ? 49 : 39);
   } else if (depth == ColourDepth::TrueColour) {
     const Rgb& rgb = VgaPalette[colour & 15];
-    std::snprintf(text, sizeof text, "%d;2;%d;%d;%d", background ? 48 : 38, rgb.red, rgb.green, rgb.blue);
+    AppendDecimal(out, background ? 48 : 38);
+    out += ";2;";
+    AppendDecimal(out, rgb.red);
+    out += ';';
+    AppendDecimal(out, rgb.green);
+    out += ';';
+    AppendDecimal(out, rgb.blue);
   } else if (depth == ColourDepth::Indexed256) {
-    std::snprintf(text, sizeof text, "%d;5;%d", background ? 48 : 38, Nearest256(colour));
+    AppendDecimal(out, background ? 48 : 38);
+    out += ";5;";
+    AppendDecimal(out, Nearest256(colour));
   } else {
     int base = background ? (colour >= 8 ? 100 : 40) : (colour >= 8 ? 90 : 30);
-    std::snprintf(text, sizeof text, "%d", base + AnsiOrder(colour));
+    AppendDecimal(out, base + AnsiOrder(colour));
   }
-  out += text;
 }
+
+// A select graphic rendition written as its parameters come: its introducer before the first, a
+// semicolon between them, its final byte after the last; nothing at all without parameters.
+class Sgr {
+ public:
+  explicit Sgr(std::string& out) : out_(out) {}
+  ~Sgr() {
+    if (any_) out_ += 'm';
+  }
+  Sgr(const Sgr&) = delete;
+  Sgr& operator=(const Sgr&) = delete;
+  // Where the next parameter goes.
+  std::string& Next() {
+    out_ += any_ ? ";" : "\x1b[";
+    any_ = true;
+    return out_;
+  }
+  void Add(int parameter) { AppendDecimal(Next(), parameter); }
+
+ private:
+  std::string& out_;
+  bool any_ = false;
+};
 
 // A pen as an ANSI-BBS terminal holds it: a colour of the 16 (bright by bold) on one of 8, blink.
 struct BbsPen {
@@ -130,29 +160,17 @@ BbsPen BbsPenOf(const CellLook& look) {
   return pen;
 }
 
-void AppendSgr(std::string& out, const std::string& parameters) {
-  if (parameters.empty()) return;
-  out += "\x1b[";
-  out += parameters;
-  out += 'm';
-}
-
 void AppendBbsPenChange(std::string& out, const CellLook& from, const CellLook& to) {
   BbsPen was = BbsPenOf(from), want = BbsPenOf(to);
-  std::string parameters;
-  auto add = [&parameters](int item) {
-    if (!parameters.empty()) parameters += ';';
-    parameters += std::to_string(item);
-  };
+  Sgr sgr(out);
   if ((was.foreground >= 8 && want.foreground < 8) || (was.blink && !want.blink)) {
-    add(0);
+    sgr.Add(0);
     was = BbsPen{7, 0, false};
   }
-  if (want.foreground >= 8 && was.foreground < 8) add(1);
-  if (want.blink && !was.blink) add(5);
-  if ((want.foreground & 7) != (was.foreground & 7)) add(30 + AnsiOrder(want.foreground));
-  if (want.background != was.background) add(40 + AnsiOrder(want.background));
-  AppendSgr(out, parameters);
+  if (want.foreground >= 8 && was.foreground < 8) sgr.Add(1);
+  if (want.blink && !was.blink) sgr.Add(5);
+  if ((want.foreground & 7) != (was.foreground & 7)) sgr.Add(30 + AnsiOrder(want.foreground));
+  if (want.background != was.background) sgr.Add(40 + AnsiOrder(want.background));
 }
 
 }  // namespace
@@ -162,23 +180,10 @@ void AppendPenChange(std::string& out, const CellLook& from, const CellLook& to,
     AppendBbsPenChange(out, from, to);
     return;
   }
-  std::string parameters;
-  auto add = [&parameters](const std::string& item) {
-    if (!parameters.empty()) parameters += ';';
-    parameters += item;
-  };
-  if (to.foreground != from.foreground) {
-    std::string item;
-    AppendColour(item, to.foreground, false, depth);
-    add(item);
-  }
-  if (to.background != from.background) {
-    std::string item;
-    AppendColour(item, to.background, true, depth);
-    add(item);
-  }
-  if (to.bright != from.bright) add(to.bright ? "1" : "22");
-  if (to.underline != from.underline) add(to.underline ? "4" : "24");
-  if (to.reverse != from.reverse) add(to.reverse ? "7" : "27");
-  AppendSgr(out, parameters);
+  Sgr sgr(out);
+  if (to.foreground != from.foreground) AppendColour(sgr.Next(), to.foreground, false, depth);
+  if (to.background != from.background) AppendColour(sgr.Next(), to.background, true, depth);
+  if (to.bright != from.bright) sgr.Add(to.bright ? 1 : 22);
+  if (to.underline != from.underline) sgr.Add(to.underline ? 4 : 24);
+  if (to.reverse != from.reverse) sgr.Add(to.reverse ? 7 : 27);
 }

@@ -129,19 +129,20 @@ bool PictureWindow::TakeSurface() {
   return true;
 }
 
-void PictureWindow::Show(const DisplayState& display) {
+bool PictureWindow::Show(const DisplayState& display) {
   PictureChange change = tracker_.Update(display);
-  if (!change.Any()) return;
+  if (!change.Any()) return false;
   if (change.whole) {
     raster_ = DrawDisplay(display);
     if (raster_.width != scaler_.SourceWidth() || raster_.height != scaler_.SourceHeight())
       scaler_ = SharpScaler(raster_.width, raster_.height, area_.width, area_.height);
     DrawWhole();
-    return;
+    return true;
   }
   RedrawRows(display, change.firstRow, change.lastRow, raster_);
   DrawPart(change.firstRow * display.glyphHeight, std::min((change.lastRow + 1) * display.glyphHeight, raster_.height),
            change.firstColumn * display.cellWidth, (change.lastColumn + 1) * display.cellWidth);
+  return true;
 }
 
 void PictureWindow::DrawWhole() {

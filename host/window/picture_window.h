@@ -39,8 +39,9 @@ class PictureWindow {
   PictureWindow(const PictureWindow&) = delete;
   PictureWindow& operator=(const PictureWindow&) = delete;
 
-  // The display as it stands: what changed since the last call is drawn and shown.
-  void Show(const DisplayState& display);
+  // The display as it stands: what changed since the last call is drawn and shown. Whether anything
+  // was.
+  bool Show(const DisplayState& display);
   // The window's size changed: everything is drawn anew for it.
   void Resized();
   // The window was uncovered: its contents are shown again.
@@ -54,6 +55,10 @@ class PictureWindow {
   // The descriptor of the connection to the X server, readable when an event comes; -1 elsewhere
   // (Wayland and others, where the window's events are looked for at short intervals instead).
   int EventFd() const;
+  // Whether events wait in the X library's own queue, read off the connection along with a reply
+  // (drawing waits for one): those the connection no longer tells of. Elsewhere, whether SDL has
+  // any, after looking for them.
+  bool EventsQueued() const;
   // On X11: an error for a window already gone (a request crossing the window's close) is passed
   // over instead of ending the process, as the X library's own handler would.
   static void PassOverGoneWindowErrors();

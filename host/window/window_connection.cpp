@@ -39,6 +39,20 @@ int PictureWindow::EventFd() const {
   return -1;
 }
 
+bool PictureWindow::EventsQueued() const {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  using EventsQueuedFunction = int (*)(Display*, int);
+  static auto eventsQueued = reinterpret_cast<EventsQueuedFunction>(XFunction("XEventsQueued"));
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  // QueuedAlready: the queue as it stands, without a read of the connection or a flush.
+  if (eventsQueued && sdl_.getWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11)
+    return eventsQueued(info.info.x11.display, QueuedAlready) > 0;
+#endif
+  sdl_.pumpEvents();
+  return sdl_.hasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+}
+
 void PictureWindow::PassOverGoneWindowErrors() {
 #if defined(SDL_VIDEO_DRIVER_X11)
   // Before SDL's video starts: SDL keeps the handler it finds and puts it back when its video

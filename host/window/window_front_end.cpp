@@ -46,9 +46,12 @@ class WindowFrontEnd : public FrontEnd {
   WindowFrontEnd(PictureWindow& window, uint64_t framePeriodNs, bool endsByItself)
       : window_(window), sdl_(window.Sdl()), framePeriodNs_(framePeriodNs), endsByItself_(endsByItself) {}
 
+  // After a wait on the X server's connection that ended at its deadline with nothing to read, no
+  // event can be waiting: none was left queued after the last frame, or the machine would not have
+  // waited on the connection. Looking costs the X library a read of it all the same.
   void TakeInput(uint64_t nowUs, FrontEndInput& input) override {
     SDL_Event event;
-    while (sdl_.pollEvent(&event)) {
+    while (!input.descriptorQuiet && sdl_.pollEvent(&event)) {
       if (Handle(event, nowUs, input.keys) == Outcome::Closed) {
         input.stop = true;
         return;
@@ -59,12 +62,12 @@ class WindowFrontEnd : public FrontEnd {
   }
 
   // Drawing may read events off the X server's connection (into the X library's queue); with any
-  // waiting there, the connection says nothing more, so they are looked for now.
+  // waiting there, the connection says nothing more, so they are looked for now. A frame that drew
+  // nothing said nothing to the server, and all events were taken just before it.
   void ShowFrame(const DisplayState& display, uint64_t) override {
-    window_.Show(display);
+    bool drew = window_.Show(display);
     if (eventFd_ < 0 || keyboard_.Waiting()) return;
-    sdl_.pumpEvents();
-    eventsTaken_ = sdl_.hasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    eventsTaken_ = drew && window_.EventsQueued();
   }
 
   // The machine's waits end when the X server sends an event; while the keyboard waits on time (a

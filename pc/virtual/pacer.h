@@ -29,10 +29,15 @@ class Pacer {
   // with its host anyway: long when a wait ends by itself on the person's input, short when only a
   // sync lets the host see it.
   uint64_t LongestAheadNs() const { return WakesOnInput() ? 1000000000ull : 20000000ull; }
+  // Whether the last Pace waited on the wake descriptor until its deadline and found nothing to read
+  // there: until the next Pace, the front end has nothing to look for on it (whatever comes meanwhile
+  // ends the next wait at once).
+  bool WakeDescriptorQuiet() const { return wakeDescriptorQuiet_; }
 
  protected:
   // Whether a wait ends as soon as the person does something.
   virtual bool WakesOnInput() const = 0;
   int wakeFd_ = -1;
   bool waitsOnTime_ = false;
+  bool wakeDescriptorQuiet_ = false;
 };

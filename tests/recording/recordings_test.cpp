@@ -2,7 +2,8 @@
 // whose pictures are the capture tool's PNGs at their times, held for their true times; the WAV's
 // clicks where the timeline puts them, as long and as high as the program made them; the MP4's
 // streams and length as ffprobe reads them, a frame for each change at the card's refreshes, its
-// frames as ffmpeg decodes them against the capture tool's PNGs, and a signal during one; and the options' mistakes, each said in one line.
+// frames as ffmpeg decodes them against the capture tool's PNGs, and a signal during one; and the
+// options' mistakes, each said in one line.
 #include <dirent.h>
 #include <fcntl.h>
 #include <gif_lib.h>
@@ -337,6 +338,33 @@ double ProbedNumber(const std::string& seen, const std::string& name) {
   return at == std::string::npos ? -1 : std::atof(seen.c_str() + at + name.size() + 1);
 }
 
+// The MP4's frames as ffmpeg decodes them: each one's time (in microseconds) and a digest of its
+// pixels.
+struct DecodedFrame {
+  int64_t us;
+  std::string digest;
+};
+
+std::vector<DecodedFrame> DecodedFrames(const std::string& path) {
+  ChildProcess decoder("/usr/bin/ffmpeg", {"-v", "error", "-i", path, "-map", "0:v", "-fps_mode", "passthrough",
+                                           "-enc_time_base", "-1", "-f", "framemd5", "pipe:1"}, {});
+  if (!decoder.WaitForExit(60000)) return {};
+  std::istringstream lines(decoder.Output());
+  std::vector<DecodedFrame> frames;
+  int64_t numerator = 0, denominator = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (std::sscanf(line.c_str(), "#tb 0: %" SCNd64 "/%" SCNd64, &numerator, &denominator) == 2) continue;
+    if (line.empty() || line[0] == '#' || denominator == 0) continue;
+    // stream, dts, pts, duration, size, digest
+    std::vector<std::string> fields;
+    std::istringstream row(line);
+    for (std::string field; std::getline(row, field, ',');) fields.push_back(field.substr(field.find_first_not_of(' ')));
+    if (fields.size() < 6) continue;
+    frames.push_back({std::stoll(fields[2]) * numerator * 1000000 / denominator, fields[5]});
+  }
+  return frames;
+}
+
 uint64_t LittleNumber(const std::string& bytes, size_t at, int size) {
   uint64_t value = 0;
   for (int i = size - 1; i >= 0; --i) value = value << 8 | uint8_t(bytes[at + size_t(i)]);
@@ -408,33 +436,6 @@ TEST(Recordings, AWavPast4GiBIsRf64AndFfprobeReadsItsLength) {
   EXPECT_NE(probed.find("format_name=wav"), std::string::npos) << probed;
   EXPECT_NEAR(ProbedNumber(probed, "duration"), 45000.0, 0.01) << probed;
   unlink(sparse.c_str());
-}
-
-// The MP4's frames as ffmpeg decodes them: each one's time (in microseconds) and a digest of its
-// pixels.
-struct DecodedFrame {
-  int64_t us;
-  std::string digest;
-};
-
-std::vector<DecodedFrame> DecodedFrames(const std::string& path) {
-  ChildProcess decoder("/usr/bin/ffmpeg", {"-v", "error", "-i", path, "-map", "0:v", "-fps_mode", "passthrough", "-enc_time_base", "-1", "-f",
-                                           "framemd5", "pipe:1"}, {});
-  if (!decoder.WaitForExit(60000)) return {};
-  std::istringstream lines(decoder.Output());
-  std::vector<DecodedFrame> frames;
-  int64_t numerator = 0, denominator = 0;
-  for (std::string line; std::getline(lines, line);) {
-    if (std::sscanf(line.c_str(), "#tb 0: %" SCNd64 "/%" SCNd64, &numerator, &denominator) == 2) continue;
-    if (line.empty() || line[0] == '#' || denominator == 0) continue;
-    // stream, dts, pts, duration, size, digest
-    std::vector<std::string> fields;
-    std::istringstream row(line);
-    for (std::string field; std::getline(row, field, ',');) fields.push_back(field.substr(field.find_first_not_of(' ')));
-    if (fields.size() < 6) continue;
-    frames.push_back({std::stoll(fields[2]) * numerator * 1000000 / denominator, fields[5]});
-  }
-  return frames;
 }
 
 TEST(Recordings, TheMp4HasThePictureAndTheSoundForTheWholeRun) {
