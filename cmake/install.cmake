@@ -17,7 +17,7 @@ install(FILES ${QUORVALE_MANUAL_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 # The web page and the DOS program, where the build made them.
 if(QUORVALE_WEB_ENABLED)
-  foreach(file index.html favicon.png quorvale.js quorvale.wasm quorvale.html)
+  foreach(file index.html favicon.png poster.png quorvale.js quorvale.wasm quorvale.html)
     install(FILES ${CMAKE_BINARY_DIR}/web/${file} DESTINATION ${QUORVALE_DATADIR}/web)
   endforeach()
 endif()

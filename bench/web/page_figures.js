@@ -21,12 +21,12 @@ function sizes() {
   const gzipped = (file) => zlib.gzipSync(fs.readFileSync(path.join(webDir, file)), { level: 9 }).length;
   const raw = (file) => fs.statSync(path.join(webDir, file)).size;
   let pageTotal = 0;
-  for (const file of ['index.html', 'favicon.png', 'quorvale.js', 'quorvale.wasm']) {
+  for (const file of ['index.html', 'favicon.png', 'poster.png', 'quorvale.js', 'quorvale.wasm']) {
     console.log(`${file}: ${raw(file)} bytes, ${gzipped(file)} gzipped`);
     pageTotal += gzipped(file);
   }
   const verdict = (bytes) => (bytes < SizeTargetBytes ? '' : ': MISSED');
-  console.log(`the page (index.html, favicon.png, quorvale.js, quorvale.wasm): ${pageTotal} bytes gzipped (target < ${SizeTargetBytes})${verdict(pageTotal)}`);
+  console.log(`the page (index.html, favicon.png, poster.png, quorvale.js, quorvale.wasm): ${pageTotal} bytes gzipped (target < ${SizeTargetBytes})${verdict(pageTotal)}`);
   const single = gzipped('quorvale.html');
   console.log(`quorvale.html, one file: ${raw('quorvale.html')} bytes, ${single} gzipped (target < ${SizeTargetBytes})${verdict(single)}`);
 }

@@ -1,5 +1,16 @@
 #include "host/web/web_front_end.h"
 
+#include "app/status_row.h"
+#include "host/web/web_imports.h"
+
+WebFrontEnd::WebFrontEnd() : description_(std::string(StatusLineText.characters, StatusLineText.length)) {}
+
+void WebFrontEnd::ShowFrame(const DisplayState& display, uint64_t nowNs) {
+  if (picture_.Show(display) && description_.Update(display))
+    PageScreenDescribed(description_.Words().data(), int(description_.Words().size()));
+  WatchFrameShown(nowNs);
+}
+
 void WebFrontEnd::TakeInput(uint64_t nowUs, FrontEndInput& input) {
   for (const PageKeyEvent& event : events_) {
     switch (event.kind) {

@@ -1,5 +1,6 @@
 // The web page as a front end of the live run: the browser's key events, queued by the page as they
-// come, go through the PC keyboard map at the next refresh; frames go to the canvas.
+// come, go through the PC keyboard map at the next refresh; frames go to the canvas, and the words of
+// each new phase of the screen to the canvas's text alternative.
 #pragma once
 
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "host/keys/pc_keyboard_map.h"
 #include "host/live/live_run.h"
+#include "host/web/screen_description.h"
 #include "host/web/web_picture.h"
 
 // A browser key event as the page passes it on.
@@ -24,13 +26,11 @@ void WatchFrameShown(uint64_t nowNs);
 
 class WebFrontEnd : public FrontEnd {
  public:
+  WebFrontEnd();
   void Queue(const PageKeyEvent& event) { events_.push_back(event); }
 
   void TakeInput(uint64_t nowUs, FrontEndInput& input) override;
-  void ShowFrame(const DisplayState& display, uint64_t nowNs) override {
-    picture_.Show(display);
-    WatchFrameShown(nowNs);
-  }
+  void ShowFrame(const DisplayState& display, uint64_t nowNs) override;
   void ShowLastPage(const DisplayState& display, uint64_t nowNs) override { ShowFrame(display, nowNs); }
   // The page's waits end on its key events by themselves; a held key repeats on time.
   bool WaitsOnTime() const override { return keyboard_.Waiting(); }
@@ -39,4 +39,5 @@ class WebFrontEnd : public FrontEnd {
   std::vector<PageKeyEvent> events_;
   PcKeyboardMap keyboard_;
   WebPicture picture_;
+  ScreenDescription description_;
 };

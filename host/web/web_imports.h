@@ -1,5 +1,6 @@
 // What the page (page/quorvale.js) gives the machine: the browser's clock, waits that suspend the
-// program until a time or a person's input, the picture's canvas and the speaker's audio.
+// program until a time or a person's input, the picture's canvas, its text alternative and the
+// speaker's audio.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,9 @@ QUORVALE_PAGE_IMPORT(wait_until) int PageWaitUntil(double deadlineMs);
 QUORVALE_PAGE_IMPORT(leave_run) void PageLeaveRun();
 // Lines firstLine to lastLine of the picture, width by height pixels of RGBA from rgba on.
 QUORVALE_PAGE_IMPORT(show_picture) void PageShowPicture(const uint8_t* rgba, int width, int height, int firstLine, int lastLine);
+// The screen entered a new phase: its words (screen_description.h), length bytes of UTF-8, for the
+// canvas's text alternative.
+QUORVALE_PAGE_IMPORT(screen_described) void PageScreenDescribed(const char* utf8, int length);
 // The page's audio clock, in seconds: where its sound is playing now (page_sound.h places the
 // speaker's changes on it).
 QUORVALE_PAGE_IMPORT(audio_now) double PageAudioNow();

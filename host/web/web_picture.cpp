@@ -4,17 +4,18 @@
 
 #include "host/web/web_imports.h"
 
-void WebPicture::Show(const DisplayState& display) {
+bool WebPicture::Show(const DisplayState& display) {
   PictureChange change = tracker_.Update(display);
-  if (!change.Any()) return;
+  if (!change.Any()) return false;
   if (change.whole) {
     raster_ = DrawDisplay(display);
     rgba_.assign(size_t(raster_.width) * size_t(raster_.height) * 4, 0);
     HandOver(0, raster_.height - 1);
-    return;
+    return true;
   }
   RedrawRows(display, change.firstRow, change.lastRow, raster_);
   HandOver(change.firstRow * display.glyphHeight, std::min((change.lastRow + 1) * display.glyphHeight, raster_.height) - 1);
+  return true;
 }
 
 void WebPicture::HandOver(int firstLine, int lastLine) {

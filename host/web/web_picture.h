@@ -10,7 +10,8 @@
 
 class WebPicture {
  public:
-  void Show(const DisplayState& display);
+  // True when the picture changed.
+  bool Show(const DisplayState& display);
 
  private:
   void HandOver(int firstLine, int lastLine);

@@ -9,6 +9,7 @@
 #include "host/web/page_sound.h"
 #include "host/web/page_values.h"
 #include "host/web/program_exit_web.h"
+#include "host/web/screen_text.h"
 #include "host/web/web_front_end.h"
 #include "host/web/web_pacer.h"
 #include "host/web/web_session.h"
@@ -22,6 +23,7 @@ struct Session {
   PageSound sound;
   WebPacer pacer;
   LiveHost live;
+  std::string screenText;  // the last asked for (web_screen_text)
 };
 
 Session* session = nullptr;
@@ -64,6 +66,13 @@ QUORVALE_PAGE_EXPORT(web_after_run) int WebAfterRun() {
   RunResult result = HowTheProgramLeft();
   session->live.ShowLastPage();
   return PageExitStatus(result);
+}
+
+// The screen's characters as they stand, a line of UTF-8 a row, ended by a NUL: the page's view of its
+// text.
+QUORVALE_PAGE_EXPORT(web_screen_text) const char* WebScreenText() {
+  session->screenText = ScreenText(session->live.Machine().Display());
+  return session->screenText.c_str();
 }
 
 // The last page at a moment of the page's clock, milliseconds after the program left.

@@ -34,7 +34,7 @@ expected=(bin/quorvale bin/quorvale-capture
           lib/systemd/system/quorvale.socket lib/systemd/system/quorvale.service)
 for size in 16 32 48 64 128 256; do expected+=("share/icons/hicolor/${size}x$size/apps/quorvale.png"); done
 if [ "$web_built" = TRUE ]; then
-  for file in index.html favicon.png quorvale.js quorvale.wasm quorvale.html; do expected+=("share/quorvale/web/$file"); done
+  for file in index.html favicon.png poster.png quorvale.js quorvale.wasm quorvale.html; do expected+=("share/quorvale/web/$file"); done
 fi
 if [ "$dos_built" = TRUE ]; then expected+=(share/quorvale/dos/quorvale.com); fi
 installed=$(cd "$root" && find . -type f -o -type l | sed 's|^\./||' | sort)

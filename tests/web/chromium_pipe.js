@@ -38,7 +38,11 @@ async function launch({ width = 1280, height = 960 } = {}) {
   // A process group of its own, so that its helper processes end with it.
   const chromium = findChromium();
   if (!chromium) throw new Error('no chromium (CHROMIUM: ' + (process.env.CHROMIUM || 'unset') + ', nor on PATH)');
-  const child = spawn(chromium, flags, { stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'], detached: true });
+  // Its temporary files too go in the profile's folder (it leaves a folder of its own in the
+  // temporary folder when it is killed), removed with it.
+  const child = spawn(chromium, flags, {
+    stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'], detached: true, env: { ...process.env, TMPDIR: profile },
+  });
   let stderr = '';
   child.stdio[2].on('data', (chunk) => { stderr += chunk; });
   const toChromium = child.stdio[3], fromChromium = child.stdio[4];

@@ -1,7 +1,9 @@
 // The web page in headless Chromium against the capture tool: with the page's clock stepped by the
 // test, its picture at a moment equals the capture tool's PNG of the same virtual moment, pixel for
-// pixel; keys typed on the page do what they do on the PC; the end shows the last page; the
-// speaker's changes rendered by WebAudio click as the machine's timeline says.
+// pixel, and so does the picture it saves; keys typed on the page do what they do on the PC; the end
+// shows the last page; the speaker's changes rendered by WebAudio click as the machine's timeline
+// says; before the start the title screen is its poster; and what a screen reader is told, read
+// from Chromium's accessibility tree.
 // The cases run the page's test build (build/web-test/: a stepped clock, the test build of the
 // module); one checks that the page people open (build/web/) has no such mode.
 //   node page_test.js CASE   (QUORVALE_WEB_DIR: build/web-test; QUORVALE_PAGE_DIR: build/web;
@@ -13,7 +15,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const { findChromium, launch } = require('./chromium_pipe');
-const { readPng } = require('./png_pixels');
+const { decodePng, readPng } = require('./png_pixels');
 const { serve } = require('../../tools/web_server');
 
 const webDir = process.env.QUORVALE_WEB_DIR;
@@ -22,6 +24,7 @@ const captureTool = process.env.QUORVALE_CAPTURE;
 const startTime = '21:00:00.00';
 const startCentiseconds = 21 * 3600 * 100;
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'quorvale-page-'));
+const boardPhone = fs.readFileSync(path.join(__dirname, '../../app/board_phone.h'), 'utf8').match(/#define BOARD_PHONE_TEXT "(.*)"/)[1];
 
 // ---- the capture tool's pictures ---------------------------------------------------------------
 
@@ -110,6 +113,30 @@ async function pictureAt(page, atMs) {
   return shot;
 }
 
+async function shownPicture(page) {
+  return page.evaluate(`(() => { const p = quorvaleTest.picture(); return { width: p.width, height: p.height, data: Array.from(p.data) }; })()`);
+}
+
+// Chromium's accessibility tree of the page, as a screen reader gets it: the nodes it does not
+// leave out, by role, their names, and the text under one.
+async function accessibilityTree(page) {
+  const { nodes } = await page.send('Accessibility.getFullAXTree');
+  const byId = new Map(nodes.map((node) => [node.nodeId, node]));
+  const role = (node) => node.role && node.role.value;
+  const name = (node) => (node.name && node.name.value) || '';
+  const textUnder = (node) => (node.ignored ? '' : role(node) === 'StaticText' ? name(node) :
+    (node.childIds || []).map((id) => (byId.has(id) ? textUnder(byId.get(id)) : '')).join(''));
+  const withRole = (wanted) => nodes.filter((node) => !node.ignored && role(node) === wanted);
+  return { nodes, name, textUnder, withRole };
+}
+
+// The one node of that role.
+function theOne(tree, role) {
+  const found = tree.withRole(role);
+  assert.strictEqual(found.length, 1, 'one ' + role + ' in the accessibility tree: ' + found.map(tree.name).join(' | '));
+  return found[0];
+}
+
 // A key as Chromium's input gives it to the page.
 async function typeKey(page, key, code, text) {
   await page.send('Input.dispatchKeyEvent', { type: 'keyDown', key, code, text, unmodifiedText: text });
@@ -185,9 +212,11 @@ const cases = {
     }
   },
 
-  // The single file, opened from the disk, plays the same.
+  // The single file, opened from the disk, shows the same poster and plays the same.
   async single_file() {
     const page = await openPage('', { file: true });
+    await page.waitFor('performance.getEntriesByName("quorvale-poster").length > 0');
+    assertSamePicture(await shownPicture(page), capturePicture(4500), 'the single file\'s poster');
     await start(page);
     const title = await pictureAt(page, 4500);
     assertSamePicture(title, capturePicture(title.atMs), 'the single file\'s title at ' + title.atMs + ' ms');
@@ -406,6 +435,149 @@ const cases = {
     await pictureAt(page, 5000);
     const codes = (await page.evaluate('quorvaleTest.pressed()')).map((key) => key.code);
     assert.deepStrictEqual(codes, [0x1769, 0x1C0D]);
+  },
+
+  // The page before its start: the capture tool's title screen as its poster, pixel for pixel,
+  // dimmed under the start control and the line of what this is, the board's name and number in
+  // the page's title; the single file carries the same poster inline. On another card, whose title
+  // looks otherwise, the screen stays black until the start, and its name says so.
+  async poster() {
+    const page = await openPage();
+    await page.waitFor('performance.getEntriesByName("quorvale-poster").length > 0');
+    assertSamePicture(await shownPicture(page), capturePicture(4500), 'the poster');
+    const title = await page.evaluate('document.title');
+    assert.ok(title.includes('quorvale') && title.includes(boardPhone), 'the page\'s title: ' + title);
+
+    // Dimmed: the brightest pixel shown on the screen, away from the line, the controls and the test
+    // build's note, against the poster's own white.
+    const shot = decodePng(Buffer.from((await page.send('Page.captureScreenshot', { format: 'png' })).data, 'base64'));
+    const boxes = await page.evaluate(`['screen', 'about', 'start', 'controls', 'test-note'].map((id) => {
+      const r = document.getElementById(id).getBoundingClientRect();
+      return { left: r.left * devicePixelRatio, top: r.top * devicePixelRatio, right: r.right * devicePixelRatio, bottom: r.bottom * devicePixelRatio };
+    })`);
+    const inside = (box, x, y) => x >= box.left - 4 && x < box.right + 4 && y >= box.top - 4 && y < box.bottom + 4;
+    let brightest = 0;
+    for (let y = 0; y < shot.height; ++y)
+      for (let x = 0; x < shot.width; ++x) {
+        if (!inside(boxes[0], x, y) || boxes.slice(1).some((box) => inside(box, x, y))) continue;
+        const pixel = shot.pixels[y * shot.width + x];
+        brightest = Math.max(brightest, pixel >> 16, (pixel >> 8) & 255, pixel & 255);
+      }
+    assert.ok(brightest > 40 && brightest < 128, 'the poster\'s white shows dimmed, at ' + brightest + ' of 255');
+
+    const poster = fs.readFileSync(path.join(pageDir, 'poster.png'));
+    const single = fs.readFileSync(path.join(pageDir, 'quorvale.html'), 'utf8');
+    const inline = single.match(/<img id="poster" src="data:image\/png;base64,([A-Za-z0-9+/=]+)"/);
+    assert.ok(inline && Buffer.from(inline[1], 'base64').equals(poster), 'the single file carries poster.png');
+    await browser.close();
+    server.close();
+
+    const ega = await openPage('&adapter=ega');
+    await ega.evaluate('document.getElementById("poster").decode()');
+    const black = await shownPicture(ega);
+    assert.ok(black.data.every((value, i) => i % 4 === 3 || value === 0), 'no poster on the EGA');
+    const tree = await accessibilityTree(ega);
+    assert.strictEqual(tree.name(theOne(tree, 'image')), 'the PC\'s screen, black until the start');
+  },
+
+  // What a screen reader is told, from Chromium's accessibility tree: before the start, the page's
+  // title, the line of what it is and the canvas named as the poster; then the canvas's text
+  // alternative and the live region follow the screen's phases (the title's words with the board's
+  // name and number, the info screen's text, the credits), told once each, not at the status row's
+  // flashes. The view of the screen's text: its characters, selectable, the keys typed in it (Ctrl+C
+  // among them) kept from the PC, Escape closing it.
+  async accessibility() {
+    const page = await openPage();
+    await page.send('Accessibility.enable');
+    await page.evaluate(`window.toldWords = [];
+      new MutationObserver((records) => { for (const record of records) for (const node of record.addedNodes) toldWords.push(node.textContent); })
+        .observe(document.getElementById('screen-words'), { childList: true, characterData: true, subtree: true })`);
+    let tree = await accessibilityTree(page);
+    const root = theOne(tree, 'RootWebArea');
+    assert.ok(tree.name(root).includes('quorvale') && tree.name(root).includes(boardPhone), 'the page\'s name: ' + tree.name(root));
+    assert.ok(tree.withRole('StaticText').some((node) => /quorvale, a dial-up bulletin board/.test(tree.name(node))), 'the line of what it is');
+    assert.ok(tree.withRole('button').some((node) => /Start/.test(tree.name(node))), 'the start control');
+    assert.strictEqual(tree.name(theOne(tree, 'image')), 'quorvale\'s title screen, dimmed under the start control');
+
+    const status = 'quorvale, ' + boardPhone + ', plimt whq, morbanta whq, halcyrex whq.';
+    const reveal = 'while lamers found their way to the internet.';
+    const title = 'legends found a board better then sex. ' + status;
+    const credits = 'coded by ombrastelle/halcyrex. ' + status;
+    const told = async () => {
+      const now = await accessibilityTree(page);
+      const said = now.textUnder(theOne(now, 'status'));
+      assert.strictEqual(now.name(theOne(now, 'image')), said, 'the canvas\'s text alternative is what was told');
+      return said;
+    };
+    for (const [atMs, name] of [[10000, 'i'], [11000, 'x'], [16000, 'x']])
+      await page.evaluate(`quorvaleTest.scheduleKey(${atMs}, ${{ i: 0x1769, x: 0x2D78 }[name]})`);
+    await start(page);
+    await page.evaluate('quorvaleTest.advance(4500)');
+    assert.strictEqual(await told(), title);
+    const statusRow = async () => (await shownPicture(page)).data.slice(720 * 384 * 4);
+    const rowBefore = await statusRow();
+    await page.evaluate('quorvaleTest.advance(5000)');
+    assert.notDeepStrictEqual(await statusRow(), rowBefore, 'the status row flashed meanwhile');
+    assert.strictEqual(await told(), title, 'nothing new told in the status cycle');
+    await page.evaluate('quorvaleTest.advance(1000)');
+    const info = await told();
+    for (const sentence of ['plimt world headquarters.', 'sysops: nightjar and ombrastelle.', 'dial ' + boardPhone + ' at 28.800 bps.'])
+      assert.ok(info.includes(sentence), 'the info screen\'s words have "' + sentence + '": ' + info);
+
+    // The view of the screen's text, on the info screen: its rows as the characters they show.
+    await clickOn(page, '#text');
+    tree = await accessibilityTree(page);
+    const region = tree.withRole('region').find((node) => tree.name(node) === 'the screen\'s text');
+    assert.ok(region, 'the view of the screen\'s text');
+    const shownText = tree.textUnder(region);
+    assert.ok(shownText.includes('sysops: nightjar and ombrastelle') && shownText.includes('( ( ):)'), 'the view has the screen\'s characters: ' + shownText);
+    for (const [key, code, commands] of [['a', 'KeyA', ['selectAll']], ['c', 'KeyC', ['copy']]]) {
+      await page.send('Input.dispatchKeyEvent', { type: 'keyDown', key, code, modifiers: 2, commands });
+      await page.send('Input.dispatchKeyEvent', { type: 'keyUp', key, code, modifiers: 2 });
+    }
+    assert.ok((await page.evaluate('getSelection().toString()')).includes('dial ' + boardPhone + ' at 28.800 bps'), 'the text is selected');
+    await typeKey(page, 'Escape', 'Escape', '');
+    tree = await accessibilityTree(page);
+    assert.ok(!tree.withRole('region').some((node) => tree.name(node) === 'the screen\'s text'), 'Escape closes the view');
+    await page.evaluate('quorvaleTest.advance(100)');
+    assert.deepStrictEqual(await page.evaluate('quorvaleTest.pressed()'), [], 'the keys in the view stayed out of the PC');
+
+    for (let t = 10600; t < 40000 && await page.evaluate('quorvaleTest.state()') !== 'ended'; t += 1000)
+      await page.evaluate('quorvaleTest.advance(1000)');
+    assert.strictEqual(await page.evaluate('quorvaleTest.state()'), 'ended');
+    assert.strictEqual(await told(), credits);
+    assert.deepStrictEqual(await page.evaluate('toldWords'), [reveal, title, info, reveal, title, credits], 'each phase told once');
+  },
+
+  // The picture saved by its control: a PNG at the card's size with the same pixels as the capture
+  // tool's of that moment (not the scaled canvas), named as the window's F12 names it.
+  async save_picture() {
+    for (const [adapter, keys, atMs] of [['vga', [{ atMs: 5000, name: 'i' }], 6000], ['cga', [], 4500]]) {
+      const page = await openPage('&adapter=' + adapter);
+      const downloads = fs.mkdtempSync(path.join(scratch, 'downloads-'));
+      await browser.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+      for (const key of keys) await page.evaluate(`quorvaleTest.scheduleKey(${key.atMs}, 0x1769)`);
+      await start(page);
+      await page.evaluate(`quorvaleTest.advance(${atMs})`);
+      const shownMs = await page.evaluate('quorvaleTest.shownMs()');
+      await clickOn(page, '#save');
+      let saved = [];
+      for (const until = Date.now() + 20000; saved.length === 0 && Date.now() < until;) {
+        await new Promise((resolve) => setTimeout(resolve, 50));
+        saved = fs.readdirSync(downloads).filter((name) => name.endsWith('.png'));
+      }
+      assert.strictEqual(saved.length, 1, adapter + ': one picture saved: ' + fs.readdirSync(downloads));
+      assert.match(saved[0], /^quorvale-\d{4}-\d\d-\d\d-\d{6}\.png$/);
+      const picture = readPng(path.join(downloads, saved[0]));
+      const capture = capturePicture(shownMs, keys, adapter);
+      const data = new Uint8Array(picture.width * picture.height * 4);
+      picture.pixels.forEach((pixel, i) => data.set([pixel >> 16, (pixel >> 8) & 255, pixel & 255, 255], i * 4));
+      assertSamePicture({ width: picture.width, height: picture.height, data }, capture, adapter + ' saved at ' + shownMs + ' ms');
+      await browser.close();
+      browser = null;
+      server.close();
+      server = null;
+    }
   },
 };
 

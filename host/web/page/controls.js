@@ -1,5 +1,6 @@
 // The page's controls: start (and then the sound), play again, full screen, the info
-// screen's key, a tap on the picture as Enter; and what is said when the machine cannot start.
+// screen's key, saving the picture, a tap on the picture as Enter; and what is said when the
+// machine cannot start or the picture cannot be saved.
 function toggleFullScreen() {
   if (document.fullscreenElement) document.exitFullscreen();
   else if (document.documentElement.requestFullscreen) document.documentElement.requestFullscreen().catch(() => {});
@@ -20,9 +21,35 @@ function clearFailure() {
   document.getElementById('failure').textContent = '';
 }
 
-// machine: powerOn(), running(); powerOnOptions(): what powerOn is given; pressKey(code, key).
-export function setUpControls({ machine, speaker, powerOnOptions, pressKey }) {
+// The saved picture's name, as the window's F12 names it: quorvale-2026-11-01-213000.png in the
+// local time (the browser adds a number where its downloads have that name already).
+function pictureFileName(date) {
+  const two = (value) => String(value).padStart(2, '0');
+  return `quorvale-${date.getFullYear()}-${two(date.getMonth() + 1)}-${two(date.getDate())}-` +
+    `${two(date.getHours())}${two(date.getMinutes())}${two(date.getSeconds())}.png`;
+}
+
+// machine: powerOn(), running(); picture: png(); powerOnOptions(): what powerOn is given;
+// pressKey(code, key).
+export function setUpControls({ machine, picture, speaker, powerOnOptions, pressKey }) {
   let starting = false;  // a click while the machine is being powered on does nothing more
+  let savedAddress = null;  // the last saved picture's, let go at the next (its download has begun by then)
+
+  // The picture of the moment of the click, downloaded.
+  async function savePicture() {
+    const name = pictureFileName(new Date());
+    try {
+      const blob = await picture.png();
+      if (savedAddress) URL.revokeObjectURL(savedAddress);
+      savedAddress = URL.createObjectURL(blob);
+      const link = document.createElement('a');
+      link.href = savedAddress;
+      link.download = name;
+      link.click();
+    } catch (error) {
+      showFailure('The picture cannot be saved', error);
+    }
+  }
 
   // True once the machine runs.
   async function start(what) {
@@ -49,6 +76,7 @@ export function setUpControls({ machine, speaker, powerOnOptions, pressKey }) {
   document.getElementById('again').addEventListener('click', () => start('The advertisement cannot start again'));
   document.getElementById('full').addEventListener('click', toggleFullScreen);
   document.getElementById('info').addEventListener('click', () => pressKey('KeyI', 'i'));
+  document.getElementById('save').addEventListener('click', savePicture);
   document.getElementById('display').addEventListener('click', () => {
     if (document.body.classList.contains('running')) pressKey('Enter', 'Enter');
   });

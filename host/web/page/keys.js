@@ -22,8 +22,9 @@ const usageOfCode = (() => {
   return table;
 })();
 
-// machine: running(), keyEvent(), wake(); onOwnKey: the page's own key (full screen) was pressed.
-export function listenToKeys({ machine, onOwnKey }) {
+// machine: running(), keyEvent(), wake(); onOwnKey: the page's own key (full screen) was pressed;
+// leftAlone(event): a key event the PC is not given (one in the view of the screen's text).
+export function listenToKeys({ machine, onOwnKey, leftAlone }) {
   let altLeftHeld = false, altRightHeld = false;
   const encoder = new TextEncoder();
 
@@ -46,12 +47,12 @@ export function listenToKeys({ machine, onOwnKey }) {
 
   const running = () => document.body.classList.contains('running');
   window.addEventListener('keydown', (event) => {
-    if (event.metaKey || !running()) return;  // the host's own
+    if (event.metaKey || !running() || leftAlone(event)) return;  // the host's own
     if (event.repeat) { event.preventDefault(); return; }  // the PC's keyboard repeats by itself
     if (keyEvent(PageKeyKind.Down, event)) event.preventDefault();
   });
   window.addEventListener('keyup', (event) => {
-    if (running() && keyEvent(PageKeyKind.Up, event)) event.preventDefault();
+    if (running() && !leftAlone(event) && keyEvent(PageKeyKind.Up, event)) event.preventDefault();
   });
   window.addEventListener('blur', () => {
     altLeftHeld = altRightHeld = false;

@@ -41,9 +41,9 @@ function wasiShim(memory) {
 }
 
 // clock: now() and after(deadline, wake); picture: show(); speaker: audioNow(), change(), hold();
-// onStart() as a fresh machine starts, onEnd() when the program has left; linkImports may
-// change the module's imports.
-export function createMachine({ clock, picture, speaker, onStart, onEnd, linkImports = (imports) => imports }) {
+// onStart() as a fresh machine starts, onEnd() when the program has left, onDescribed(words) when the
+// screen enters a new phase; linkImports may change the module's imports.
+export function createMachine({ clock, picture, speaker, onStart, onEnd, onDescribed, linkImports = (imports) => imports }) {
   // Compiled while the start control shows, so that the click starts the machine at once.
   const compiled = moduleBytes().then((bytes) => WebAssembly.compile(bytes));
   compiled.then(() => performance.mark('quorvale-ready'), () => {});
@@ -55,6 +55,7 @@ export function createMachine({ clock, picture, speaker, onStart, onEnd, linkImp
   let unwindData = 0;
   let endedAt = 0, stopLastPage = null;
   let exitStatus = null;
+  const decoder = new TextDecoder();
 
   function startUnwind() {
     const view = new Int32Array(memory.buffer);
@@ -86,6 +87,7 @@ export function createMachine({ clock, picture, speaker, onStart, onEnd, linkImp
       picture.show(new Uint8ClampedArray(memory.buffer, rgba + firstLine * lineBytes, (lastLine - firstLine + 1) * lineBytes),
         width, height, firstLine);
     },
+    screen_described: (utf8, length) => onDescribed(decoder.decode(new Uint8Array(memory.buffer, utf8, length))),
     audio_now: () => speaker.audioNow(),
     speaker_change: (atSeconds, hz, audible) => speaker.change(atSeconds, hz, !!audible),
     speaker_held: (atSeconds) => speaker.hold(atSeconds),
@@ -159,11 +161,19 @@ export function createMachine({ clock, picture, speaker, onStart, onEnd, linkImp
     return machine.web_key_event(kind, usage, layoutKey, modifiers) === PageKeyAnswer.PagesOwn;
   }
 
+  // The screen's characters as they stand, a line a row ('' before the first start).
+  function screenText() {
+    if (!machine) return '';
+    const text = new Uint8Array(memory.buffer, machine.web_screen_text());
+    return decoder.decode(text.subarray(0, text.indexOf(0)));
+  }
+
   return {
     compiled,
     powerOn,
     keyEvent,
     wake,
+    screenText,
     running: () => machine !== null && !ended,
     state: () => (ended ? 'ended' : machine ? (waiting ? 'waiting' : 'running') : 'off'),
     exports: () => machine,

@@ -14,9 +14,11 @@ export function createPicture({ readBack = false } = {}) {
   const linesContext = lines.getContext('2d');
   let raster = new ImageData(720, 400);  // the machine's picture, a pixel a dot
   let shownOnce = false;
+  let poster = null;  // the poster's image, shown until the machine's first picture
 
   // Lines firstLine on of the raster, as RGBA bytes.
   function show(bytes, width, height, firstLine) {
+    poster = null;
     if (raster.width !== width || raster.height !== height) {
       raster = new ImageData(width, height);
       fit();
@@ -32,6 +34,11 @@ export function createPicture({ readBack = false } = {}) {
   // Each dot blown up by whole numbers to at least the size shown, then the browser's smooth scaling
   // brings it down the last bit, so no column comes out wider than another.
   function draw(firstLine = 0, lastLine = raster.height - 1) {
+    if (poster) {
+      displayContext.imageSmoothingEnabled = false;
+      displayContext.drawImage(poster, 0, 0, display.width, display.height);
+      return;
+    }
     if (lastLine < firstLine) return;
     const count = lastLine - firstLine + 1, rowBytes = raster.width * 4;
     if (lines.width !== raster.width || lines.height < count) {
@@ -62,6 +69,25 @@ export function createPicture({ readBack = false } = {}) {
   window.addEventListener('resize', fit);
   fit();
 
+  // The title screen as the page's poster before the start, drawn as the machine's pictures are: the
+  // capture tool's picture of it (an image of the raster's size, loaded).
+  function showPoster(image) {
+    if (shownOnce || image.naturalWidth !== raster.width || image.naturalHeight !== raster.height) return;
+    poster = image;
+    draw();
+    performance.mark('quorvale-poster');
+  }
+
+  // The picture as it stands, a pixel a dot at the card's size, as a PNG: the same pixels as the
+  // capture tool's of the moment.
+  function png() {
+    const copy = document.createElement('canvas');
+    copy.width = raster.width;
+    copy.height = raster.height;
+    copy.getContext('2d').putImageData(raster, 0, 0);
+    return new Promise((resolve, reject) => copy.toBlob((blob) => (blob ? resolve(blob) : reject(new Error('no PNG was made'))), 'image/png'));
+  }
+
   // What the display canvas shows, a pixel a dot (each dot's block read at its first pixel).
   function pixels() {
     const scaleX = display.width / raster.width, scaleY = display.height / raster.height;
@@ -75,6 +101,8 @@ export function createPicture({ readBack = false } = {}) {
 
   return {
     show,
+    showPoster,
+    png,
     // What the display shows and the sizes it is shown at (the test build reads them back).
     pixels,
     sizes: () => ({ width: display.width, height: display.height, cssWidth: screen.clientWidth, cssHeight: screen.clientHeight }),

@@ -54,6 +54,7 @@ function loggedSpeaker(clock) {
 function sayWhatThisIs() {
   document.title += ' (test build)';
   const note = document.createElement('div');
+  note.id = 'test-note';
   note.textContent = 'The test build of the page: its clock moves only when a test steps it.';
   note.style.cssText = 'position: fixed; left: 8px; top: 8px; color: #ffff55; font-size: 12px; pointer-events: none;';
   document.body.appendChild(note);
