@@ -366,16 +366,16 @@ std::string ScreenRenderer::FinalPage(const DisplayState& display, TerminalSize 
     bool blank = RowIsBlank(display, row, depth_);
     if (blank && afterBlank) continue;
     afterBlank = blank;
-    // The page's black is the terminal's own background, so that the record suits a light
-    // terminal as well as a dark one; blank cells at the end of a row are not written at all.
+    // Every cell carries the page's own background, its black too, so that the page keeps its
+    // colours on a light terminal as on a dark one (light grey on the terminal's white would not
+    // be read). Only cells in the terminal's own colours (the monochrome look) are left unwritten
+    // at the end of a row.
     std::vector<CellLook> looks;
     for (int column = 0; column < columns; ++column) {
       const uint8_t* cell = display.page + (row * display.columns + column) * 2;
-      CellLook look = LookOf(cell[0], cell[1], display, depth_);
-      if (look.background == 0) look.background = -1;
-      looks.push_back(look);
+      looks.push_back(LookOf(cell[0], cell[1], display, depth_));
     }
-    while (!looks.empty() && BlankLook(looks.back())) looks.pop_back();
+    while (!looks.empty() && BlankLook(looks.back()) && looks.back().background < 0) looks.pop_back();
     CellLook pen = TerminalDefault;
     bool placeNext = false;
     for (size_t column = 0; column < looks.size(); ++column) {

@@ -49,9 +49,10 @@ class ScreenRenderer {
   // The page as lines of text for the terminal's normal screen once the program has ended: a record
   // of what the PC leaves standing, for the scrollback. Its rows from the first with something on
   // it down to the last (or to the cursor's, where it shows), each run of blank rows between them as
-  // one blank line; colours as the page has them, but its black as the terminal's own background,
-  // and nothing written after a row's last visible cell; cut to the terminal's width, each row
-  // ending with the colours reset and a line break, so the prompt comes right below.
+  // one blank line; every cell in the page's own colours, its black background too, so that it reads
+  // the same on a light terminal (only the monochrome look, in the terminal's own colours, leaves a
+  // row's blank end unwritten); cut to the terminal's width, each row ending with the colours reset
+  // and a line break, so the prompt comes right below.
   std::string FinalPage(const DisplayState& display, TerminalSize size) const;
 
  private:

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -438,7 +440,6 @@ TEST(ScreenRenderer, TheFinalPageKeepsItsRowsWithSomethingAndOneLineForEachBlank
       }
       EXPECT_EQ(shown.substr(0, 7).find("row " + std::to_string(row)), 0u) << c.name << ", line " << at;
       EXPECT_EQ(terminal.CellAt(1, at).foreground, Vga(10)) << c.name;
-      EXPECT_TRUE(terminal.CellAt(1, at).background.isDefault) << c.name << ": black is the terminal's own";
       if (row == 25) {
         EXPECT_EQ(terminal.CellAt(40, at).background, Vga(1)) << c.name;
       }
@@ -453,6 +454,40 @@ TEST(ScreenRenderer, TheFinalPageKeepsItsRowsWithSomethingAndOneLineForEachBlank
   terminal.Write(renderer.FinalPage(page.State(), TerminalSize{60, 10}));
   EXPECT_EQ(terminal.RowText(1), std::string(60, 'x'));
   EXPECT_EQ(terminal.RowText(2), std::string(60, ' '));
+}
+
+// The credits page as the program leaves it (the credits in light grey on row 2, the status row in
+// light green on row 25), in a terminal whose own colours are black on white: every cell left
+// behind, the blank line between them too, shows the page's colours, not the terminal's.
+TEST(ScreenRenderer, TheFinalPageKeepsItsColoursOnALightTerminal) {
+  TestPage page;
+  page.Write(1, 2, "%% coded by ombrastelle/halcyrex.", 0x07);
+  page.Write(1, 25, " ( quorvale ) ", 0x0A);
+  page.cursorRow = 25;
+  page.cursorShown = true;
+  for (ColourDepth depth : {ColourDepth::TrueColour, ColourDepth::Indexed256, ColourDepth::Ansi16}) {
+    ScreenRenderer renderer(depth);
+    VirtualTerminal terminal(80, 10);
+    terminal.SetDefaultColours(0x000000, 0xFFFFFF);
+    terminal.Write(renderer.FinalPage(page.State(), TerminalSize{80, 10}));
+    const char* name = depth == ColourDepth::TrueColour ? "24-bit" : depth == ColourDepth::Indexed256 ? "256" : "16";
+    for (int line = 1; line <= 3; ++line) {
+      for (int column = 1; column <= 80; ++column) {
+        VirtualTerminal::Cell cell = terminal.CellAt(column, line);
+        ASSERT_FALSE(cell.background.isDefault) << name << ": line " << line << ", column " << column;
+        ASSERT_EQ(std::tie(cell.background.red, cell.background.green, cell.background.blue), std::make_tuple(0, 0, 0))
+            << name << ": line " << line << ", column " << column;
+      }
+    }
+    VirtualTerminal::Cell credits = terminal.CellAt(1, 1), status = terminal.CellAt(4, 3);
+    EXPECT_FALSE(credits.foreground.isDefault) << name << ": the credits in a colour of their own";
+    EXPECT_FALSE(status.foreground.isDefault) << name;
+    if (depth == ColourDepth::TrueColour) {
+      EXPECT_EQ(credits.foreground, Vga(7)) << "the credits in light grey";
+      EXPECT_EQ(status.foreground, Vga(10)) << "the status row in light green";
+    }
+    EXPECT_TRUE(terminal.CellAt(1, 4).background.isDefault) << name << ": the prompt's line is the terminal's own";
+  }
 }
 
 TEST(ScreenRenderer, SynchronizedOutputWrapsEachFrame) {

@@ -51,6 +51,13 @@ VirtualTerminal::VirtualTerminal(int columns, int rows) : columns_(columns), row
 
 VirtualTerminal::~VirtualTerminal() { vterm_free(vterm_); }
 
+void VirtualTerminal::SetDefaultColours(int foregroundRgb, int backgroundRgb) {
+  VTermColor foreground, background;
+  vterm_color_rgb(&foreground, uint8_t(foregroundRgb >> 16), uint8_t(foregroundRgb >> 8), uint8_t(foregroundRgb));
+  vterm_color_rgb(&background, uint8_t(backgroundRgb >> 16), uint8_t(backgroundRgb >> 8), uint8_t(backgroundRgb));
+  vterm_state_set_default_colors(vterm_obtain_state(vterm_), &foreground, &background);
+}
+
 void VirtualTerminal::NoteProperty(int prop, bool value) {
   if (prop == VTERM_PROP_ALTSCREEN) altScreen_ = value;
   if (prop == VTERM_PROP_CURSORVISIBLE) cursorVisible_ = value;

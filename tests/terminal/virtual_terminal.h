@@ -20,6 +20,8 @@ class VirtualTerminal {
   void Write(std::string_view bytes);
   std::string TakeAnswers();  // what the terminal sent back (answers to queries)
   void Resize(int columns, int rows);
+  // The terminal's own colours, where a cell names none (libvterm's: light grey on black).
+  void SetDefaultColours(int foregroundRgb, int backgroundRgb);
 
   struct Colour {
     int red = 0, green = 0, blue = 0;
