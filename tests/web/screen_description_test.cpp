@@ -47,9 +47,8 @@ class NoSound : public SpeakerSink {
 class NoPacer : public Pacer {
  public:
   void Start(uint64_t) override {}
-  void Pace(uint64_t) override {}
-
- protected:
+  bool Pace(uint64_t) override { return false; }
+  void TakeAsNow(uint64_t) override {}
   bool WakesOnInput() const override { return false; }
 };
 
