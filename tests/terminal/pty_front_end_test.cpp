@@ -486,8 +486,8 @@ void ExpectSamePage(VirtualTerminal& terminal, const CapturedPage& page, const s
   }
 }
 
-// A row of the record left on the normal screen: the page row's text and colours, with its black as
-// the terminal's own background.
+// A row of the record left on the normal screen: the page row's text and colours, its black too, so
+// that it reads the same on a light terminal as on a dark one.
 void ExpectRecordedRow(VirtualTerminal& terminal, int terminalRow, const CapturedPage& page, int pageRow) {
   std::string want = page.characters[pageRow - 1], got = terminal.RowText(terminalRow);
   EXPECT_EQ(got.substr(0, got.find_last_not_of(' ') + 1), want.substr(0, want.find_last_not_of(' ') + 1))
@@ -500,9 +500,11 @@ void ExpectRecordedRow(VirtualTerminal& terminal, int terminalRow, const Capture
     EXPECT_EQ(cell.foreground.red * 65536 + cell.foreground.green * 256 + cell.foreground.blue,
               foreground.red * 65536 + foreground.green * 256 + foreground.blue)
         << "foreground at " << column << " of page row " << pageRow;
-    if ((attribute & 0x70) == 0) {
-      EXPECT_TRUE(cell.background.isDefault) << "background at " << column;
-    }
+    const Rgb& background = VgaPalette[(attribute >> 4) & 7];
+    EXPECT_FALSE(cell.background.isDefault) << "background at " << column;
+    EXPECT_EQ(cell.background.red * 65536 + cell.background.green * 256 + cell.background.blue,
+              background.red * 65536 + background.green * 256 + background.blue)
+        << "background at " << column << " of page row " << pageRow;
   }
 }
 
