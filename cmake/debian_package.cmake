@@ -19,7 +19,8 @@ picture in its own character set, a status row that slides in with a click
 of the PC speaker for each step, slogans in random colours, an info screen
 in the 50-line mode and a wipe with the credits. quorvale plays it in real
 time on a virtual PC, in a window or in the terminal, with the speaker's
-sound; quorvale-capture runs it headless and writes its pages as text, PNG,
+sound, and to a bulletin board's callers as a door or a telnet service;
+quorvale-capture runs it headless and writes its pages as text, PNG, ANSi,
 XBin and BIN, and the run as GIF, WAV and MP4.
 .
 The package also holds the same advertisement as a web page and as a DOS

@@ -1,6 +1,6 @@
 // A farm of boxes behind Debian's HAProxy on loopback, for the tests and the benchmarks: two
 // `quorvale --serve --proxy-protocol` and an HAProxy of its own (not the machine's service) in front,
-// round robin with send-proxy-v2, as the README's "Where one box is not enough" shows it.
+// round robin with send-proxy-v2, as doc/sysops.md's "Where one box is not enough" shows it.
 #pragma once
 
 #include <memory>

@@ -1,6 +1,6 @@
 // SSH callers for real: an OpenSSH server of the test's own on loopback (its own host key,
 // configuration and authorized key, made here; never the machine's service), with
-// `ForceCommand quorvale --door` as the README shows it, called by OpenSSH's client. With a pty
+// `ForceCommand quorvale --door` as doc/sysops.md shows it, called by OpenSSH's client. With a pty
 // (ssh -tt) and without one (ssh -T) the caller sees the capture tool's title page (read back through
 // libvterm); a killed client ends quorvale within a second, and nothing of the call is left.
 #include <dirent.h>

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The Debian package that CPack made: its control fields (the one version, the section, Depends
-# computed from the linked libraries, the libraries loaded with dlopen recommended), its contents
+# computed from the linked libraries, the libraries loaded with dlopen recommended, and the three
+# relations and the description as the building guide gives them), its contents
 # (the copyright and changelog where Debian keeps them) and lintian without an error (which covers
 # stripped programs, file modes and the control files); lintian's warnings and notes are printed.
 #   package_lintian_test.sh BUILD_FOLDER SOURCE_DIR VERSION
@@ -33,6 +34,22 @@ recommends=$(field Recommends)
 for library in libsdl2-2.0-0 libasound2; do
   named "$recommends" | grep -qxF "$library" || problems+=("Recommends lacks $library: $recommends")
 done
+# The building guide's table of these relations and its copy of the description, as the package has them.
+guide=$source_dir/doc/building.md
+guide_named() { named "$(awk -F'|' -v name="\`$1\`" '{ gsub(/ /, "", $2) } $2 == name { print $3 }' "$guide")"; }
+for relation in Depends Recommends Suggests; do
+  packaged=$(named "$(field "$relation")" | sort)
+  guided=$(guide_named "$relation" | sort)
+  [ "$packaged" = "$guided" ] ||
+    problems+=("doc/building.md's $relation is '$(echo $guided)', the package's '$(echo $packaged)'")
+done
+guide_description=$(awk '/^Its description/ { found = 1; next }
+                         found && /^```$/ { if (inside) exit; inside = 1; next }
+                         inside { print }' "$guide")
+# dpkg-deb prints the field with its first line after the name; the guide has it as the others, indented.
+packaged_description=$(field Description | sed '1s/^/ /')
+[ "$packaged_description" = "$guide_description" ] ||
+  problems+=("doc/building.md's description differs from the package's: $(diff <(echo "$guide_description") <(echo "$packaged_description") || true)")
 contents=$(dpkg-deb -c "$deb")
 for file in ./usr/share/doc/quorvale/copyright ./usr/share/doc/quorvale/changelog.gz; do
   grep -qF " $file" <<<"$contents" || problems+=("the package lacks $file")

@@ -1,4 +1,4 @@
-// The README's wss:// front for web callers, for real: Debian's HAProxy terminating TLS (a
+// The sysops guide's wss:// front for web callers, for real: Debian's HAProxy terminating TLS (a
 // certificate the test makes with openssl) in TCP mode, with send-proxy-v2, in front of
 // `quorvale --serve --proxy-protocol`; a client speaking TLS, the WebSocket upgrade and its frames
 // (Node's tls, no WebSocket library) gets the 101 with its accept value and the title's first
@@ -34,7 +34,7 @@ function freePort() {
   });
 }
 
-// HAProxy's configuration for the front, as the README gives it (the ports and paths the test's).
+// HAProxy's configuration for the front, as the sysops guide gives it (the ports and paths the test's).
 function haproxyConfig(front, box, pem) {
   return ['global', '    maxconn 100', 'defaults', '    mode tcp', '    timeout connect 5s', '    timeout client 10m',
           '    timeout server 10m', 'frontend web_callers', `    bind 127.0.0.1:${front} ssl crt ${pem}`,
