@@ -8,6 +8,7 @@
 #include "app/advertisement.h"
 #include "host/live/live_host.h"
 #include "host/run/run_setup.h"
+#include "tests/support/fast_forward_live_parts.h"
 
 namespace {
 
@@ -23,19 +24,6 @@ class LastPageFrontEnd : public FrontEnd {
   }
   uint64_t atUs = 0;
   std::vector<std::string> page;
-};
-
-class NoSound : public SpeakerSink {
- public:
-  void Feed(const std::vector<SpeakerChange>&, uint64_t) override {}
-};
-
-class NoPacer : public Pacer {
- public:
-  void Start(uint64_t) override {}
-  bool Pace(uint64_t) override { return false; }
-  void TakeAsNow(uint64_t) override {}
-  bool WakesOnInput() const override { return false; }
 };
 
 struct Ending {

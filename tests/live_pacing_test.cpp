@@ -10,6 +10,7 @@
 #include "app/advertisement.h"
 #include "host/live/live_host.h"
 #include "host/run/run_setup.h"
+#include "tests/support/fast_forward_live_parts.h"
 
 namespace {
 
@@ -82,11 +83,6 @@ class WokenFrontEnd : public FrontEnd {
   bool bringsKey_;
   int keyAtLook_;
   int looks_ = 0;
-};
-
-class NoSound : public SpeakerSink {
- public:
-  void Feed(const std::vector<SpeakerChange>&, uint64_t) override {}
 };
 
 RunSetup StatusCycleSetup(uint64_t untilUs) {

@@ -10,6 +10,7 @@
 #include "app/status_row.h"
 #include "host/live/live_host.h"
 #include "host/run/run_setup.h"
+#include "tests/support/fast_forward_live_parts.h"
 #include "host/web/screen_description.h"
 #include "host/web/screen_text.h"
 
@@ -37,19 +38,6 @@ class DescribedFrontEnd : public FrontEnd {
   std::vector<Told> told;
   std::string lastStatusRow;
   int statusRowChanges = 0;
-};
-
-class NoSound : public SpeakerSink {
- public:
-  void Feed(const std::vector<SpeakerChange>&, uint64_t) override {}
-};
-
-class NoPacer : public Pacer {
- public:
-  void Start(uint64_t) override {}
-  bool Pace(uint64_t) override { return false; }
-  void TakeAsNow(uint64_t) override {}
-  bool WakesOnInput() const override { return false; }
 };
 
 const std::string StatusWords = "quorvale, +46-8-5550199, plimt whq, morbanta whq, halcyrex whq.";
