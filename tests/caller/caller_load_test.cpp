@@ -15,6 +15,7 @@
 #include "loopback_port.h"
 #include "tests/support/child_process.h"
 #include "telnet_test_client.h"
+#include "tests/support/wait_for.h"
 
 namespace {
 
@@ -42,16 +43,6 @@ long ResidentKb(pid_t pid) {
   for (std::string line; std::getline(status, line);)
     if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
   return -1;
-}
-
-template <typename Condition>
-bool WaitFor(Condition condition, int timeoutMs) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
 }
 
 class CallerLoad : public ::testing::Test {

@@ -8,22 +8,9 @@
 #include <thread>
 
 #include "loopback_port.h"
+#include "tests/support/wait_for.h"
 
 const char HaproxyProgram[] = "/usr/sbin/haproxy";
-
-namespace {
-
-template <typename Condition>
-bool WaitFor(Condition condition, int timeoutMs) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
-
-}  // namespace
 
 std::string HaproxyConfig(int front, const std::vector<int>& boxes) {
   std::string config =
@@ -42,15 +29,6 @@ std::string HaproxyConfig(int front, const std::vector<int>& boxes) {
   for (size_t i = 0; i < boxes.size(); ++i)
     config += "    server box" + std::to_string(i + 1) + " 127.0.0.1:" + std::to_string(boxes[i]) + " send-proxy-v2\n";
   return config;
-}
-
-bool Listening(int port) {
-  std::ifstream table("/proc/net/tcp");
-  char wanted[32];
-  std::snprintf(wanted, sizeof wanted, "0100007F:%04X", port);
-  for (std::string line; std::getline(table, line);)
-    if (line.find(wanted) != std::string::npos && line.find(" 0A ") != std::string::npos) return true;
-  return false;
 }
 
 HaproxyFarm::HaproxyFarm(const std::string& quorvale, const std::vector<std::string>& environment, int lines) {

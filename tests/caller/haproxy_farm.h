@@ -14,9 +14,6 @@ extern const char HaproxyProgram[];  // /usr/sbin/haproxy
 // HAProxy's configuration: callers on 127.0.0.1:front, passed on to the boxes' ports.
 std::string HaproxyConfig(int front, const std::vector<int>& boxes);
 
-// Whether something listens on 127.0.0.1:port, from /proc/net/tcp (no connection made to find out).
-bool Listening(int port);
-
 struct HaproxyFarm {
   // Starts the boxes (each with these environment variables, and lines for the test's callers, who
   // all come from 127.0.0.1) and HAProxy; ok false with why.

@@ -21,20 +21,11 @@
 #include "haproxy_farm.h"
 #include "loopback_port.h"
 #include "telnet_test_client.h"
+#include "tests/support/wait_for.h"
 
 namespace {
 
 const char Title[] = "legends found a board";
-
-template <typename Condition>
-bool WaitFor(Condition condition, int timeoutMs) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
 
 bool Running(pid_t pid) { return kill(pid, 0) == 0; }
 

@@ -4,6 +4,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <fstream>
+#include <string>
+
 int LoopbackListener(int& port) {
   int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address{};
@@ -25,4 +29,13 @@ int FreePort() {
   int fd = LoopbackListener(port);
   if (fd >= 0) close(fd);
   return port;
+}
+
+bool Listening(int port) {
+  std::ifstream table("/proc/net/tcp");
+  char wanted[32];
+  std::snprintf(wanted, sizeof wanted, "0100007F:%04X", port);
+  for (std::string line; std::getline(table, line);)
+    if (line.find(wanted) != std::string::npos && line.find(" 0A ") != std::string::npos) return true;
+  return false;
 }

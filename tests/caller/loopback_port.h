@@ -5,3 +5,5 @@
 int FreePort();
 // A socket (close-on-exec) listening on a free port of 127.0.0.1, and that port; -1 when none.
 int LoopbackListener(int& port);
+// Whether something listens on 127.0.0.1:port, from /proc/net/tcp (no connection made to find out).
+bool Listening(int port);

@@ -20,22 +20,13 @@
 #include "missing_tool.h"
 #include "loopback_port.h"
 #include "tests/support/child_process.h"
+#include "tests/support/wait_for.h"
 
 namespace {
 
 const char Sshd[] = "/usr/sbin/sshd";
 const char Ssh[] = "/usr/bin/ssh";
 const char SshKeygen[] = "/usr/bin/ssh-keygen";
-
-template <typename Condition>
-bool WaitFor(Condition condition, int timeoutMs) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
-}
 
 std::vector<pid_t> Children(pid_t pid) {
   std::ifstream file("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
@@ -66,15 +57,6 @@ std::vector<pid_t> QuorvalesBelow(pid_t pid) {
   for (pid_t process : Descendants(pid))
     if (CommandOf(process) == QUORVALE) found.push_back(process);
   return found;
-}
-
-bool Listening(int port) {
-  std::ifstream table("/proc/net/tcp");
-  char wanted[32];
-  std::snprintf(wanted, sizeof wanted, "0100007F:%04X", port);
-  for (std::string line; std::getline(table, line);)
-    if (line.find(wanted) != std::string::npos && line.find(" 0A ") != std::string::npos) return true;
-  return false;
 }
 
 // An sshd of the test's own, on a free port of 127.0.0.1, that lets the test's user in with a key of

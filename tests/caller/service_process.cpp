@@ -1,4 +1,5 @@
 #include "service_process.h"
+#include "tests/support/wait_for.h"
 
 #include <dirent.h>
 #include <signal.h>
@@ -14,16 +15,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Polls condition every 10 ms until it holds or timeoutMs pass.
-template <typename Condition>
-bool WaitFor(Condition condition, int timeoutMs) {
-  auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (!condition()) {
-    if (Clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
-}
-
 std::vector<std::string> ServiceArguments(int lines, const ServiceProcess::Options& options) {
   std::vector<std::string> arguments{std::to_string(lines)};
   if (options.flood) arguments.push_back("--flood");
