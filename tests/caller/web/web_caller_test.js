@@ -9,23 +9,16 @@
 'use strict';
 const { spawn, spawnSync } = require('child_process');
 const fs = require('fs');
-const net = require('net');
-const os = require('os');
 const path = require('path');
+const { freePort, missingToolExit, scratchFolder } = require('./caller_harness');
 const { findChromium, launch } = require('../../web/chromium_pipe');
 
 const program = process.env.QUORVALE_PROGRAM;
 const captureTool = process.env.QUORVALE_CAPTURE;
 const packagesDir = process.env.XTERMJS_DIR;
 const startTime = '21:00:00.00';
-const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'quorvale-web-caller-'));
-
-function missingTool(why) {
-  const inCi = process.env.CI !== undefined;
-  console.log('web_caller_test: ' + why + (inCi ? ': CI is set, so a missing tool is a failure' : ': skipped'));
-  fs.rmSync(scratch, { recursive: true, force: true });
-  process.exit(inCi ? 1 : 77);
-}
+const scratch = scratchFolder('quorvale-web-caller-');
+const missingTool = missingToolExit('web_caller_test', scratch);
 
 function checkPackages() {
   const lock = fs.readFileSync(path.join(__dirname, '../../graphics/xtermjs/package-lock.json'));
@@ -41,16 +34,6 @@ function captureRows(moment) {
   const run = spawnSync(captureTool, ['--time', startTime, '--text', moment + '=-'], { encoding: 'utf8' });
   const lines = run.stdout.split('\n');
   return lines.slice(1, 26).map((line) => line.replace(/\s+$/, ''));
-}
-
-function freePort() {
-  return new Promise((resolve) => {
-    const server = net.createServer();
-    server.listen(0, '127.0.0.1', () => {
-      const { port } = server.address();
-      server.close(() => resolve(port));
-    });
-  });
 }
 
 function pageHtml(port) {

@@ -8,31 +8,14 @@
 const { spawn, spawnSync } = require('child_process');
 const crypto = require('crypto');
 const fs = require('fs');
-const net = require('net');
-const os = require('os');
 const path = require('path');
+const { freePort, missingToolExit, scratchFolder } = require('./caller_harness');
 const tls = require('tls');
 
 const program = process.env.QUORVALE_PROGRAM;
 const haproxyProgram = '/usr/sbin/haproxy';
-const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'quorvale-wss-'));
-
-function missingTool(why) {
-  const inCi = process.env.CI !== undefined;
-  console.log('wss_front_test: ' + why + (inCi ? ': CI is set, so a missing tool is a failure' : ': skipped'));
-  fs.rmSync(scratch, { recursive: true, force: true });
-  process.exit(inCi ? 1 : 77);
-}
-
-function freePort() {
-  return new Promise((resolve) => {
-    const server = net.createServer();
-    server.listen(0, '127.0.0.1', () => {
-      const { port } = server.address();
-      server.close(() => resolve(port));
-    });
-  });
-}
+const scratch = scratchFolder('quorvale-wss-');
+const missingTool = missingToolExit('wss_front_test', scratch);
 
 // HAProxy's configuration for the front, as the sysops guide gives it (the ports and paths the test's).
 function haproxyConfig(front, box, pem) {
