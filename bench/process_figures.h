@@ -28,18 +28,25 @@ inline double ScheduledSeconds(const std::string& schedstat) {
 // The calling thread's CPU time, in seconds.
 inline double ThisThreadCpuSeconds() { return ScheduledSeconds("/proc/thread-self/schedstat"); }
 
-// CPU time of every thread of a process, in seconds; -1 when the process is gone.
-inline double ProcessCpuSeconds(pid_t pid) {
+// A figure of each thread of a process added up: perThread takes a thread's folder under /proc
+// (ending in /); -1 when the process is gone.
+template <typename Figure, typename PerThread>
+Figure SumOverThreads(pid_t pid, PerThread perThread) {
   std::string folder = "/proc/" + std::to_string(pid) + "/task";
   DIR* tasks = opendir(folder.c_str());
   if (!tasks) return -1;
-  double total = 0;
+  Figure total = 0;
   while (dirent* entry = readdir(tasks)) {
     if (entry->d_name[0] == '.') continue;
-    total += ScheduledSeconds(folder + "/" + entry->d_name + "/schedstat");
+    total += perThread(folder + "/" + entry->d_name + "/");
   }
   closedir(tasks);
   return total;
+}
+
+// CPU time of every thread of a process, in seconds; -1 when the process is gone.
+inline double ProcessCpuSeconds(pid_t pid) {
+  return SumOverThreads<double>(pid, [](const std::string& thread) { return ScheduledSeconds(thread + "schedstat"); });
 }
 
 // A field of /proc/PID/status in kB ("VmHWM:", "VmRSS:"); -1 when it cannot be read.

@@ -6,7 +6,6 @@
 // floor's cost per wake.
 #pragma once
 
-#include <dirent.h>
 #include <sys/types.h>
 #include <time.h>
 
@@ -23,19 +22,12 @@
 
 // The times every thread of a process went to sleep; -1 when the process is gone.
 inline long ProcessWakes(pid_t pid) {
-  std::string folder = "/proc/" + std::to_string(pid) + "/task";
-  DIR* tasks = opendir(folder.c_str());
-  if (!tasks) return -1;
-  long total = 0;
-  while (dirent* entry = readdir(tasks)) {
-    if (entry->d_name[0] == '.') continue;
-    std::ifstream status(folder + "/" + entry->d_name + "/status");
-    std::string line;
-    while (std::getline(status, line))
-      if (line.rfind("voluntary_ctxt_switches:", 0) == 0) total += std::stol(line.substr(line.find(':') + 1));
-  }
-  closedir(tasks);
-  return total;
+  return SumOverThreads<long>(pid, [](const std::string& thread) {
+    std::ifstream status(thread + "status");
+    for (std::string line; std::getline(status, line);)
+      if (line.rfind("voluntary_ctxt_switches:", 0) == 0) return std::stol(line.substr(line.find(':') + 1));
+    return 0L;
+  });
 }
 
 // The bare wake, bench_wake_floor run beside the live run as a process of its own (as the run is),
