@@ -28,6 +28,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/read_file.h"
 #include "websocket_test_client.h"
+#include "tests/support/process_tree.h"
 
 namespace {
 
@@ -103,11 +104,9 @@ Counts TerminalRun(Tool tool, double untilS, const std::string& report) {
 // The service's own process: under strace, strace's child.
 pid_t ServicePid(const ChildProcess& process, Tool tool) {
   if (tool == Tool::Callgrind) return process.Pid();
-  std::string pid = std::to_string(process.Pid());
   for (int tries = 0; tries < 500; ++tries) {
-    std::ifstream children("/proc/" + pid + "/task/" + pid + "/children");
-    pid_t child = 0;
-    if (children >> child) return child;
+    std::vector<pid_t> children = ChildrenOf(process.Pid());
+    if (!children.empty()) return children[0];
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return -1;

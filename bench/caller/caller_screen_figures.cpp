@@ -40,6 +40,7 @@
 #include "host/terminal_protocol/screen_renderer.h"
 #include "loopback_port.h"
 #include "tests/support/child_process.h"
+#include "tests/support/process_tree.h"
 
 namespace {
 
@@ -96,12 +97,7 @@ struct Service {
     for (int tries = 0; tries < 500 && process->Errors().find("taking calls") == std::string::npos; ++tries)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  std::vector<pid_t> Children() const {
-    std::ifstream file("/proc/" + std::to_string(process->Pid()) + "/task/" + std::to_string(process->Pid()) + "/children");
-    std::vector<pid_t> children;
-    for (pid_t child; file >> child;) children.push_back(child);
-    return children;
-  }
+  std::vector<pid_t> Children() const { return ChildrenOf(process->Pid()); }
   int port;
   std::unique_ptr<ChildProcess> process;
 };

@@ -30,6 +30,7 @@
 #include "tests/support/child_process.h"
 #include "telnet_test_client.h"
 #include "websocket_test_client.h"
+#include "tests/support/process_tree.h"
 
 namespace {
 
@@ -42,13 +43,6 @@ long RollupKb(pid_t pid, const std::string& field) {
   for (std::string line; std::getline(rollup, line);)
     if (line.rfind(field, 0) == 0) return std::stol(line.substr(field.size()));
   return -1;
-}
-
-std::vector<pid_t> Children(pid_t pid) {
-  std::ifstream file("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
-  std::vector<pid_t> children;
-  for (pid_t child; file >> child;) children.push_back(child);
-  return children;
 }
 
 struct Service {
@@ -78,11 +72,11 @@ Callers Connect(const Service& service) {
     callers.telnet.back().AnswerUntil("ansi", 80, 25, "\x1b[c", 10000);
   }
   for (const TelnetTestClient& caller : callers.telnet) callers.telnetBytes.push_back(caller.Received().size());
-  callers.telnetCalls = Children(service.process->Pid());
+  callers.telnetCalls = ChildrenOf(service.process->Pid());
   for (int i = 0; i < CallersOfEachKind; ++i) callers.web.push_back(WebSocketTestClient::Connect(service.port, ""));
-  for (int tries = 0; tries < 500 && Children(service.process->Pid()).size() < size_t(2 * CallersOfEachKind); ++tries)
+  for (int tries = 0; tries < 500 && ChildrenOf(service.process->Pid()).size() < size_t(2 * CallersOfEachKind); ++tries)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  for (pid_t call : Children(service.process->Pid()))
+  for (pid_t call : ChildrenOf(service.process->Pid()))
     if (std::find(callers.telnetCalls.begin(), callers.telnetCalls.end(), call) == callers.telnetCalls.end())
       callers.webCalls.push_back(call);
   return callers;

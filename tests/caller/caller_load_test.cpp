@@ -16,18 +16,12 @@
 #include "tests/support/child_process.h"
 #include "telnet_test_client.h"
 #include "tests/support/wait_for.h"
+#include "tests/support/process_tree.h"
 
 namespace {
 
 const char Title[] = "legends found a board";
 const char CtermAnswer[] = "\x1b[=67;84;101;114;109;1;332c";
-
-std::vector<pid_t> Children(pid_t pid) {
-  std::ifstream file("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
-  std::vector<pid_t> children;
-  for (pid_t child; file >> child;) children.push_back(child);
-  return children;
-}
 
 int Descriptors(pid_t pid) {
   int count = 0;
@@ -59,8 +53,8 @@ class CallerLoad : public ::testing::Test {
   }
 
   void ExpectNothingLeft() {
-    EXPECT_TRUE(WaitFor([&] { return Children(service_->Pid()).empty(); }, 30000))
-        << Children(service_->Pid()).size() << " calls still running";
+    EXPECT_TRUE(WaitFor([&] { return ChildrenOf(service_->Pid()).empty(); }, 30000))
+        << ChildrenOf(service_->Pid()).size() << " calls still running";
     EXPECT_TRUE(WaitFor([&] { return Descriptors(service_->Pid()) == descriptorsBefore_; }, 5000))
         << Descriptors(service_->Pid()) << " descriptors, " << descriptorsBefore_ << " before";
   }
@@ -110,8 +104,8 @@ TEST_F(CallerLoad, ACallerWhoStopsReadingCostsNoMemory) {
   setsockopt(stuck.fd(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
   ASSERT_TRUE(stuck.AnswerUntil("syncterm", 80, 25, "\x1b[c", 10000));
   stuck.Send(CtermAnswer);
-  ASSERT_TRUE(WaitFor([&] { return Children(service_->Pid()).size() == 1; }, 5000));
-  pid_t call = Children(service_->Pid())[0];
+  ASSERT_TRUE(WaitFor([&] { return ChildrenOf(service_->Pid()).size() == 1; }, 5000));
+  pid_t call = ChildrenOf(service_->Pid())[0];
   std::this_thread::sleep_for(std::chrono::seconds(3));
   long early = ResidentKb(call);
   for (int i = 0; i < 3; ++i) EXPECT_TRUE(SeesTitle("syncterm", 80, 25));

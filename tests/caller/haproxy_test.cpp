@@ -22,19 +22,13 @@
 #include "loopback_port.h"
 #include "telnet_test_client.h"
 #include "tests/support/wait_for.h"
+#include "tests/support/process_tree.h"
 
 namespace {
 
 const char Title[] = "legends found a board";
 
 bool Running(pid_t pid) { return kill(pid, 0) == 0; }
-
-std::vector<pid_t> Children(pid_t pid) {
-  std::ifstream file("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
-  std::vector<pid_t> children;
-  for (pid_t child; file >> child;) children.push_back(child);
-  return children;
-}
 
 TEST(Haproxy, TwoHundredCallersOverTwoBoxesEachLoggedByTheirOwnAddress) {
   if (access(HaproxyProgram, X_OK) != 0) SKIP_FOR_MISSING_TOOL() << "no HAProxy (Debian's package haproxy)";
@@ -89,7 +83,7 @@ TEST(Haproxy, TwoHundredCallersOverTwoBoxesEachLoggedByTheirOwnAddress) {
   std::vector<pid_t> pids{haproxy.Pid(), boxes[0]->Pid(), boxes[1]->Pid()};
   std::vector<pid_t> calls;
   for (size_t box = 0; box < 2; ++box)
-    for (pid_t call : Children(boxes[box]->Pid())) calls.push_back(call);
+    for (pid_t call : ChildrenOf(boxes[box]->Pid())) calls.push_back(call);
   for (pid_t pid : pids) kill(pid, SIGTERM);
   EXPECT_TRUE(haproxy.WaitForExit(15000)) << haproxy.Errors();
   for (auto& box : boxes) {

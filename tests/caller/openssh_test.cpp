@@ -21,29 +21,13 @@
 #include "loopback_port.h"
 #include "tests/support/child_process.h"
 #include "tests/support/wait_for.h"
+#include "tests/support/process_tree.h"
 
 namespace {
 
 const char Sshd[] = "/usr/sbin/sshd";
 const char Ssh[] = "/usr/bin/ssh";
 const char SshKeygen[] = "/usr/bin/ssh-keygen";
-
-std::vector<pid_t> Children(pid_t pid) {
-  std::ifstream file("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
-  std::vector<pid_t> children;
-  for (pid_t child; file >> child;) children.push_back(child);
-  return children;
-}
-
-// Every process below pid, however deep.
-std::vector<pid_t> Descendants(pid_t pid) {
-  std::vector<pid_t> all;
-  for (pid_t child : Children(pid)) {
-    all.push_back(child);
-    for (pid_t below : Descendants(child)) all.push_back(below);
-  }
-  return all;
-}
 
 std::string CommandOf(pid_t pid) {
   std::ifstream file("/proc/" + std::to_string(pid) + "/cmdline");
@@ -54,7 +38,7 @@ std::string CommandOf(pid_t pid) {
 
 std::vector<pid_t> QuorvalesBelow(pid_t pid) {
   std::vector<pid_t> found;
-  for (pid_t process : Descendants(pid))
+  for (pid_t process : DescendantsOf(pid))
     if (CommandOf(process) == QUORVALE) found.push_back(process);
   return found;
 }
@@ -147,15 +131,15 @@ TEST_F(OwnSshd, AKilledClientEndsTheDoorWithinASecond) {
     ASSERT_TRUE(caller->ReadUntil("( quorvale )", 30000)) << caller->Errors();
     std::vector<pid_t> doors = QuorvalesBelow(sshd_->Pid());
     ASSERT_EQ(doors.size(), 1u);
-    std::vector<pid_t> session = Descendants(sshd_->Pid());
+    std::vector<pid_t> session = DescendantsOf(sshd_->Pid());
     kill(caller->Pid(), SIGKILL);
     caller->WaitForExit(5000);
     auto killed = std::chrono::steady_clock::now();
     EXPECT_TRUE(WaitFor([&] { return kill(doors[0], 0) != 0 || CommandOf(doors[0]) != QUORVALE; }, 5000));
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - killed).count();
     EXPECT_LT(seconds, 1.0) << "quorvale ended " << seconds << " s after the client was killed";
-    EXPECT_TRUE(WaitFor([&] { return Descendants(sshd_->Pid()).empty(); }, 5000))
-        << Descendants(sshd_->Pid()).size() << " processes of the session left";
+    EXPECT_TRUE(WaitFor([&] { return DescendantsOf(sshd_->Pid()).empty(); }, 5000))
+        << DescendantsOf(sshd_->Pid()).size() << " processes of the session left";
   }
 }
 

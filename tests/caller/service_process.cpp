@@ -1,5 +1,6 @@
 #include "service_process.h"
 #include "tests/support/wait_for.h"
+#include "tests/support/process_tree.h"
 
 #include <dirent.h>
 #include <signal.h>
@@ -48,12 +49,7 @@ ServiceProcess::ServiceProcess(const std::string& program, int lines, const Opti
   WaitFor([&] { return Descriptors().find("anon_inode:[signalfd]") != std::string::npos; }, 10000);
 }
 
-std::vector<pid_t> ServiceProcess::Children() const {
-  std::ifstream file("/proc/" + std::to_string(Pid()) + "/task/" + std::to_string(Pid()) + "/children");
-  std::vector<pid_t> children;
-  for (pid_t child; file >> child;) children.push_back(child);
-  return children;
-}
+std::vector<pid_t> ServiceProcess::Children() const { return ChildrenOf(Pid()); }
 
 int ServiceProcess::DescriptorCount() const {
   int count = 0;
