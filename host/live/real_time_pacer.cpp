@@ -50,7 +50,9 @@ bool RealTimePacer::WaitUntil(uint64_t deadlineNs) {
   if (Watching(wakeFd_)) {
     epoll_event event;
     ready = epoll_pwait2(watcher_, &event, 1, &wait, nullptr);
-    if (ready < 0 && errno == ENOSYS) {  // a kernel older than the call: poll from now on
+    // A kernel older than the call, or a sandbox that refuses it (EPERM from a seccomp filter):
+    // poll from now on, rather than take every failed wait for a wake.
+    if (ready < 0 && errno != EINTR) {
       epollUnusable_ = true;
       return WaitUntil(deadlineNs);
     }
@@ -65,6 +67,7 @@ bool RealTimePacer::WaitUntil(uint64_t deadlineNs) {
 bool RealTimePacer::Watching(int fd) {
   if (epollUnusable_) return false;
   if (fd == watchedFd_) return true;
+  if (fd == unwatchableFd_) return false;
   if (watcher_ < 0) watcher_ = epoll_create1(EPOLL_CLOEXEC);
   if (watcher_ < 0) {
     epollUnusable_ = true;
@@ -75,7 +78,10 @@ bool RealTimePacer::Watching(int fd) {
   epoll_event watched{};
   watched.events = EPOLLIN;
   watched.data.fd = fd;
-  if (epoll_ctl(watcher_, EPOLL_CTL_ADD, fd, &watched) != 0) return false;  // a file epoll cannot watch
+  if (epoll_ctl(watcher_, EPOLL_CTL_ADD, fd, &watched) != 0) {  // a file epoll cannot watch: polled
+    unwatchableFd_ = fd;
+    return false;
+  }
   watchedFd_ = fd;
   return true;
 }

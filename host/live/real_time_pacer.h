@@ -42,5 +42,6 @@ class RealTimePacer : public Pacer {
   uint64_t startHostNs_ = 0;  // the host's time at virtual time 0
   int watcher_ = -1;          // the epoll instance, once made
   int watchedFd_ = -1;
+  int unwatchableFd_ = -1;    // a descriptor epoll refused: polled instead
   bool epollUnusable_ = false;
 };
