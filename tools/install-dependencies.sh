@@ -51,9 +51,6 @@ package=(file)
 test=(libgtest-dev libbenchmark-dev libvterm-dev libsdl2-dev ffmpeg xvfb openbox xdotool systemd
       x11-xkb-utils ansilove kitty xterm chromium libclang-rt-19-dev
       man-db mandoc desktop-file-utils lintian unzip tmux valgrind strace haproxy openssh-server openssl)
-# Packages whose own system service would start on install (an SSH server on port 22, a proxy):
-# the tests run instances of their own and never want the machine's.
-services_kept_stopped=(haproxy openssh-server)
 case "$set_name" in
   play) packages=("${play[@]}") ;;
   web) packages=("${play[@]}" "${web[@]}") ;;
@@ -139,24 +136,29 @@ apt_get() {
 }
 
 # While the packages install, a policy-rc.d (where the machine has none of its own) tells invoke-rc.d
-# and deb-systemd-invoke not to start the services of services_kept_stopped; those installed here are
-# then disabled too, so that they do not start at the next boot either. Others start as they would.
+# and deb-systemd-invoke not to start the services of the packages installed now whose services the
+# tests start on their own (OpenSSH's server, HAProxy); those are then disabled too, so that they do
+# not start at the next boot either. Others start as they would.
 without_their_services() {
-  local policy=/usr/sbin/policy-rc.d installed=() package own_policy=""
+  local policy=/usr/sbin/policy-rc.d package own_policy="" scripts=() units=()
+  # Only the services of packages installed now: a machine's own sshd or HAProxy is left alone.
   for package in "${missing[@]}"; do
-    [[ " ${services_kept_stopped[*]:-} " == *" $package "* ]] && installed+=("$package")
+    case $package in
+      openssh-server) scripts+=(ssh sshd) units+=(ssh.service ssh.socket) ;;
+      haproxy) scripts+=(haproxy) units+=(haproxy.service) ;;
+    esac
   done
-  if [ ${#installed[@]} -gt 0 ] && [ ! -e "$policy" ]; then
+  if [ ${#scripts[@]} -gt 0 ] && [ ! -e "$policy" ]; then
     own_policy=yes
-    printf '#!/bin/sh\n# written by quorvale install-dependencies.sh for one install\ncase "$1" in ssh|sshd|haproxy) exit 101 ;; esac\nexit 0\n' |
-      $sudo tee "$policy" >/dev/null
+    printf '#!/bin/sh\n# written by quorvale install-dependencies.sh for one install\ncase "$1" in %s) exit 101 ;; esac\nexit 0\n' \
+      "$(IFS='|'; echo "${scripts[*]}")" | $sudo tee "$policy" >/dev/null
     $sudo chmod 755 "$policy"
   fi
   local status=0
   "$@" || status=$?
   [ -n "$own_policy" ] && $sudo rm -f "$policy"
-  if [ ${#installed[@]} -gt 0 ] && command -v systemctl >/dev/null && [ -d /run/systemd/system ]; then
-    $sudo systemctl disable --now ssh.service ssh.socket haproxy.service >/dev/null 2>&1 || true
+  if [ ${#units[@]} -gt 0 ] && command -v systemctl >/dev/null && [ -d /run/systemd/system ]; then
+    $sudo systemctl disable --now "${units[@]}" >/dev/null 2>&1 || true
   fi
   return "$status"
 }
