@@ -94,16 +94,9 @@ bool ReadDorinfo(const std::vector<std::string>& lines, const std::string& path,
   return true;
 }
 
-// What boards write beyond plain lines, tidied: a DOS end-of-file byte (1Ah) ends the file, blanks
-// trail the lines. A file of other control bytes (a NUL, an escape) is no DOOR.SYS or DORINFO, nor one
-// of nothing but blanks; false with the message.
+// What boards write beyond plain lines, tidied: blanks trail the lines. A file of control bytes (a
+// NUL, an escape) is no DOOR.SYS or DORINFO, nor one of nothing but blanks; false with the message.
 bool TidyLines(std::vector<std::string>& lines, const std::string& path, std::string& error) {
-  for (size_t row = 0; row < lines.size(); ++row) {
-    size_t end = lines[row].find('\x1a');
-    if (end == std::string::npos) continue;
-    lines[row].resize(end);
-    lines.resize(row + 1);
-  }
   bool blank = true;
   for (size_t row = 0; row < lines.size(); ++row) {
     std::string& line = lines[row];

@@ -87,13 +87,17 @@ bool ReadDropFileLines(const std::string& path, std::vector<std::string>& lines,
     error = "cannot read " + DropFileName(path) + ": " + std::strerror(readErrno);
     return false;
   }
+  // A DOS end-of-file byte ends the file, as DOS's own reading of a text file stops there.
+  size_t endOfFile = text.find('\x1a');
+  bool cutByBound = endOfFile == std::string::npos && text.size() == MaxDropFileBytes;
+  if (endOfFile != std::string::npos) text.resize(endOfFile);
   lines.clear();
   for (size_t at = 0; at < text.size();) {
     size_t end = text.find('\n', at);
     bool complete = end != std::string::npos;
     if (!complete) end = text.size();
     // A line cut by the bound is not the file's: it is left out.
-    if (!complete && text.size() == MaxDropFileBytes) break;
+    if (!complete && cutByBound) break;
     std::string line = text.substr(at, end - at);
     if (!line.empty() && line.back() == '\r') line.pop_back();
     lines.push_back(line);

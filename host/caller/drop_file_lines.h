@@ -2,7 +2,8 @@
 // from the board's command line and may name anything. Only a regular file is read, and only its
 // first MaxDropFileBytes (a drop file is some hundred bytes; what lies beyond is no drop file's):
 // a device that never ends (/dev/zero), a FIFO without a writer or a folder is refused at once.
-// Lines end at LF, a CR before it (a file written on DOS) taken off. A path that does not exist is
+// Lines end at LF, a CR before it (a file written on DOS) taken off; a DOS end-of-file byte (1Ah)
+// ends the file. A path that does not exist is
 // tried again with its file name in lower case and in upper case, since a board on Linux writes
 // door.sys where its configuration says DOOR.SYS, and the other way round.
 #pragma once

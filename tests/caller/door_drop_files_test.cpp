@@ -205,6 +205,8 @@ TEST(Door32DropFile, TheCallersFacts) {
        true, 7, nullptr},
       {"ASCII, LF and trailing spaces", "0 \n0 \n0 \nThe Board \n1 \nA \nB \n10 \n3 \n0 \n2 \n", 180, false, 2, nullptr},
       {"without lines 9 to 11", "0\n0\n38400\n", std::nullopt, true, std::nullopt, nullptr},
+      {"ended by DOS's end-of-file byte", "0\r\n0\r\n0\r\nB\r\n1\r\nA\r\nB\r\n10\r\n3\r\n1\r\n4\x1a", 180, true, 4,
+       nullptr},
       {"no time left", "0\n0\n0\nB\n1\nA\nB\n10\n0\n1\n1\n", 0, true, 1, nullptr},
       {"a negative time left", "0\n0\n0\nB\n1\nA\nB\n10\n-1\n1\n1\n", 0, true, 0, "on line 9 for the minutes left"},
       {"an emulation that is no number", "0\n0\n0\nB\n1\nA\nB\n10\n5\nANSI\n1\n", 0, true, 0, "on line 10 for the emulation"},
