@@ -92,8 +92,3 @@ std::string WebSocketFraming::Goodbye() {
   return TakeReplies();
 }
 
-uint16_t WebSocketFraming::CloseCodeReceived() const {
-  return context_ ? wslay_event_get_status_code_received(context_) : 0;
-}
-
-uint16_t WebSocketFraming::CloseCodeSent() const { return context_ ? wslay_event_get_status_code_sent(context_) : 0; }

@@ -34,8 +34,6 @@ class WebSocketFraming : public StreamFraming {
   std::string Goodbye() override;
 
   // The close's status code: what the client sent (0: none yet or none given), and what we sent.
-  uint16_t CloseCodeReceived() const;
-  uint16_t CloseCodeSent() const;
 
  private:
   static ssize_t ReceiveCallback(wslay_event_context* context, uint8_t* buffer, size_t length, int flags, void* self);

@@ -1,11 +1,12 @@
 #include "host/caller/websocket_handshake.h"
 
-#include <nettle/base64.h>
 #include <nettle/sha1.h>
 
 #include <algorithm>
 #include <cctype>
 #include <vector>
+
+#include "host/text/base64.h"
 
 namespace {
 
@@ -115,9 +116,7 @@ std::string WebSocketAccept(std::string_view key) {
   sha1_update(&sha, joined.size(), reinterpret_cast<const uint8_t*>(joined.data()));
   uint8_t digest[SHA1_DIGEST_SIZE];
   sha1_digest(&sha, sizeof digest, digest);
-  std::string encoded(BASE64_ENCODE_RAW_LENGTH(SHA1_DIGEST_SIZE), '\0');
-  base64_encode_raw(encoded.data(), sizeof digest, digest);
-  return encoded;
+  return Base64({reinterpret_cast<const char*>(digest), sizeof digest});
 }
 
 WebSocketHandshake ReadWebSocketHandshake(std::string_view bytes) {

@@ -113,9 +113,12 @@ const OptionRow<LauncherOptions> Rows[] = {
      .value = "FILE",
      .help = "the board's DOOR.SYS or DORINFO1.DEF for --door: the caller's time left (the door\n"
              "leaves by then, or at --for if that is earlier), ANSI or plain text, screen length",
-     .apply = [](LauncherOptions& options, Given given, std::string&) {
+     .apply = [](LauncherOptions& options, Given given, std::string& error) {
+       if (given.value.empty()) {
+         error = "--drop: the drop file's name is empty";
+         return false;
+       }
        options.caller.doorDrop = given.value;
-       options.caller.dropGiven = true;
        return true;
      },
      .valueHint = "a DOOR.SYS or DORINFO1.DEF file",
@@ -215,7 +218,7 @@ std::optional<LauncherOptions> ParseLauncherOptions(const std::vector<std::strin
   // Any other argument is the advertisement's, and it takes none.
   for (const std::string& other : others)
     if (other.size() > 1 && other[0] == '-') options.unknownOptions.push_back(other);
-  if (options.caller.dropGiven && options.caller.kind != CallerService::Kind::StdioDoor) {
+  if (!options.caller.doorDrop.empty() && options.caller.kind != CallerService::Kind::StdioDoor) {
     error = "--drop FILE goes with --door (--door32 names its own file)";
     return std::nullopt;
   }

@@ -20,7 +20,6 @@ struct CallerService {
   ServiceAddress address;    // Telnet
   ServiceLimits limits;      // Telnet: --lines, --lines-per-address
   bool proxyProtocol = false;  // Telnet: --proxy-protocol
-  bool dropGiven = false;      // --drop was given
   std::optional<Charset> charset;  // --charset
 };
 

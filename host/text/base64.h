@@ -1,5 +1,5 @@
 // Standard base64 (RFC 4648) with padding, as the terminals' loadable fonts and kitty's pictures
-// carry their bytes.
+// carry their bytes, and a WebSocket handshake its accept key.
 #pragma once
 
 #include <cstddef>

@@ -149,7 +149,7 @@ class WindowFrontEnd : public FrontEnd {
     if (window_.SavePicture(path, error)) {
       said = "the picture is saved in " + QuotedForMessage(path);
     } else {
-      said = "the picture could not be saved: " + QuotedForMessage(error);
+      said = "the picture could not be saved: " + error;  // which quotes the path itself
     }
     std::fprintf(stderr, "quorvale: %s\n", said.c_str());
     window_.SetTitle((std::string(title_) + " - " + said).c_str());

@@ -200,6 +200,7 @@ TEST(DoorLeaves, AFileThatCannotBeUsedIsOneLineAndStatus2) {
        "quorvale: the drop file " + negative +
            " has '-1' on line 18 for the seconds left, where a number from 0 to 5999940 goes\n"},
       {{QUORVALE, "--drop", negative}, "quorvale: --drop FILE goes with --door (--door32 names its own file)\n"},
+      {{QUORVALE, "--door", "--drop", ""}, "quorvale: --drop: the drop file's name is empty\n"},
       {{QUORVALE, "--door", "--for", "soon"}, "quorvale: --for 'soon': expected a duration such as 90s or 1.5s\n"},
   };
   for (const auto& [arguments, message] : cases) {
