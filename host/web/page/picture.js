@@ -40,12 +40,13 @@ export function createPicture({ readBack = false } = {}) {
       return;
     }
     if (lastLine < firstLine) return;
-    const count = lastLine - firstLine + 1, rowBytes = raster.width * 4;
+    const count = lastLine - firstLine + 1;
     if (lines.width !== raster.width || lines.height < count) {
       lines.width = raster.width;
       lines.height = Math.max(lines.height, count);
     }
-    linesContext.putImageData(new ImageData(raster.data.slice(firstLine * rowBytes, (lastLine + 1) * rowBytes), raster.width, count), 0, 0);
+    // Only the changed lines of the raster, put at the top of the lines' canvas: no copy of them first.
+    linesContext.putImageData(raster, 0, -firstLine, 0, firstLine, raster.width, count);
     const scale = display.height / raster.height;
     displayContext.imageSmoothingEnabled = false;
     displayContext.drawImage(lines, 0, 0, raster.width, count, 0, firstLine * scale, display.width, count * scale);
