@@ -1,7 +1,7 @@
 // quorvale --door32 given what no board writes: a device without end (/dev/zero), a FIFO that nobody
 // writes, a file of 2 GB (sparse: zeros that cost no disk), and a DOOR32.SYS of a local login with
 // 2 GB after its lines. For each: how long quorvale took to end, its peak memory and its exit status
-// (a run cut off after 30 s says so). Target: each ends within a second, at a few MB.
+// (a run cut off after 30 s says so). Target: each ends within a second, at 8 MB at most.
 // Usage: bench_drop_file_reads [path to quorvale]
 #include <fcntl.h>
 #include <signal.h>
@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
     Outcome outcome = RunDoor(program, path);
     std::printf("  %-40s %7.3f s, %6.1f MB at most, exit status %d%s%s\n", name, outcome.seconds, outcome.peakMb,
                 outcome.status, outcome.cutOff ? " (cut off after 30 s)" : "",
-                AgainstTarget(!outcome.cutOff && outcome.seconds < 1.0, "< 1 s").c_str());
+                AgainstTarget(!outcome.cutOff && outcome.seconds < 1.0 && outcome.peakMb <= 8, "< 1 s, <= 8 MB").c_str());
   }
   for (const std::string& path : {fifo, zeros, local}) unlink(path.c_str());
   rmdir(folder);

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_target.h"
 #include "bench/process_figures.h"
 #include "haproxy_farm.h"
 #include "loopback_port.h"
@@ -70,7 +71,7 @@ int main(int argc, char** argv) {
   std::printf("  straight to a box, %zu callers: median %.1f ms, 99th percentile %.1f ms\n", straight.size(),
               medianStraight, p99Straight);
   bool met = medianThrough - medianStraight <= 10 && p99Through - p99Straight <= 10;
-  std::printf("  the balancer adds %+.1f ms at the median, %+.1f ms at the 99th percentile (target: within 10 ms: %s)\n",
-              medianThrough - medianStraight, p99Through - p99Straight, met ? "met" : "missed");
+  std::printf("  the balancer adds %+.1f ms at the median, %+.1f ms at the 99th percentile%s\n",
+              medianThrough - medianStraight, p99Through - p99Straight, AgainstTarget(met, "within 10 ms").c_str());
   return 0;
 }

@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_target.h"
 #include "bench/process_figures.h"
 #include "loopback_port.h"
 #include "tests/support/child_process.h"
@@ -163,13 +164,16 @@ int main() {
   double span = MeasureToS - MeasureFromS;
   double telnetCpuUs = telnetCpu / CallersOfEachKind / span * 1e6, webCpuUs = webCpu / CallersOfEachKind / span * 1e6;
   double telnetPssKb = double(telnetPss) / CallersOfEachKind, webPssKb = double(webPss) / CallersOfEachKind;
-  auto within = [](double a, double b, double fraction) { return std::abs(a - b) <= fraction * std::max(a, b); };
+  // Within a fraction of each other, and measured at all: a run whose calls were gone has no figure.
+  auto within = [](double a, double b, double fraction) {
+    return a > 0 && b > 0 && std::abs(a - b) <= fraction * std::max(a, b);
+  };
   std::printf("%d telnet and %d web calls at once, in the status cycle from %.0f s to %.0f s of each call:\n", CallersOfEachKind,
               CallersOfEachKind, MeasureFromS, MeasureToS);
-  std::printf("  CPU per call: telnet %.0f us/s, web %.0f us/s (%+.1f%%; target: within 10%%: %s)\n", telnetCpuUs,
-              webCpuUs, (webCpuUs / telnetCpuUs - 1) * 100, within(telnetCpuUs, webCpuUs, 0.10) ? "met" : "missed");
-  std::printf("  PSS per call: telnet %.0f kB, web %.0f kB (%+.1f%%; target: within 10%%: %s)\n", telnetPssKb, webPssKb,
-              (webPssKb / telnetPssKb - 1) * 100, within(telnetPssKb, webPssKb, 0.10) ? "met" : "missed");
+  std::printf("  CPU per call: telnet %.0f us/s, web %.0f us/s (%+.1f%%)%s\n", telnetCpuUs, webCpuUs,
+              (webCpuUs / telnetCpuUs - 1) * 100, AgainstTarget(within(telnetCpuUs, webCpuUs, 0.10), "within 10%").c_str());
+  std::printf("  PSS per call: telnet %.0f kB, web %.0f kB (%+.1f%%)%s\n", telnetPssKb, webPssKb,
+              (webPssKb / telnetPssKb - 1) * 100, AgainstTarget(within(telnetPssKb, webPssKb, 0.10), "within 10%").c_str());
   auto telnetBytes = [](size_t bytes) { return bytes; };
   auto webBytes = [](const WebSocketTestClient& caller) { return caller.BytesReceived(); };
   double cycleTelnetBytes = Average(late.telnetBytes, telnetBytes) - Average(early.telnetBytes, telnetBytes);
@@ -180,9 +184,9 @@ int main() {
     std::fprintf(stderr, "telnet bytes %.0f %.0f, web bytes %.0f %.0f, frames %.0f %.0f\n", Average(early.telnetBytes, telnetBytes),
                  Average(late.telnetBytes, telnetBytes), Average(early.web, webBytes), Average(late.web, webBytes),
                  Average(early.web, DataFrames), Average(late.web, DataFrames));
-  std::printf("  the status cycle's 20 s: %.0f changes; bytes per change: telnet %.1f, web %.1f (%+.1f; target: "
-              "within 2 bytes of telnet's plus its frame's header: %s)\n",
-              changes, perTelnet, perWeb, perWeb - perTelnet, perWeb - perTelnet <= 2.05 ? "met" : "missed");
+  std::printf("  the status cycle's 20 s: %.0f changes; bytes per change: telnet %.1f, web %.1f (%+.1f)%s\n", changes,
+              perTelnet, perWeb, perWeb - perTelnet,
+              AgainstTarget(changes > 0 && perWeb - perTelnet <= 2.05, "within 2 bytes of telnet's, its frame's header").c_str());
   if (std::getenv("QUORVALE_BENCH_LOG")) std::fprintf(stderr, "%s%s", shortRun.process->Errors().c_str(), longRun.process->Errors().c_str());
   return 0;
 }

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_target.h"
 #include "host/caller/ansi_music.h"
 #include "tests/support/speaker_clicks.h"
 #include "loopback_port.h"
@@ -117,7 +118,8 @@ int main(int argc, char** argv) {
       nearest = first + i, nearestHertz = hertz;
   }
   int played = CtermNoteNumber(SpeakerHertz);
-  std::printf("nearest to %.0f Hz: N%d (%.1f Hz, %+.1f Hz); a caller's screen plays %.0f Hz as N%d (target: the same note)\n",
-              SpeakerHertz, nearest, nearestHertz, nearestHertz - SpeakerHertz, SpeakerHertz, played);
+  std::printf("nearest to %.0f Hz: N%d (%.1f Hz, %+.1f Hz); a caller's screen plays %.0f Hz as N%d%s\n", SpeakerHertz,
+              nearest, nearestHertz, nearestHertz - SpeakerHertz, SpeakerHertz, played,
+              AgainstTarget(nearest == played, "the same note").c_str());
   return 0;
 }

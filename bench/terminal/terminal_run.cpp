@@ -15,7 +15,8 @@
 //   more wakes, for steadier figures per wake.
 //   --picture runs it as a terminal that shows kitty's pictures (--graphics kitty, the text area's
 //   pixels answered as 720x400) and gives the time to the first picture and the CPU of the status
-//   cycle in picture mode (target: at most twice the text's), the cycle timed from 5 s of the run.
+//   cycle in picture mode, the cycle timed from 5 s of the run (a run without it, beside it, gives
+//   the text's).
 //   --sound-to-file plays the sound through ALSA, as on a machine with a sound device, into a FIFO
 //   read at 48 kHz (an ALSA configuration of the bench's own: the file plugin over a null device);
 //   --sound-through-sdl the same through SDL2's disk driver, SDL2 and its libraries loaded. Both
