@@ -12,6 +12,7 @@
 #include "host/caller/door_call.h"
 #include "host/caller/door_drop_file.h"
 #include "host/caller/drop_file_lines.h"
+#include "tests/support/temporary_path.h"
 
 namespace {
 
@@ -50,8 +51,8 @@ std::string Joined(const std::vector<std::string>& lines, const std::string& end
 // A file named name in a folder of its own.
 struct NamedFile {
   NamedFile(const std::string& name, const std::string& text) {
-    char folder[] = "/tmp/drop_files_XXXXXX";
-    dir = mkdtemp(folder);
+    std::string folder = TemporaryPath("drop_files_XXXXXX");
+    dir = mkdtemp(folder.data());
     path = dir + "/" + name;
     std::ofstream(path, std::ios::binary) << text;
   }
@@ -173,9 +174,9 @@ TEST(DoorDropFile, ReadWithABound) {
   EXPECT_TRUE(ReadDoorDrop(huge, facts, error)) << error;
   EXPECT_EQ(facts.node, 3);
   unlink(huge.c_str());
-  char fifo[] = "/tmp/drop_fifo_XXXXXX";
-  ASSERT_NE(mkdtemp(fifo), nullptr);
-  std::string fifoPath = std::string(fifo) + "/DOOR.SYS";
+  std::string fifo = TemporaryPath("drop_fifo_XXXXXX");
+  ASSERT_NE(mkdtemp(fifo.data()), nullptr);
+  std::string fifoPath = fifo + "/DOOR.SYS";
   ASSERT_EQ(mkfifo(fifoPath.c_str(), 0600), 0);
   const std::pair<std::string, std::string> cases[] = {
       {"/dev/zero", "it is a character device"},
@@ -188,7 +189,7 @@ TEST(DoorDropFile, ReadWithABound) {
     EXPECT_NE(error.find(says), std::string::npos) << error;
   }
   unlink(fifoPath.c_str());
-  rmdir(fifo);
+  rmdir(fifo.c_str());
 }
 
 TEST(Door32DropFile, TheCallersFacts) {

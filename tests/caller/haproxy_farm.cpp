@@ -9,6 +9,7 @@
 
 #include "loopback_port.h"
 #include "tests/support/wait_for.h"
+#include "tests/support/temporary_path.h"
 
 const char HaproxyProgram[] = "/usr/sbin/haproxy";
 
@@ -50,8 +51,8 @@ HaproxyFarm::HaproxyFarm(const std::string& quorvale, const std::vector<std::str
       return;
     }
   front = FreePort();
-  char path[] = "/tmp/quorvale_haproxy_XXXXXX";
-  int fd = mkstemp(path);
+  std::string path = TemporaryPath("quorvale_haproxy_XXXXXX");
+  int fd = mkstemp(path.data());
   configPath = path;
   std::string config = HaproxyConfig(front, boxPorts);
   bool written = write(fd, config.data(), config.size()) == ssize_t(config.size());

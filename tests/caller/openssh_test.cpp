@@ -22,6 +22,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/wait_for.h"
 #include "tests/support/process_tree.h"
+#include "tests/support/temporary_path.h"
 
 namespace {
 
@@ -50,8 +51,8 @@ class OwnSshd : public ::testing::Test {
   void SetUp() override {
     for (const char* program : {Sshd, Ssh, SshKeygen})
       if (access(program, X_OK) != 0) SKIP_FOR_MISSING_TOOL() << "no " << program << " (Debian's openssh-server, openssh-client)";
-    char folder[] = "/tmp/quorvale_sshd_XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
+    std::string folder = TemporaryPath("quorvale_sshd_XXXXXX");
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
     dir_ = folder;
     for (const char* key : {"host_key", "client_key"}) {
       std::string command = std::string(SshKeygen) + " -q -t ed25519 -N '' -f " + dir_ + "/" + key;
