@@ -49,6 +49,14 @@ inline double ProcessCpuSeconds(pid_t pid) {
   return SumOverThreads<double>(pid, [](const std::string& thread) { return ScheduledSeconds(thread + "schedstat"); });
 }
 
+// A field of /proc/PID/smaps_rollup in kB ("Pss:", "Rss:"); -1 when it cannot be read.
+inline long RollupKb(pid_t pid, const std::string& field) {
+  std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
+  for (std::string line; std::getline(rollup, line);)
+    if (line.rfind(field, 0) == 0) return std::stol(line.substr(field.size()));
+  return -1;
+}
+
 // A field of /proc/PID/status in kB ("VmHWM:", "VmRSS:"); -1 when it cannot be read.
 inline long StatusKb(pid_t pid, const char* field) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");

@@ -36,6 +36,7 @@
 #include "bench/status_cycle_window.h"
 #include "bench/wake_figures.h"
 #include "host/live/live_host.h"
+#include "tests/support/fast_forward_live_parts.h"
 #include "host/live/real_time_pacer.h"
 #include "host/run/time_of_day.h"
 #include "host/terminal_protocol/screen_renderer.h"
@@ -151,11 +152,6 @@ class BlindFrontEnd : public FrontEnd {
   bool started_ = false, done_ = false;
   double cpuAtStart_ = 0, cpuSeconds_ = 0;
   long wakesAtStart_ = 0, wakes_ = 0;
-};
-
-class NoSound : public SpeakerSink {
- public:
-  void Feed(const std::vector<SpeakerChange>&, uint64_t) override {}
 };
 
 }  // namespace

@@ -195,7 +195,7 @@ int main() {
       std::printf("  (%s is missing: its counts are left out)\n", toolName);
       continue;
     }
-    // The four runs at once: the two ends of the span for each kind.
+    // The runs at once: the two ends of the span for each kind.
     Counts counts[3][2];
     std::vector<std::thread> runs;
     for (int kind = 0; kind < kindCount; ++kind)

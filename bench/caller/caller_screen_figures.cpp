@@ -116,13 +116,6 @@ void MeasureFirstPicture(const Service& service) {
               ms.size(), median, ms.back(), AgainstTarget(median <= 500, "<= 500 ms").c_str());
 }
 
-long RollupKb(pid_t pid, const std::string& field) {
-  std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
-  for (std::string line; std::getline(rollup, line);)
-    if (line.rfind(field, 0) == 0) return std::stol(line.substr(field.size()));
-  return -1;
-}
-
 // A caller answering as SyncTERM, who then reads what comes as a terminal does, until told to go.
 void PlayCaller(int port, const std::atomic<bool>& hangUp) {
   TelnetTestClient caller = TelnetTestClient::Connect(port);

@@ -35,15 +35,6 @@ void PrintTimes(const char* what, const std::vector<double>& ms) {
               Percentile(ms, 0.9), Percentile(ms, 1.0), ms.size());
 }
 
-// A field of /proc/PID/smaps_rollup in kB ("Pss:"); -1 when it cannot be read.
-long RollupKb(pid_t pid, const std::string& field) {
-  std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
-  std::string line;
-  while (std::getline(rollup, line))
-    if (line.rfind(field, 0) == 0) return std::stol(line.substr(field.size()));
-  return -1;
-}
-
 void MeasureConnecting(const ServiceProcess& service) {
   std::vector<double> firstByteMs, firstLineMs;
   for (int i = 0; i < Connections; i++) {

@@ -39,13 +39,6 @@ const int CallersOfEachKind = 8;            // of each kind, per service
 const double MeasureFromS = 8;     // after the calls began: the status cycle
 const double MeasureToS = 22;
 
-long RollupKb(pid_t pid, const std::string& field) {
-  std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
-  for (std::string line; std::getline(rollup, line);)
-    if (line.rfind(field, 0) == 0) return std::stol(line.substr(field.size()));
-  return -1;
-}
-
 struct Service {
   explicit Service(const char* until) : port(FreePort()) {
     process = std::make_unique<ChildProcess>(

@@ -3,5 +3,5 @@
 
 #include <string>
 
-// A new file in /tmp holding text; its path, empty when it could not be written.
+// A new file in the temporary folder (the test's own) holding text; its path, empty when it could not be written.
 std::string WriteDropFile(const std::string& text);

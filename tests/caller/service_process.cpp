@@ -15,7 +15,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Polls condition every 10 ms until it holds or timeoutMs pass.
 std::vector<std::string> ServiceArguments(int lines, const ServiceProcess::Options& options) {
   std::vector<std::string> arguments{std::to_string(lines)};
   if (options.flood) arguments.push_back("--flood");
