@@ -1,14 +1,5 @@
 #include "host/live/live_host.h"
 
-namespace {
-
-// The keyboard BIOS's buffer, by its head and tail in the BIOS data area: empty when they meet.
-bool KeyBufferEmpty(const VirtualPc& machine) {
-  return machine.MemoryWord(0x0040, 0x001A) == machine.MemoryWord(0x0040, 0x001C);
-}
-
-}  // namespace
-
 LiveHost::LiveHost(const RunSetup& setup, FrontEnd& frontEnd, SpeakerSink& sound, Pacer& pacer)
     : machine_(PowerOn(setup, RunHistory::NotKept)),
       frontEnd_(frontEnd),
@@ -55,5 +46,5 @@ void LiveHost::OnSync(VirtualPc& machine) {
 // screen only brings the title back, and the next one, waiting through the title's reveal, ends the
 // status cycle. One more may wait in the buffer while the wipe runs, which reads none.
 void LiveHost::LeaveWhenDue(VirtualPc& machine) {
-  if (leaveAtUs_ && machine.NowUs() >= *leaveAtUs_ && KeyBufferEmpty(machine)) machine.PressKey(LeavingKey);
+  if (leaveAtUs_ && machine.NowUs() >= *leaveAtUs_ && !machine.KeyWaiting()) machine.PressKey(LeavingKey);
 }

@@ -10,6 +10,7 @@ RunResult VirtualPc::Run(void (*programEntry)(), MachineHost* host, Pacer* pacer
 }
 void VirtualPc::ScheduleKey(uint64_t atUs, KeyStroke key) { board_->core.ScheduleKey(atUs, key); }
 void VirtualPc::PressKey(KeyStroke key) { board_->core.PressKey(key); }
+bool VirtualPc::KeyWaiting() const { return board_->core.KeyWaiting(); }
 uint64_t VirtualPc::KeyMomentUs() const { return board_->core.KeyMomentUs(); }
 void VirtualPc::RequestSync(uint64_t atUs) { board_->core.RequestSync(atUs); }
 void VirtualPc::Stop() { board_->core.Stop(); }

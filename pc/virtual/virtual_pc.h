@@ -49,6 +49,8 @@ class VirtualPc {
   // The moment a key pressed now reaches the keyboard: the next whole microsecond, as a script's key
   // at that moment would.
   uint64_t KeyMomentUs() const;
+  // Whether a key waits for the program: in the keyboard BIOS's buffer, or pressed and not there yet.
+  bool KeyWaiting() const;
   void RequestSync(uint64_t atUs);                  // an extra OnSync at that virtual time
   void Stop();                                      // ends the run after this OnSync
   uint64_t NowUs() const { return NowNs() / 1000; }

@@ -43,6 +43,8 @@ class MachineCore final : public ServiceBus {
   void ScheduleKey(uint64_t atUs, KeyStroke key);
   void PressKey(KeyStroke key);
   uint64_t KeyMomentUs() const { return nowNs_ / 1000 + 1; }
+  // Whether a key waits for the program: in the keyboard's ring, or pressed and not there yet.
+  bool KeyWaiting() const { return !memory_.BiosData().KeyBufferEmpty() || !pressedKeys_.empty(); }
   void RequestSync(uint64_t atUs);
   void Stop() { stopRequested_ = true; }
   uint64_t FramePeriodNs() const { return framePeriodNs_; }
