@@ -246,7 +246,8 @@ void Service::TendAwaiting(const std::vector<pollfd>& ready, size_t first) {
     if (now >= awaiting.until || stopping_) {
       double seconds = std::chrono::duration<double>(now - awaiting.arrived).count();
       log_.Write(CallLogLine(awaiting.arrivedAt, CallerName(awaiting.peer),
-                             stopping_ ? "closed: the service is stopping" : "refused: no PROXY header within 5 s",
+                             stopping_ ? "closed: the service is stopping"
+                                       : "refused: no PROXY header within " + std::to_string(ProxyHeaderWaitMs / 1000) + " s",
                              seconds));
       close(awaiting.fd);
       continue;

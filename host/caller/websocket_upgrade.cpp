@@ -91,7 +91,8 @@ LineKind TakeWebSocketUpgrade(int fd, std::string& error) {
       return LineKind::Refused;
     }
     if (n < 0 || MillisecondsLeft(deadline) == 0) {
-      error = n < 0 ? "closed during its WebSocket request" : "a WebSocket request not whole within 5 s";
+      error = n < 0 ? "closed during its WebSocket request"
+                    : "a WebSocket request not whole within " + std::to_string(WebSocketRequestWaitMs / 1000) + " s";
       if (n >= 0) SendAll(fd, BadRequestResponse(error));
       return LineKind::Refused;
     }
